@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Builds shell.ui: puts each panel's page (one <object> element) into its
+slot of notebook2.  Usage: assemble-ui.py TEMPLATE OUTPUT [PAGE=FRAGMENT]..."""
+
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+# Slots filled at run time by the outside panel libraries, or holding the
+# pages of the outside tools.
+FIXED_SLOTS = {1: "users_page", 4: "network_tool_page", 7: "printer_page", 12: "power_page"}
+
+PLACEHOLDER = """<object class="GtkBox" id="{id}">
+  <property name="visible">True</property>
+  <property name="orientation">vertical</property>
+</object>"""
+
+WRAPPER = """<child>
+  <object class="GtkScrolledWindow" id="page_scroll_{page}">
+    <property name="visible">True</property>
+    <property name="hscrollbar-policy">automatic</property>
+    <property name="vscrollbar-policy">automatic</property>
+    <child>
+{body}
+    </child>
+  </object>
+</child>"""
+
+
+def main():
+    template_path, output_path = sys.argv[1], sys.argv[2]
+    fragments = {}
+    for arg in sys.argv[3:]:
+        page, path = arg.split("=", 1)
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        text = re.sub(r"^\s*<\?xml[^>]*\?>\s*", "", text)
+        try:
+            ET.fromstring(text)
+        except ET.ParseError as e:
+            sys.exit(f"{path}: not one well-formed element: {e}")
+        fragments[int(page)] = text.strip()
+
+    with open(template_path, encoding="utf-8") as f:
+        template = f.read()
+
+    def fill(match):
+        page = int(match.group(1))
+        body = fragments.get(page)
+        if body is None:
+            body = PLACEHOLDER.format(id=FIXED_SLOTS.get(page, f"page_{page}_placeholder"))
+        return WRAPPER.format(page=page, body=body)
+
+    result = re.sub(r"<!-- PAGE (\d+) -->", fill, template)
+    ET.fromstring(result.encode("utf-8"))
+    with open(output_path, "w", encoding="utf-8") as f:
+        f.write(result)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,205 @@
+#include "command-line.h"
+
+#include <gdk/gdkx.h>
+#include <glib/gi18n.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "page-table.h"
+#include "shell-window.h"
+
+extern "C" {
+
+int switch_to_timeanddata_page = 0;
+int switch_to_appearance_page = 0;
+int switch_to_power_page = 0;
+int switch_to_sound_page = 0;
+int switch_to_user_page = 0;
+int switch_to_keyboard_page = 0;
+int switch_to_display_page = 0;
+
+TarvoApplication* unique_app = nullptr;
+
+}  // extern "C"
+
+namespace {
+
+const GOptionEntry kEntries[] = {
+    {"time", 't', 0, G_OPTION_ARG_NONE, &switch_to_timeanddata_page,
+     N_("Go to Time and Date settings  page"), nullptr},
+    {"appearance", 'a', 0, G_OPTION_ARG_NONE, &switch_to_appearance_page,
+     N_("Go to Personalization settings page "), nullptr},
+    {"power", 'p', 0, G_OPTION_ARG_NONE, &switch_to_power_page, N_("Go to Power Management page"),
+     nullptr},
+    {"sound", 's', 0, G_OPTION_ARG_NONE, &switch_to_sound_page, N_("Go to Sound settings page"),
+     nullptr},
+    {"user", 'u', 0, G_OPTION_ARG_NONE, &switch_to_user_page, N_("Go to User Account page"),
+     nullptr},
+    {"keyboard", 'k', 0, G_OPTION_ARG_NONE, &switch_to_keyboard_page,
+     N_("Go to Keyboard settings page"), nullptr},
+    {"display", 'd', 0, G_OPTION_ARG_NONE, &switch_to_display_page,
+     N_("Go to Display settings page"), nullptr},
+    {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
+};
+
+// The switches in the order a request is chosen, with their commands.
+struct SwitchCommand {
+    int* flag;
+    tcc::Command command;
+};
+
+const SwitchCommand kSwitchOrder[] = {
+    {&switch_to_appearance_page, tcc::kCmdAppearance},
+    {&switch_to_power_page, tcc::kCmdPower},
+    {&switch_to_sound_page, tcc::kCmdSound},
+    {&switch_to_timeanddata_page, tcc::kCmdTime},
+    {&switch_to_user_page, tcc::kCmdUser},
+    {&switch_to_keyboard_page, tcc::kCmdKeyboard},
+    {&switch_to_display_page, tcc::kCmdDisplay},
+};
+
+// The first set switch (which is then cleared) and its command.
+tcc::Command take_requested_command()
+{
+    tcc::PageSwitches s;
+    s.time = switch_to_timeanddata_page;
+    s.appearance = switch_to_appearance_page;
+    s.power = switch_to_power_page;
+    s.sound = switch_to_sound_page;
+    s.user = switch_to_user_page;
+    s.keyboard = switch_to_keyboard_page;
+    s.display = switch_to_display_page;
+    tcc::Command command = tcc::choose_command(s);
+    for (const auto& sc : kSwitchOrder)
+        if (sc.command == command)
+            *sc.flag = 0;
+    return command;
+}
+
+PageEntry* entry_for_command(int command)
+{
+    auto name = tcc::command_entry(command);
+    return name ? tcc::page_entry_by_name(std::string(*name).c_str()) : nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+void tarvo_init(int* argc, char*** argv)
+{
+    gtk_init(argc, argv);
+    GOptionContext* context = g_option_context_new(_("-Tarvo Control Center"));
+    g_option_context_set_translation_domain(context, GETTEXT_PACKAGE);
+    g_option_context_add_main_entries(context, kEntries, GETTEXT_PACKAGE);
+    g_option_context_add_group(context, gtk_get_option_group(TRUE));
+    g_autoptr(GError) error = nullptr;
+    if (!g_option_context_parse(context, argc, argv, &error)) {
+        g_warning("Context parse %s\n", error->message);
+        g_option_context_free(context);
+        exit(1);
+    }
+    g_option_context_free(context);
+}
+
+TarvoResponse unique_signal_deal(TarvoApplication*, int command, const char* screen, guint,
+                                 gpointer)
+{
+    if (!window)
+        return TARVO_RESPONSE_FAIL;
+    GdkWindow* gdk_window = gtk_widget_get_window(window);
+    guint32 time = gdk_window ? gdk_x11_get_server_time(gdk_window) : GDK_CURRENT_TIME;
+    // A GTK 3 display has a single screen, so a named screen is always the
+    // window's own: there is nothing to move.
+    (void)screen;
+    if (!gtk_widget_get_visible(window))
+        gtk_widget_show_all(window);
+    gtk_window_present_with_time(GTK_WINDOW(window), time);
+
+    if (command == tcc::kCmdNoArgument) {
+        sec_hide();
+        return TARVO_RESPONSE_OK;
+    }
+    PageEntry* entry = entry_for_command(command);
+    if (!entry)
+        return TARVO_RESPONSE_PASSTHROUGH;
+    tcc::open_page_entry(entry, true);
+    return TARVO_RESPONSE_OK;
+}
+
+gboolean dealKeyPress(GtkWidget*, GdkEventKey* event)
+{
+    if (!event || event->keyval != GDK_KEY_F1)
+        return FALSE;
+    g_autofree char* name = g_strdup_printf("%s_%d", "com.tarvoUserGuide.hotel", int(getuid()));
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GDBusProxy) proxy = g_dbus_proxy_new_for_bus_sync(
+        G_BUS_TYPE_SESSION, G_DBUS_PROXY_FLAGS_NONE, nullptr, name, "/", "com.guide.hotel",
+        nullptr, &error);
+    if (!proxy) {
+        g_warning("Could not connect to com.tarvoUserGuide.hotel:%s\n", error->message);
+        return FALSE;
+    }
+    g_dbus_proxy_call(proxy, "showGuide", g_variant_new("(s)", "tarvo-control-center"),
+                      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    return FALSE;
+}
+
+void tcc_drop_unique_app(void)
+{
+    g_clear_object(&unique_app);
+}
+
+}  // extern "C"
+
+namespace tcc {
+
+bool unique_register(void)
+{
+    unique_app = tarvo_application_new("org.mate.tarvocc");
+    g_signal_connect(unique_app, "message-received", G_CALLBACK(unique_signal_deal), nullptr);
+    const struct {
+        const char* name;
+        int command;
+    } commands[] = {
+        {"time_page", kCmdTime},       {"appearance_page", kCmdAppearance},
+        {"power_page", kCmdPower},     {"sound_page", kCmdSound},
+        {"user_page", kCmdUser},       {"keyboard_page", kCmdKeyboard},
+        {"display_page", kCmdDisplay}, {"no_argument", kCmdNoArgument},
+    };
+    for (const auto& c : commands)
+        tarvo_application_add_command(unique_app, c.name, c.command);
+
+    g_autoptr(GError) error = nullptr;
+    if (!g_application_register(G_APPLICATION(unique_app), nullptr, &error)) {
+        g_warning("Could not register the single instance: %s", error->message);
+        return true;
+    }
+    if (!g_application_get_is_remote(G_APPLICATION(unique_app)))
+        return true;
+
+    Command command = take_requested_command();
+    TarvoResponse response = tarvo_application_send_message(unique_app, command, nullptr);
+    g_clear_object(&unique_app);
+    if (response == TARVO_RESPONSE_OK)
+        g_warning("have argument");
+    return false;
+}
+
+void unique_open_requested_page(void)
+{
+    if (window) {
+        gtk_window_set_accept_focus(GTK_WINDOW(window), TRUE);
+        gtk_window_set_focus_on_map(GTK_WINDOW(window), TRUE);
+    }
+    bool any = switch_to_appearance_page || switch_to_power_page || switch_to_sound_page ||
+               switch_to_timeanddata_page || switch_to_user_page || switch_to_keyboard_page ||
+               switch_to_display_page;
+    if (!any)
+        return;
+    open_page_entry(entry_for_command(take_requested_command()), false);
+}
+
+}  // namespace tcc

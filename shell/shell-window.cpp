@@ -1,0 +1,366 @@
+#include "shell-window.h"
+
+#include <glib/gi18n.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "command-line.h"
+#include "config.h"
+#include "outside/outside-panels.h"
+#include "page-table.h"
+#include "panel-calls.h"
+#include "ui-util.h"
+
+extern "C" {
+
+GtkBuilder* builder = nullptr;
+GtkWidget* window = nullptr;
+GtkWidget* notebook1 = nullptr;
+GtkWidget* notebook2 = nullptr;
+
+GtkWidget *vp_time, *vp_count, *vp_theme, *vp_app, *vp_network, *vp_key, *vp_mouse, *vp_printer,
+    *vp_sound, *vp_net, *vp_start, *vp_display, *vp_power, *vp_system;
+GtkWidget *bt_time, *bt_count, *bt_theme, *bt_app, *bt_connection, *bt_key, *bt_mouse,
+    *bt_printer, *bt_sound, *bt_net, *bt_start, *bt_display, *bt_power, *bt_system;
+GtkWidget *button1, *button2, *button3, *button4, *button5, *button6, *button7, *button8,
+    *button9, *button10, *button11, *button12, *button13, *button14;
+GtkWidget* bt_startpage;
+
+PageEntry data_time, data_count, data_theme, data_app, data_key, data_mouse, data_printer,
+    data_sound, data_net, data_start, data_display, data_power, data_system;
+
+int isPMQ = 0;
+int dispalyIsOk = 0;
+GdkRGBA vp_blue = {0xc0 / 255.0, 0xdd / 255.0, 0xf9 / 255.0, 1.0};
+
+}  // extern "C"
+
+namespace {
+
+// The globals behind each row of the page table, in the table's order.
+struct PageWidgets {
+    GtkWidget** viewport;
+    GtkWidget** nav_button;
+    GtkWidget** home_button;
+    PageEntry* entry;
+};
+
+const PageWidgets kPageWidgets[] = {
+    {&vp_time, &bt_time, &button1, &data_time},
+    {&vp_count, &bt_count, &button2, &data_count},
+    {&vp_theme, &bt_theme, &button3, &data_theme},
+    {&vp_app, &bt_app, &button4, &data_app},
+    {&vp_network, &bt_connection, &button5, nullptr},
+    {&vp_key, &bt_key, &button6, &data_key},
+    {&vp_mouse, &bt_mouse, &button7, &data_mouse},
+    {&vp_printer, &bt_printer, &button8, &data_printer},
+    {&vp_sound, &bt_sound, &button9, &data_sound},
+    {&vp_net, &bt_net, &button10, &data_net},
+    {&vp_start, &bt_start, &button11, &data_start},
+    {&vp_display, &bt_display, &button12, &data_display},
+    {&vp_power, &bt_power, &button13, &data_power},
+    {&vp_system, &bt_system, &button14, &data_system},
+};
+static_assert(std::size(kPageWidgets) == 14);
+
+// The viewports reset by modify_vp_color(), in its order.
+PageEntry* const kColouredEntries[] = {
+    &data_theme, &data_start, &data_app, &data_count, &data_net, &data_power,
+    &data_display, &data_key, &data_mouse, &data_sound, &data_time, &data_system,
+};
+
+GtkWidget** const kTextColouredButtons[] = {
+    &bt_time, &bt_count, &bt_theme, &bt_app, &bt_key, &bt_mouse,
+    &bt_sound, &bt_net, &bt_start, &bt_display, &bt_power, &bt_system,
+};
+
+const char* const kProtectedWidgets[] = {
+    "button1", "vp_time", "time_date_layout", "button5", "button10", "vp_net", "layout28",
+};
+
+GtkWidget* fetch(const char* id)
+{
+    return tcc::builder_widget(builder, id);
+}
+
+void set_title(const char* title)
+{
+    if (window && title)
+        gtk_window_set_title(GTK_WINDOW(window), title);
+}
+
+void set_notebook_page(GtkWidget* notebook, int page)
+{
+    if (notebook)
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook), page);
+}
+
+void colour_entry(PageEntry* entry)
+{
+    if (entry && entry->viewport)
+        tcc::set_widget_background(entry->viewport, TCC_VP_BLUE);
+}
+
+void on_program_exited(GPid pid, gint, gpointer)
+{
+    g_spawn_close_pid(pid);
+}
+
+}  // namespace
+
+namespace tcc {
+
+PageEntry* page_entry_by_name(const char* name)
+{
+    const auto& table = page_table();
+    for (size_t i = 0; i < table.size(); i++)
+        if (table[i].entry == name)
+            return kPageWidgets[i].entry;
+    return nullptr;
+}
+
+void open_page_entry(PageEntry* entry, bool run_sec_hide)
+{
+    if (!entry)
+        return;
+    set_notebook_page(notebook1, 1);
+    set_notebook_page(notebook2, int(entry->page));
+    modify_vp_color();
+    if (run_sec_hide)
+        sec_hide();
+    colour_entry(entry);
+    set_title(entry->title);
+}
+
+}  // namespace tcc
+
+extern "C" {
+
+void init_mainwindow(void)
+{
+    builder = gtk_builder_new();
+    gtk_builder_set_translation_domain(builder, GETTEXT_PACKAGE);
+    g_autoptr(GError) error = nullptr;
+    if (!gtk_builder_add_from_file(builder, UIDIR "/shell.ui", &error))
+        g_warning("Could not load user interface file: %s", error->message);
+}
+
+void modify_vp_color(void)
+{
+    for (PageEntry* entry : kColouredEntries)
+        if (entry->viewport)
+            tcc::set_widget_background(entry->viewport, TCC_PAGE_BUTTON_BG);
+}
+
+void show_next_page(GtkWidget*, PageEntry* entry)
+{
+    if (!entry)
+        return;
+    modify_vp_color();
+    colour_entry(entry);
+    set_notebook_page(notebook1, 1);
+    set_notebook_page(notebook2, int(entry->page));
+    set_title(entry->title);
+}
+
+void switch_page(GtkWidget*, PageEntry* entry)
+{
+    if (!entry)
+        return;
+    modify_vp_color();
+    colour_entry(entry);
+    set_notebook_page(notebook2, int(entry->page));
+    set_title(entry->title);
+}
+
+void show_mainpage(void)
+{
+    set_notebook_page(notebook1, 0);
+    set_title(_("Control Center"));
+}
+
+void modify_font_color(GtkWidget* button, const char* colour)
+{
+    if (!button || !GTK_IS_BIN(button))
+        return;
+    tcc::set_widget_foreground(gtk_bin_get_child(GTK_BIN(button)), colour);
+}
+
+void init_button_text_color(const char* colour)
+{
+    GdkRGBA rgba;
+    if (!gdk_rgba_parse(&rgba, colour)) {
+        g_warning("Could not parse colour %s", colour);
+        return;
+    }
+    tcc::set_widget_foreground(fetch("label6"), colour);
+    for (GtkWidget** button : kTextColouredButtons)
+        modify_font_color(*button, colour);
+}
+
+void set_button_image(GtkWidget* button, const char* icon)
+{
+    if (!button || !GTK_IS_BUTTON(button))
+        return;
+    g_autofree char* path = g_strdup_printf("%s/%s.png", ICONSDIR, icon);
+    GtkWidget* image = gtk_image_new_from_file(path);
+    gtk_button_set_image(GTK_BUTTON(button), image);
+    gtk_button_set_always_show_image(GTK_BUTTON(button), TRUE);
+}
+
+gboolean on_expose_event(GtkWidget*, cairo_t* cr, gpointer)
+{
+    cairo_save(cr);
+    tcc::draw_separator(cr, 0, 18, 800, 18);
+    cairo_restore(cr);
+    return FALSE;
+}
+
+void init_lines(void)
+{
+    for (const char* id : {"sys_line", "hard_line"})
+        if (GtkWidget* line = fetch(id))
+            g_signal_connect(line, "draw", G_CALLBACK(on_expose_event), nullptr);
+}
+
+void hide_widget_object(const char* id)
+{
+    GtkWidget* widget = fetch(id);
+    if (!widget)
+        return;
+    gtk_widget_set_no_show_all(widget, TRUE);
+    gtk_widget_hide(widget);
+}
+
+void sec_hide(void)
+{
+    if (!tcc::protected_pages_hidden(tasec_get_func_status(3), getuid(), geteuid()))
+        return;
+    for (const char* id : kProtectedWidgets)
+        hide_widget_object(id);
+}
+
+void direct_call_program(GtkWidget*, const char* program)
+{
+    // The tool is started without a shell, so the outcome is the real one:
+    // an error when it cannot be run, else its process id.
+    const char* argv[] = {program, nullptr};
+    GPid pid = 0;
+    g_autoptr(GError) error = nullptr;
+    if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr,
+                       GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr,
+                       &pid, &error)) {
+        g_debug("%s", error->message);
+        g_warning("Call program %s has occured error\n", program);
+        return;
+    }
+    if (pid == 0) {
+        g_warning("Call program %s successfully, but no pid return\n", program);
+        return;
+    }
+    g_child_watch_add(pid, on_program_exited, nullptr);
+    g_warning("Successful\n");
+}
+
+int getRunCmdOutput(const char* command, char* buffer, int length)
+{
+    if (!command || !buffer || length <= 0)
+        return 0;
+    FILE* pipe = popen(command, "r");
+    if (!pipe)
+        return 0;
+    size_t n = fread(buffer, 1, size_t(length), pipe);
+    pclose(pipe);
+    if (n < size_t(length))
+        buffer[n] = '\0';
+    return n > 0 ? 1 : 0;
+}
+
+void init_signals(void)
+{
+    init_lines();
+    notebook1 = fetch("notebook1");
+    notebook2 = fetch("notebook2");
+
+    const auto& table = tcc::page_table();
+    for (size_t i = 0; i < table.size(); i++) {
+        const tcc::PageInfo& info = table[i];
+        const PageWidgets& w = kPageWidgets[i];
+        std::string viewport_id(info.viewport), nav_id(info.nav_button), home_id(info.home_button);
+        *w.viewport = fetch(viewport_id.c_str());
+        *w.nav_button = fetch(nav_id.c_str());
+        *w.home_button = fetch(home_id.c_str());
+        std::string icon(info.icon), tooltip(info.tooltip), title(info.title);
+        GtkWidget* home = *w.home_button;
+        if (home) {
+            gtk_widget_set_tooltip_text(home, _(tooltip.c_str()));
+            set_button_image(home, icon.c_str());
+        }
+        // Titles are stable strings: the catalogue's or the table's literals.
+        const char* translated_title = info.title.empty() ? nullptr
+            : info.translate_title ? g_intern_string(_(title.c_str())) : g_intern_string(title.c_str());
+
+        switch (info.kind) {
+        case tcc::PageKind::Network:
+            if (home)
+                g_signal_connect(home, "clicked", G_CALLBACK(direct_call_program),
+                                 const_cast<char*>(g_intern_string(std::string(tcc::kNetworkTool).c_str())));
+            continue;
+        case tcc::PageKind::Printer:
+            hide_widget_object(viewport_id.c_str());
+            hide_widget_object(nav_id.c_str());
+            *w.entry = PageEntry{*w.viewport, info.page, translated_title};
+            if (*w.nav_button)
+                g_signal_connect(*w.nav_button, "clicked", G_CALLBACK(switch_page), w.entry);
+            if (home)
+                g_signal_connect(home, "clicked", G_CALLBACK(direct_call_program),
+                                 const_cast<char*>(g_intern_string(std::string(tcc::kPrinterTool).c_str())));
+            continue;
+        case tcc::PageKind::Display:
+            *w.entry = PageEntry{*w.viewport, info.page, translated_title};
+            if (dispalyIsOk) {
+                if (home)
+                    g_signal_connect(home, "clicked", G_CALLBACK(show_next_page), w.entry);
+                if (*w.nav_button)
+                    g_signal_connect(*w.nav_button, "clicked", G_CALLBACK(switch_page), w.entry);
+            }
+            continue;
+        case tcc::PageKind::SystemCheck:
+            *w.entry = PageEntry{isPMQ ? *w.viewport : nullptr, info.page, translated_title};
+            if (!isPMQ) {
+                hide_widget_object(nav_id.c_str());
+                hide_widget_object(home_id.c_str());
+            }
+            break;
+        case tcc::PageKind::Panel:
+            *w.entry = PageEntry{*w.viewport, info.page, translated_title};
+            break;
+        }
+        if (*w.nav_button)
+            g_signal_connect(*w.nav_button, "clicked", G_CALLBACK(switch_page), w.entry);
+        if (home)
+            g_signal_connect(home, "clicked", G_CALLBACK(show_next_page), w.entry);
+    }
+
+    if ((bt_startpage = fetch("bt_startpage")))
+        g_signal_connect(bt_startpage, "clicked", G_CALLBACK(show_mainpage), nullptr);
+    sec_hide();
+    init_button_text_color(TCC_BUTTON_TEXT);
+    tcc::set_widget_background(fetch("viewport11"), TCC_PAGE_BUTTON_BG);
+    tcc::unique_open_requested_page();
+}
+
+gboolean on_all_quit(GtkWidget*, GdkEvent*, gpointer data)
+{
+    tcc::run_panel_teardown(static_cast<GtkBuilder*>(data));
+    g_clear_object(&builder);
+    tcc_drop_unique_app();
+    gtk_main_quit();
+    return TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+// Small GTK helpers shared by the shell and the panels.
+namespace tcc {
+
+// The object with this id in the builder, or nullptr (also for a null
+// builder).  A missing id is logged once as "Could not find widget %s".
+GObject* builder_object(GtkBuilder* builder, const char* id);
+GtkWidget* builder_widget(GtkBuilder* builder, const char* id);
+
+// Background / foreground colour of a widget through one CSS provider per
+// colour rule.  A second call replaces the colour set by the first.
+void set_widget_background(GtkWidget* widget, const char* colour);
+void set_widget_foreground(GtkWidget* widget, const char* colour);
+
+// The colour last set with set_widget_background(), or nullptr.
+const char* widget_background(GtkWidget* widget);
+
+// Draws one grey separator line (0.3, 0.3, 0.3; width 0.2) from (x1, y1) to
+// (x2, y2), as every page's heading lines are drawn.
+void draw_separator(cairo_t* cr, double x1, double y1, double x2, double y2);
+
+// Connects a "draw" handler painting draw_separator() with these
+// coordinates before the widget's own drawing.
+void connect_separator(GtkWidget* widget, double x1, double y1, double x2, double y2);
+
+}  // namespace tcc

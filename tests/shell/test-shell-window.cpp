@@ -1,0 +1,275 @@
+// The shell with the installed shell.ui, in the headless session.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/command-line.h"
+#include "shell/page-table.h"
+#include "shell/panel-calls.h"
+#include "shell/shell-window.h"
+#include "shell/ui-util.h"
+
+namespace {
+
+std::vector<std::string> g_warnings;
+
+GLogWriterOutput capture_writer(GLogLevelFlags level, const GLogField* fields, gsize n, gpointer)
+{
+    for (gsize i = 0; i < n; i++)
+        if (g_strcmp0(fields[i].key, "MESSAGE") == 0 && (level & G_LOG_LEVEL_WARNING))
+            g_warnings.emplace_back(static_cast<const char*>(fields[i].value));
+    return g_log_writer_default(level, fields, n, nullptr);
+}
+
+void iterate()
+{
+    while (gtk_events_pending())
+        gtk_main_iteration_do(FALSE);
+}
+
+struct Options {
+    int pmq = 0;
+    int display_ok = 1;
+    const char* tasec = nullptr;
+};
+
+// Loads a fresh window from the installed interface file and builds the
+// navigation, as start-up does after the panels are set up.
+void start_shell(const Options& o)
+{
+    if (window)
+        gtk_widget_destroy(window);
+    if (o.tasec)
+        g_setenv("TARVO_TASEC_FUNCS", o.tasec, TRUE);
+    else
+        g_unsetenv("TARVO_TASEC_FUNCS");
+    init_mainwindow();
+    isPMQ = o.pmq;
+    dispalyIsOk = o.display_ok;
+    window = tcc::builder_widget(builder, "window1");
+    ASSERT_NE(window, nullptr);
+    init_signals();
+    gtk_widget_show_all(window);
+    iterate();
+}
+
+GtkWidget* widget(const char* id)
+{
+    return GTK_WIDGET(gtk_builder_get_object(builder, id));
+}
+
+int page_of(const char* notebook)
+{
+    return gtk_notebook_get_current_page(GTK_NOTEBOOK(widget(notebook)));
+}
+
+std::string title()
+{
+    return gtk_window_get_title(GTK_WINDOW(window));
+}
+
+// Viewports whose rendered background is the current-page colour.
+std::vector<std::string> blue_viewports()
+{
+    GdkRGBA blue;
+    gdk_rgba_parse(&blue, TCC_VP_BLUE);
+    std::vector<std::string> result;
+    for (const auto& info : tcc::page_table()) {
+        std::string id(info.viewport);
+        GtkWidget* vp = widget(id.c_str());
+        GdkRGBA* bg = nullptr;
+        gtk_style_context_get(gtk_widget_get_style_context(vp), GTK_STATE_FLAG_NORMAL,
+                              "background-color", &bg, nullptr);
+        if (bg && gdk_rgba_equal(bg, &blue))
+            result.push_back(id);
+        if (bg)
+            gdk_rgba_free(bg);
+    }
+    return result;
+}
+
+class ShellTest : public testing::Test {
+protected:
+    void SetUp() override { g_warnings.clear(); }
+};
+
+TEST_F(ShellTest, HomeButtonsShowTheirPage)
+{
+    start_shell({.pmq = 1});
+    for (const auto& info : tcc::page_table()) {
+        if (info.kind == tcc::PageKind::Network || info.kind == tcc::PageKind::Printer)
+            continue;
+        SCOPED_TRACE(std::string(info.home_button));
+        show_mainpage();
+        ASSERT_EQ(page_of("notebook1"), 0);
+        EXPECT_EQ(title(), "Control Center");
+        gtk_button_clicked(GTK_BUTTON(widget(std::string(info.home_button).c_str())));
+        iterate();
+        EXPECT_EQ(page_of("notebook1"), 1);
+        EXPECT_EQ(page_of("notebook2"), int(info.page));
+        EXPECT_EQ(title(), info.title);
+        EXPECT_EQ(blue_viewports(), std::vector<std::string>{std::string(info.viewport)});
+    }
+}
+
+TEST_F(ShellTest, NavigationButtonsSwitchOnlyThePanelNotebook)
+{
+    start_shell({.pmq = 1});
+    gtk_button_clicked(GTK_BUTTON(widget("button1")));
+    for (const auto& info : tcc::page_table()) {
+        if (info.kind == tcc::PageKind::Network || info.kind == tcc::PageKind::Printer)
+            continue;
+        SCOPED_TRACE(std::string(info.nav_button));
+        gtk_button_clicked(GTK_BUTTON(widget(std::string(info.nav_button).c_str())));
+        iterate();
+        EXPECT_EQ(page_of("notebook1"), 1);
+        EXPECT_EQ(page_of("notebook2"), int(info.page));
+        EXPECT_EQ(title(), info.title);
+        EXPECT_EQ(blue_viewports(), std::vector<std::string>{std::string(info.viewport)});
+    }
+    gtk_button_clicked(GTK_BUTTON(widget("bt_startpage")));
+    EXPECT_EQ(page_of("notebook1"), 0);
+    EXPECT_EQ(title(), "Control Center");
+}
+
+TEST_F(ShellTest, EditionFlagDecidesSystemCheckEntries)
+{
+    start_shell({.pmq = 0});
+    EXPECT_FALSE(gtk_widget_get_visible(widget("bt_system")));
+    EXPECT_FALSE(gtk_widget_get_visible(widget("button14")));
+    EXPECT_EQ(data_system.viewport, nullptr);
+    gtk_button_clicked(GTK_BUTTON(widget("bt_time")));
+    gtk_button_clicked(GTK_BUTTON(widget("bt_sound")));
+    EXPECT_EQ(page_of("notebook2"), 8);
+    EXPECT_EQ(blue_viewports(), std::vector<std::string>{"vp_sound"});
+
+    start_shell({.pmq = 1});
+    EXPECT_TRUE(gtk_widget_get_visible(widget("bt_system")));
+    EXPECT_TRUE(gtk_widget_get_visible(widget("button14")));
+    EXPECT_EQ(data_system.viewport, widget("vp_system"));
+}
+
+const char* const kProtected[] = {"button1", "vp_time", "time_date_layout", "button5",
+                                  "button10", "vp_net", "layout28"};
+
+void expect_protected_visible(bool visible)
+{
+    for (const char* id : kProtected)
+        EXPECT_EQ(gtk_widget_get_visible(widget(id)), visible) << id;
+}
+
+TEST_F(ShellTest, SecurityModuleHidesProtectedPagesOnlyForNonRoot)
+{
+    start_shell({.tasec = nullptr});
+    expect_protected_visible(true);
+    if (getuid() != 0 || geteuid() != 0) {
+        start_shell({.tasec = "3"});
+        expect_protected_visible(false);
+        GTEST_SKIP() << "the root half needs a root test run";
+    }
+    start_shell({.tasec = "1,3"});
+    expect_protected_visible(true);
+    start_shell({.tasec = "2"});
+    expect_protected_visible(true);
+
+    // The same process with a user's real id, then root again.
+    ASSERT_EQ(setresuid(65534, 0, 0), 0);
+    start_shell({.tasec = "3"});
+    ASSERT_EQ(setresuid(0, 0, 0), 0);
+    expect_protected_visible(false);
+    // A later show-all keeps them hidden.
+    gtk_widget_show_all(window);
+    expect_protected_visible(false);
+}
+
+TEST_F(ShellTest, DisplayButtonsAreInertWhenTheDisplayPanelFailed)
+{
+    start_shell({.display_ok = 0});
+    gtk_button_clicked(GTK_BUTTON(widget("button12")));
+    EXPECT_EQ(page_of("notebook1"), 0);
+    gtk_button_clicked(GTK_BUTTON(widget("button3")));
+    gtk_button_clicked(GTK_BUTTON(widget("bt_display")));
+    EXPECT_EQ(page_of("notebook2"), 2);
+    EXPECT_EQ(title(), "Personalization");
+
+    start_shell({.display_ok = 1});
+    gtk_button_clicked(GTK_BUTTON(widget("button12")));
+    EXPECT_EQ(page_of("notebook2"), 11);
+    EXPECT_EQ(title(), "MonitorMainpage");
+}
+
+TEST_F(ShellTest, PrinterEntryIsNeverVisible)
+{
+    for (int pmq : {0, 1}) {
+        start_shell({.pmq = pmq});
+        EXPECT_FALSE(gtk_widget_get_visible(widget("vp_printer")));
+        EXPECT_FALSE(gtk_widget_get_visible(widget("bt_printer")));
+        EXPECT_TRUE(gtk_widget_get_visible(widget("button8")));
+    }
+}
+
+TEST_F(ShellTest, ButtonsHaveTooltipsAndImages)
+{
+    start_shell({.pmq = 1});
+    for (const auto& info : tcc::page_table()) {
+        GtkWidget* home = widget(std::string(info.home_button).c_str());
+        g_autofree char* tip = gtk_widget_get_tooltip_text(home);
+        EXPECT_EQ(std::string(tip ? tip : ""), info.tooltip);
+        GtkWidget* image = gtk_button_get_image(GTK_BUTTON(home));
+        ASSERT_TRUE(GTK_IS_IMAGE(image));
+        EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(image)), GTK_IMAGE_PIXBUF)
+            << "icon " << info.icon << " did not load";
+    }
+}
+
+// Outside tools start without a shell; the log tells the real outcome.
+TEST_F(ShellTest, OutsideToolsReportTheirStart)
+{
+    start_shell({});
+    g_autofree char* dir = g_dir_make_tmp("tcc-tools-XXXXXX", nullptr);
+    g_autofree char* marker = g_build_filename(dir, "started", nullptr);
+    g_autofree char* tool = g_build_filename(dir, "nm-connection-editor", nullptr);
+    g_autofree char* script = g_strdup_printf("#!/bin/sh\ntouch '%s'\n", marker);
+    ASSERT_TRUE(g_file_set_contents(tool, script, -1, nullptr));
+    chmod(tool, 0755);
+    std::string old_path = g_getenv("PATH");
+    g_setenv("PATH", (std::string(dir) + ":" + old_path).c_str(), TRUE);
+
+    gtk_button_clicked(GTK_BUTTON(widget("button5")));
+    EXPECT_EQ(page_of("notebook1"), 0);
+    for (int i = 0; i < 200 && !g_file_test(marker, G_FILE_TEST_EXISTS); i++)
+        g_usleep(10000);
+    EXPECT_TRUE(g_file_test(marker, G_FILE_TEST_EXISTS));
+    ASSERT_FALSE(g_warnings.empty());
+    EXPECT_EQ(g_warnings.back(), "Successful\n");
+
+    g_setenv("PATH", dir, TRUE);  // no system-config-printer here
+    gtk_button_clicked(GTK_BUTTON(widget("button8")));
+    g_setenv("PATH", old_path.c_str(), TRUE);
+    ASSERT_FALSE(g_warnings.empty());
+    EXPECT_EQ(g_warnings.back(), "Call program system-config-printer has occured error\n");
+    EXPECT_EQ(page_of("notebook1"), 0);
+}
+
+TEST_F(ShellTest, RunCmdOutputTellsWhetherAnythingWasPrinted)
+{
+    char buffer[128];
+    EXPECT_EQ(getRunCmdOutput("printf x", buffer, sizeof buffer), 1);
+    EXPECT_EQ(getRunCmdOutput("true", buffer, sizeof buffer), 0);
+    EXPECT_EQ(getRunCmdOutput("dpkg -l | grep no-such-package-tarvo | grep 'qeb'", buffer,
+                              sizeof buffer), 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    gtk_init(&argc, &argv);
+    g_log_set_writer_func(capture_writer, nullptr, nullptr);
+    return RUN_ALL_TESTS();
+}
