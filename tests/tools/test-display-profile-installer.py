@@ -85,6 +85,11 @@ class InstallerTest(unittest.TestCase):
         os.chmod(path, mode)
         return path
 
+    def remount_system_dir(self, mount_options):
+        """Puts a fresh system directory with other mount options on top."""
+        tooltest.mount('-t', 'tmpfs', '-o', 'mode=0755,' + mount_options, 'xrandr-fixture', SYSTEM_DIR)
+        self.addCleanup(tooltest.umount, SYSTEM_DIR)
+
     def owner_of(self, path):
         return str(os.stat(path).st_uid)
 
@@ -226,7 +231,7 @@ class CheckOrderTest(InstallerTest):
                 self.assertEqual((status, out, err), (1, '%s must be a directory\n' % SYSTEM_DIR, ''))
 
     def test_temporary_file_that_cannot_be_made(self):
-        tooltest.mount('-o', 'remount,ro', SYSTEM_DIR)
+        self.remount_system_dir('ro')
         self.assertFails([self.profile, 'profile.xml'],
                          re.compile(r'\ACould not open %s/gsd-\w{6}: Read-only file system\n\Z'
                                     % re.escape(SYSTEM_DIR)),
@@ -285,7 +290,7 @@ class CopyTest(InstallerTest):
         self.assertFails(['/proc/self/mem', 'profile.xml'], '', pkexec_uid=str(os.geteuid()))
 
     def test_write_error_leaves_nothing(self):
-        tooltest.mount('-o', 'remount,size=4k', SYSTEM_DIR)
+        self.remount_system_dir('size=4k')
         big = self.source('big.xml', b'x' * (256 * 1024))
         self.assertFails([big, 'profile.xml'], '', pkexec_uid=self.owner_of(big))
 

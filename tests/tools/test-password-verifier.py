@@ -115,8 +115,7 @@ class InstalledFileTest(unittest.TestCase):
     def test_installed_set_user_id_root(self):
         info = os.stat(options.verifier)
         self.assertEqual(stat.S_IMODE(info.st_mode), 0o4755)
-        self.assertEqual(info.st_uid, 0)
-        self.assertEqual(info.st_gid, 0)
+        self.assertEqual((info.st_uid, info.st_gid), tooltest.system_root_ids())
 
 
 class RootCallerTest(unittest.TestCase):

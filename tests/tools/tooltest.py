@@ -59,6 +59,15 @@ def whole_root():
     return os.geteuid() == 0 and fields[:3] == ['0', '0', '4294967295']
 
 
+def system_root_ids():
+    """The ids under which the machine's root shows here: (0, 0), or in a
+    user namespace the ids that unmapped users show as."""
+    if whole_root():
+        return 0, 0
+    info = os.stat('/')
+    return info.st_uid, info.st_gid
+
+
 def needs_whole_root(test):
     return unittest.skipUnless(whole_root(), 'needs root: runs programs as other users')(test)
 
