@@ -84,6 +84,11 @@ PageEntry* entry_for_command(int command)
     return name ? tcc::page_entry_by_name(std::string(*name).c_str()) : nullptr;
 }
 
+void on_guide_reply(GObject* proxy, GAsyncResult* result, gpointer)
+{
+    g_autoptr(GVariant) reply = g_dbus_proxy_call_finish(G_DBUS_PROXY(proxy), result, nullptr);
+}
+
 }  // namespace
 
 extern "C" {
@@ -142,8 +147,9 @@ gboolean dealKeyPress(GtkWidget*, GdkEventKey* event)
         g_warning("Could not connect to com.tarvoUserGuide.hotel:%s\n", error->message);
         return FALSE;
     }
+    // Nothing waits for the reply; the callback only drops it.
     g_dbus_proxy_call(proxy, "showGuide", g_variant_new("(s)", "tarvo-control-center"),
-                      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+                      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_guide_reply, nullptr);
     return FALSE;
 }
 

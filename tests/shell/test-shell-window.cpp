@@ -264,6 +264,81 @@ TEST_F(ShellTest, RunCmdOutputTellsWhetherAnythingWasPrinted)
                               sizeof buffer), 0);
 }
 
+GVariant* guide_mock_call(const char* method)
+{
+    g_autofree char* name = g_strdup_printf("com.tarvoUserGuide.hotel_%d", int(getuid()));
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    return g_dbus_connection_call_sync(bus, name, "/", "org.freedesktop.DBus.Mock", method, nullptr,
+                                       nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+}
+
+// The showGuide calls the guide service has seen, with their argument.
+std::vector<std::string> guide_calls()
+{
+    std::vector<std::string> result;
+    g_autoptr(GVariant) reply = guide_mock_call("GetCalls");
+    if (!reply)
+        return {"(guide service not reachable)"};
+    g_autoptr(GVariant) calls = g_variant_get_child_value(reply, 0);
+    for (gsize i = 0; i < g_variant_n_children(calls); i++) {
+        g_autoptr(GVariant) call = g_variant_get_child_value(calls, i);
+        const char* method = nullptr;
+        g_autoptr(GVariant) args = nullptr;
+        guint64 stamp;
+        g_variant_get(call, "(t&s@av)", &stamp, &method, &args);
+        std::string text = method;
+        for (gsize j = 0; j < g_variant_n_children(args); j++) {
+            g_autoptr(GVariant) boxed = g_variant_get_child_value(args, j);
+            g_autoptr(GVariant) arg = g_variant_get_variant(boxed);
+            if (g_variant_is_of_type(arg, G_VARIANT_TYPE_STRING))
+                text += std::string(" ") + g_variant_get_string(arg, nullptr);
+        }
+        result.push_back(text);
+    }
+    return result;
+}
+
+int press_key(guint keyval)
+{
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+    event->key.keyval = keyval;
+    event->key.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    iterate();
+    return 0;
+}
+
+gboolean count_key(GtkWidget*, GdkEventKey* event, gpointer data)
+{
+    static_cast<std::vector<guint>*>(data)->push_back(event->keyval);
+    return FALSE;
+}
+
+TEST_F(ShellTest, F1AsksTheGuideOnceAndStillReachesTheFocusedWidget)
+{
+    start_shell({});
+    g_signal_connect(window, "key_press_event", G_CALLBACK(dealKeyPress), nullptr);
+    GtkWidget* focused = widget("button3");
+    gtk_widget_grab_focus(focused);
+    std::vector<guint> seen;
+    g_signal_connect(focused, "key-press-event", G_CALLBACK(count_key), &seen);
+    g_autoptr(GVariant) cleared = guide_mock_call("ClearCalls");
+
+    press_key(GDK_KEY_F2);
+    press_key(GDK_KEY_a);
+    EXPECT_EQ(guide_calls(), std::vector<std::string>{});
+    press_key(GDK_KEY_F1);
+    for (int i = 0; i < 100 && guide_calls().empty(); i++) {
+        iterate();
+        g_usleep(20000);
+    }
+    EXPECT_EQ(guide_calls(), std::vector<std::string>{"showGuide tarvo-control-center"});
+    EXPECT_EQ(seen, (std::vector<guint>{GDK_KEY_F2, GDK_KEY_a, GDK_KEY_F1}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
