@@ -320,6 +320,24 @@ class NestedSession(unittest.TestCase):
             self.assertEqual(left_over(recorded_pids(state)), [])
             self.assertEqual(marked_processes(out[1]), [])
 
+    def test_stand_in_settings_from_environment(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            units = os.path.join(tmp, 'units.json')
+            with open(units, 'w') as f:
+                json.dump([['ntp.service', 'Network Time Service', 'loaded', 'active', 'running']], f)
+            env = dict(os.environ, TARVO_SESSION_UNITS=units,
+                       TARVO_SESSION_TIMEDATE='{"Timezone": "Europe/Paris", "NTP": true}')
+            script = ('import sys; sys.path.insert(0, %r); import mocks; '
+                      'print(mocks.list_units()[0][0], mocks.list_units()[0][4], '
+                      'mocks.get_property(mocks.TIMEDATE_NAME, mocks.TIMEDATE_PATH, '
+                      'mocks.TIMEDATE_IFACE, "Timezone"), '
+                      'mocks.get_property(mocks.TIMEDATE_NAME, mocks.TIMEDATE_PATH, '
+                      'mocks.TIMEDATE_IFACE, "NTP"))' % HERE)
+            res = self.nested(['--no-msd', '--no-pulse', '--no-atspi'],
+                              ['/usr/bin/python3', '-c', script], env=env)
+            self.assertEqual(res.returncode, 0, res.stderr)
+            self.assertEqual(res.stdout.split(), ['ntp.service', 'running', 'Europe/Paris', 'True'])
+
     def test_success_removes_state(self):
         res = self.nested(['--no-msd', '--no-pulse', '--no-atspi'],
                           ['bash', '-c', 'echo $TARVO_SESSION_STATE'])
