@@ -368,6 +368,17 @@ class NestedSession(unittest.TestCase):
             self.assertTrue(wait_until(lambda: not left_over(pids) and
                                        not marked_processes(marker)),
                             f'left: {left_over(pids)} {marked_processes(marker)}')
+            if signum == signal.SIGKILL:
+                # the watchdog did the work and wrote down what it ended
+                watchdog_log = os.path.join(state, 'watchdog.log')
+
+                def logged():
+                    try:
+                        with open(watchdog_log) as f:
+                            return f.read().endswith('\n')
+                    except OSError:
+                        return False
+                self.assertTrue(wait_until(logged))
 
     def test_terminated(self):
         self.check_killed(signal.SIGTERM)
