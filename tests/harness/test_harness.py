@@ -345,8 +345,10 @@ class NestedSession(unittest.TestCase):
         self.assertFalse(os.path.exists(res.stdout.strip()))
 
     def test_signal_status(self):
-        res = self.nested(['--no-msd', '--no-pulse', '--no-atspi'], ['bash', '-c', 'kill -TERM $$'])
-        self.assertEqual(res.returncode, 128 + signal.SIGTERM, res.stderr)
+        with tempfile.TemporaryDirectory() as tmp:
+            res = self.nested(['--no-msd', '--no-pulse', '--no-atspi', '--state', tmp],
+                              ['bash', '-c', 'kill -TERM $$'])
+            self.assertEqual(res.returncode, 128 + signal.SIGTERM, res.stderr)
 
     def check_killed(self, signum):
         with tempfile.TemporaryDirectory() as tmp:
