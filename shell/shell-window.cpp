@@ -142,8 +142,10 @@ extern "C" {
 
 void init_mainwindow(void)
 {
+    // shell.ui names its translation domain itself.  Setting it here as
+    // well makes GtkBuilder copy its own freed domain string when the file's
+    // domain is applied.
     builder = gtk_builder_new();
-    gtk_builder_set_translation_domain(builder, GETTEXT_PACKAGE);
     g_autoptr(GError) error = nullptr;
     if (!gtk_builder_add_from_file(builder, UIDIR "/shell.ui", &error))
         g_warning("Could not load user interface file: %s", error->message);

@@ -145,5 +145,9 @@ def as_user(uid, gid=None, ruid=None, euid=None):
 def clean_env(**extra):
     """A small fixed environment: English messages, nothing inherited."""
     env = {'PATH': '/usr/sbin:/usr/bin:/sbin:/bin', 'LC_ALL': 'C'}
+    # Sanitizer builds keep their settings.
+    for name in ('ASAN_OPTIONS', 'LSAN_OPTIONS', 'UBSAN_OPTIONS'):
+        if name in os.environ:
+            env[name] = os.environ[name]
     env.update(extra)
     return env
