@@ -1,0 +1,956 @@
+// The desktop background page of the personalization panel.
+#include "appearance-desktop.h"
+
+#include <glib/gi18n.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "mate-wp-item-private.h"
+#include "mate-wp-xml.h"
+#include "shell/settings-util.h"
+#include "shell/ui-util.h"
+#include "wp-values.h"
+
+namespace {
+
+constexpr const char* kAccountsName = "org.freedesktop.Accounts";
+constexpr const char* kAccountsPath = "/org/freedesktop/Accounts";
+constexpr const char* kAccountsIface = "org.freedesktop.Accounts";
+constexpr const char* kAccountsUserIface = "org.freedesktop.Accounts.User";
+
+// Slide-show button pictures: 0 only "next", 1 both, 2 only "previous".
+GdkPixbuf* g_buttons[3];
+
+const GtkTargetEntry kDropTypes[] = {
+    {const_cast<char*>("text/uri-list"), 0, 0},
+    {const_cast<char*>("property/bgimage"), 0, 1},
+};
+const GtkTargetEntry kDragTypes[] = {
+    {const_cast<char*>("text/uri-list"), GTK_TARGET_OTHER_WIDGET, 0},
+};
+
+GtkListStore* store_of(AppearanceData* d)
+{
+    return GTK_LIST_STORE(d->wp_model);
+}
+
+int menu_icon_width()
+{
+    int width = 16, height = 16;
+    gtk_icon_size_lookup(GTK_ICON_SIZE_MENU, &width, &height);
+    return width;
+}
+
+void make_button_pictures()
+{
+    if (g_buttons[0])
+        return;
+    int w = menu_icon_width();
+    int h = w;
+    gtk_icon_size_lookup(GTK_ICON_SIZE_MENU, nullptr, &h);
+    g_autoptr(GdkPixbuf) next = nullptr;
+    g_autoptr(GError) error = nullptr;
+    GtkIconTheme* theme = gtk_icon_theme_get_default();
+    if (theme)
+        next = gtk_icon_theme_load_icon(theme, "media-playback-start", w,
+                                        GTK_ICON_LOOKUP_FORCE_SIZE, &error);
+    if (!next) {
+        g_warning("Could not load the icon media-playback-start: %s",
+                  error ? error->message : "no icon theme");
+        next = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, w, h);
+        gdk_pixbuf_fill(next, 0x00000000);
+    }
+    int iw = MIN(gdk_pixbuf_get_width(next), w);
+    int ih = MIN(gdk_pixbuf_get_height(next), h);
+    g_autoptr(GdkPixbuf) previous = gdk_pixbuf_flip(next, TRUE);
+    for (int i = 0; i < 3; i++) {
+        g_buttons[i] = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 2 * w, h);
+        gdk_pixbuf_fill(g_buttons[i], 0x00000000);
+        if (i > 0)
+            gdk_pixbuf_copy_area(previous, 0, 0, iw, ih, g_buttons[i], 0, 0);
+        if (i < 2) {
+            if (gdk_pixbuf_get_has_alpha(next))
+                gdk_pixbuf_copy_area(next, 0, 0, iw, ih, g_buttons[i], w, 0);
+            else
+                gdk_pixbuf_composite(next, g_buttons[i], w, 0, iw, ih, w, 0, 1, 1,
+                                     GDK_INTERP_NEAREST, 255);
+        }
+    }
+}
+
+MateWPItem* item_at(GtkTreeModel* model, GtkTreeIter* iter)
+{
+    gpointer item = nullptr;
+    gtk_tree_model_get(model, iter, WP_COLUMN_ITEM, &item, -1);
+    return item ? MATE_WP_ITEM(item) : nullptr;
+}
+
+MateWPItem* get_selected_item(AppearanceData* d, GtkTreeIter* iter_out)
+{
+    if (!d->wp_view)
+        return nullptr;
+    GList* selected = gtk_icon_view_get_selected_items(d->wp_view);
+    MateWPItem* item = nullptr;
+    if (selected) {
+        GtkTreeIter iter;
+        auto* path = static_cast<GtkTreePath*>(selected->data);
+        if (gtk_tree_model_get_iter(d->wp_model, &iter, path)) {
+            item = item_at(d->wp_model, &iter);
+            if (iter_out)
+                *iter_out = iter;
+        }
+    }
+    g_list_free_full(selected, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
+    return item;
+}
+
+bool item_iter(AppearanceData* d, MateWPItem* item, GtkTreeIter* iter)
+{
+    if (!item || !item->rowref || !gtk_tree_row_reference_valid(item->rowref))
+        return false;
+    g_autoptr(GtkTreePath) path = gtk_tree_row_reference_get_path(item->rowref);
+    return path && gtk_tree_model_get_iter(d->wp_model, iter, path);
+}
+
+void select_item(AppearanceData* d, MateWPItem* item, bool scroll)
+{
+    if (!item || !item->rowref || !gtk_tree_row_reference_valid(item->rowref) || !d->wp_view)
+        return;
+    g_autoptr(GtkTreePath) path = gtk_tree_row_reference_get_path(item->rowref);
+    if (!path)
+        return;
+    gtk_icon_view_select_path(d->wp_view, path);
+    if (scroll)
+        gtk_icon_view_scroll_to_path(d->wp_view, path, FALSE, 0.0, 0.0);
+}
+
+void set_style_menu(AppearanceData* d, int index)
+{
+    if (!d->wp_style_menu)
+        return;
+    g_signal_handlers_block_by_func(d->wp_style_menu, gpointer(wp_scale_type_changed), d);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(d->wp_style_menu), index);
+    g_signal_handlers_unblock_by_func(d->wp_style_menu, gpointer(wp_scale_type_changed), d);
+}
+
+void refresh_thumbnail(AppearanceData* d, MateWPItem* item)
+{
+    GtkTreeIter iter;
+    if (!item_iter(d, item, &iter))
+        return;
+    g_autoptr(GdkPixbuf) pixbuf =
+        mate_wp_item_get_thumbnail(item, d->thumb_factory, d->thumb_width, d->thumb_height);
+    mate_wp_item_update_description(item);
+    gtk_list_store_set(store_of(d), &iter, WP_COLUMN_THUMBNAIL, pixbuf, -1);
+}
+
+// A settings value that names a file, as the file system spells it.
+char* filename_from_setting(const char* value)
+{
+    if (!value || !*value)
+        return g_strdup(tcc::wp::kNoneFilename);
+    if (g_utf8_validate(value, -1, nullptr) && g_file_test(value, G_FILE_TEST_EXISTS))
+        return g_strdup(value);
+    char* converted = g_filename_from_utf8(value, -1, nullptr, nullptr, nullptr);
+    return converted ? converted : g_strdup(value);
+}
+
+bool has_key(GSettings* settings, const char* key)
+{
+    return settings && tcc::settings_has_key(settings, key);
+}
+
+void set_busy(AppearanceData* d, bool busy)
+{
+    GtkWidget* widget = d->window ? d->window : GTK_WIDGET(d->wp_view);
+    if (!widget)
+        return;
+    GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+    GdkWindow* window = toplevel ? gtk_widget_get_window(toplevel) : nullptr;
+    if (!window)
+        return;
+    g_autoptr(GdkCursor) cursor =
+        busy ? gdk_cursor_new_for_display(gdk_window_get_display(window), GDK_WATCH) : nullptr;
+    gdk_window_set_cursor(window, cursor);
+    gdk_display_flush(gdk_window_get_display(window));
+}
+
+GtkWindow* parent_window(AppearanceData* d)
+{
+    GtkWidget* widget = d->window ? d->window : GTK_WIDGET(d->wp_view);
+    if (!widget)
+        return nullptr;
+    GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+    return GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
+}
+
+void run_pending_events()
+{
+    while (gtk_events_pending())
+        gtk_main_iteration_do(FALSE);
+}
+
+// Tells the accounts service the user's background file: through the user
+// found by login name, and through the user found by id.
+void tell_accounts_service(AppearanceData* d, MateWPItem* item)
+{
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
+    if (!bus) {
+        g_warning("Failed to get session bus: %s", error->message);
+        return;
+    }
+    g_autofree char* filename = g_filename_to_utf8(item->filename, -1, nullptr, nullptr, nullptr);
+    if (!filename)
+        return;
+    g_dbus_connection_call(bus, kAccountsName, kAccountsPath, kAccountsIface, "FindUserByName",
+                           g_variant_new("(s)", g_get_user_name()), G_VARIANT_TYPE("(o)"),
+                           G_DBUS_CALL_FLAGS_NONE, -1, d->cancellable, setBackgroundInDbus,
+                           g_steal_pointer(&filename));
+}
+
+void tell_accounts_service_by_id(AppearanceData* d)
+{
+    if (!has_key(d->settings, "picture-filename"))
+        return;
+    g_autofree char* value = g_settings_get_string(d->settings, "picture-filename");
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GDBusProxy) proxy = g_dbus_proxy_new_for_bus_sync(
+        G_BUS_TYPE_SYSTEM,
+        GDBusProxyFlags(G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES |
+                        G_DBUS_PROXY_FLAGS_DO_NOT_CONNECT_SIGNALS),
+        nullptr, kAccountsName, kAccountsPath, kAccountsIface, nullptr, &error);
+    if (!proxy) {
+        g_warning("Could not connect to org.freedesktop.Accounts:%s\n", error->message);
+        return;
+    }
+    g_dbus_proxy_call(proxy, "FindUserById", g_variant_new("(x)", gint64(getuid())),
+                      G_DBUS_CALL_FLAGS_NONE, -1, d->cancellable, getCurrentUserPath,
+                      g_steal_pointer(&value));
+}
+
+// Writes the chosen wallpaper to org.mate.background in one batch.
+void write_background_settings(AppearanceData* d, MateWPItem* item)
+{
+    GSettings* s = d->settings;
+    if (!tcc::settings_has_keys(s, {"picture-filename", "picture-options", "color-shading-type",
+                                    "primary-color", "secondary-color"}))
+        return;
+    g_settings_delay(s);
+    if (mate_wp_item_is_none(item)) {
+        g_settings_set_enum(s, "picture-options", 0);
+        g_settings_set_string(s, "picture-filename", "");
+    } else {
+        g_autoptr(GError) error = nullptr;
+        g_autofree char* uri = nullptr;
+        if (g_utf8_validate(item->filename, -1, nullptr))
+            uri = g_strdup(item->filename);
+        else
+            uri = g_filename_to_utf8(item->filename, -1, nullptr, nullptr, &error);
+        if (uri)
+            g_settings_set_string(s, "picture-filename", uri);
+        else
+            g_warning("Failed to convert filename to UTF-8: %s", error->message);
+        g_settings_set_enum(s, "picture-options", item->options);
+    }
+    GdkRGBA black = {0.0, 0.0, 0.0, 1.0};
+    auto text = [](const GdkRGBA* c) {
+        auto channel = [](double v) { return guint16(CLAMP(v, 0.0, 1.0) * 65535.0 + 0.5); };
+        return tcc::wp::colour_text({channel(c->red), channel(c->green), channel(c->blue)});
+    };
+    g_settings_set_enum(s, "color-shading-type", item->shade_type);
+    g_settings_set_string(s, "primary-color", text(item->pcolor ? item->pcolor : &black).c_str());
+    g_settings_set_string(s, "secondary-color", text(item->scolor ? item->scolor : &black).c_str());
+    g_settings_apply(s);
+}
+
+}  // namespace
+
+extern "C" void compute_thumbnail_sizes(AppearanceData* d)
+{
+    if (!d)
+        return;
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display)
+        return;
+    GdkMonitor* monitor = nullptr;
+    GdkWindow* window = d->wp_view ? gtk_widget_get_window(GTK_WIDGET(d->wp_view)) : nullptr;
+    if (window)
+        monitor = gdk_display_get_monitor_at_window(display, window);
+    if (!monitor)
+        monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor)
+        monitor = gdk_display_get_monitor(display, 0);
+    GdkRectangle geometry = {0, 0, 0, 0};
+    if (monitor)
+        gdk_monitor_get_geometry(monitor, &geometry);
+    tcc::wp::compute_thumbnail_size(geometry.width, geometry.height, d->thumb_width,
+                                    d->thumb_height);
+}
+
+extern "C" void load_wallpaper_and_show_now(MateWPItem* item, AppearanceData* d)
+{
+    if (!item || !d || !d->wp_model || mate_wp_item_is_none(item) || item->deleted)
+        return;
+    g_autoptr(GdkPixbuf) pixbuf =
+        mate_wp_item_get_thumbnail(item, d->thumb_factory, d->thumb_width, d->thumb_height);
+    GtkTreeIter iter;
+    gtk_list_store_insert_with_values(store_of(d), &iter, -1, WP_COLUMN_THUMBNAIL, pixbuf,
+                                      WP_COLUMN_ITEM, item, -1);
+    mate_wp_item_update_description(item);
+    g_clear_pointer(&item->rowref, gtk_tree_row_reference_free);
+    g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(d->wp_model, &iter);
+    item->rowref = gtk_tree_row_reference_new(d->wp_model, path);
+    if (item->bg) {
+        g_signal_handlers_disconnect_by_func(item->bg, gpointer(on_item_changed), item);
+        g_signal_connect(item->bg, "changed", G_CALLBACK(on_item_changed), item);
+    }
+}
+
+extern "C" MateWPItem* wp_add_image(AppearanceData* d, const gchar* filename)
+{
+    if (!d || !d->wp_hash || !filename)
+        return nullptr;
+    auto* item = static_cast<MateWPItem*>(g_hash_table_lookup(d->wp_hash, filename));
+    if (item) {
+        if (item->deleted) {
+            mate_wp_item_set_deleted(item, FALSE);
+            load_wallpaper_and_show_now(item, d);
+        }
+        return item;
+    }
+    item = mate_wp_item_new(filename, d->wp_hash, d->thumb_factory);
+    if (item)
+        load_wallpaper_and_show_now(item, d);
+    return item;
+}
+
+extern "C" void wp_add_images(AppearanceData* d, GSList* images)
+{
+    if (!d)
+        return;
+    set_busy(d, true);
+    MateWPItem* item = nullptr;
+    for (GSList* l = images; l; l = l->next)
+        if (MateWPItem* added = wp_add_image(d, static_cast<const char*>(l->data)))
+            item = added;
+    set_busy(d, false);
+    if (item)
+        select_item(d, item, true);
+}
+
+extern "C" gboolean wp_load_stuffs(gpointer user_data)
+{
+    auto* d = static_cast<AppearanceData*>(user_data);
+    d->load_idle = 0;
+    if (d->wp_loaded || !d->wp_hash)
+        return G_SOURCE_REMOVE;
+    d->wp_loaded = TRUE;
+
+    compute_thumbnail_sizes(d);
+    mate_wp_xml_load_list(d);
+
+    // Rows are added from a snapshot: the events run in between may change
+    // the table.  The grid is drawn after 1, 2, 4, 8, ... rows, so that it
+    // fills visibly without laying it out again for every row.
+    std::vector<MateWPItem*> items;
+    items.reserve(g_hash_table_size(d->wp_hash));
+    GHashTableIter it;
+    gpointer value = nullptr;
+    g_hash_table_iter_init(&it, d->wp_hash);
+    while (g_hash_table_iter_next(&it, nullptr, &value))
+        items.push_back(MATE_WP_ITEM(g_object_ref(value)));
+
+    gboolean alive = TRUE;
+    d->filling = &alive;
+    std::size_t next_draw = 1;
+    for (std::size_t i = 0; i < items.size(); i++) {
+        if (alive)
+            load_wallpaper_and_show_now(items[i], d);
+        if (alive && i + 1 == next_draw) {
+            next_draw *= 2;
+            gtk_widget_queue_draw(GTK_WIDGET(d->wp_view));
+            run_pending_events();
+        }
+        g_object_unref(items[i]);
+    }
+    if (!alive)
+        return G_SOURCE_REMOVE;
+    d->filling = nullptr;
+    gtk_widget_queue_draw(GTK_WIDGET(d->wp_view));
+
+    g_autofree char* options = has_key(d->settings, "picture-options")
+                                   ? g_settings_get_string(d->settings, "picture-options")
+                                   : g_strdup("none");
+    g_autofree char* value_text = has_key(d->settings, "picture-filename")
+                                      ? g_settings_get_string(d->settings, "picture-filename")
+                                      : nullptr;
+    g_autofree char* filename = filename_from_setting(value_text);
+    bool no_picture = g_strcmp0(options, "none") == 0;
+
+    auto* item = static_cast<MateWPItem*>(g_hash_table_lookup(d->wp_hash, filename));
+    if (item) {
+        mate_wp_item_update(item);
+        if (!no_picture) {
+            if (item->deleted) {
+                mate_wp_item_set_deleted(item, FALSE);
+                load_wallpaper_and_show_now(item, d);
+            }
+            select_item(d, item, true);
+        }
+    } else if (!no_picture) {
+        select_item(d, wp_add_image(d, filename), true);
+    }
+
+    auto* none = static_cast<MateWPItem*>(g_hash_table_lookup(d->wp_hash, tcc::wp::kNoneFilename));
+    if (none) {
+        mate_wp_item_set_deleted(none, FALSE);
+        if (no_picture) {
+            select_item(d, none, false);
+            set_style_menu(d, tcc::wp::kDefaultOption);
+        }
+    } else {
+        mate_wp_item_new(tcc::wp::kNoneFilename, d->wp_hash, d->thumb_factory);
+    }
+
+    for (GSList* l = d->wp_uris; l; l = l->next)
+        wp_add_image(d, static_cast<const char*>(l->data));
+    return G_SOURCE_REMOVE;
+}
+
+extern "C" void wp_select_after_realize(GtkWidget*, AppearanceData* d)
+{
+    if (!d)
+        return;
+    if (!d->wp_loaded && !d->load_idle)
+        d->load_idle = g_idle_add(wp_load_stuffs, d);
+    MateWPItem* item = get_selected_item(d, nullptr);
+    if (!item && d->wp_hash)
+        item = static_cast<MateWPItem*>(g_hash_table_lookup(d->wp_hash, tcc::wp::kNoneFilename));
+    if (item)
+        select_item(d, item, true);
+}
+
+extern "C" void setBackgroundInDbus(GObject* source, GAsyncResult* result, gpointer user_data)
+{
+    g_autofree char* filename = static_cast<char*>(user_data);
+    g_autoptr(GError) error = nullptr;
+    auto* bus = G_DBUS_CONNECTION(source);
+    g_autoptr(GVariant) reply = g_dbus_connection_call_finish(bus, result, &error);
+    if (!reply) {
+        if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+            g_warning("%s", error->message);
+        return;
+    }
+    const char* path = nullptr;
+    g_variant_get(reply, "(&o)", &path);
+    g_dbus_connection_call(bus, kAccountsName, path, kAccountsUserIface, "SetBackgroundFile",
+                           g_variant_new("(s)", filename), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                           nullptr, nullptr, nullptr);
+}
+
+extern "C" void getCurrentUserPath(GObject* source, GAsyncResult* result, gpointer user_data)
+{
+    g_autofree char* value = static_cast<char*>(user_data);
+    g_autoptr(GError) error = nullptr;
+    auto* proxy = G_DBUS_PROXY(source);
+    g_autoptr(GVariant) reply = g_dbus_proxy_call_finish(proxy, result, &error);
+    if (!reply) {
+        if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+            g_warning("Callback Result is null");
+        return;
+    }
+    const char* path = nullptr;
+    g_variant_get(reply, "(&o)", &path);
+    g_autoptr(GError) proxy_error = nullptr;
+    g_autoptr(GDBusProxy) user = g_dbus_proxy_new_sync(
+        g_dbus_proxy_get_connection(proxy),
+        GDBusProxyFlags(G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES |
+                        G_DBUS_PROXY_FLAGS_DO_NOT_CONNECT_SIGNALS),
+        nullptr, kAccountsName, path, kAccountsUserIface, nullptr, &proxy_error);
+    if (!user) {
+        g_warning("Could not connect to org.freedesktop.Accounts:%s\n", proxy_error->message);
+        return;
+    }
+    g_dbus_proxy_call(user, "SetBackgroundFile", g_variant_new("(s)", value),
+                      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+}
+
+extern "C" void wp_props_wp_selected(GtkIconView*, AppearanceData* d)
+{
+    if (!d)
+        return;
+    MateWPItem* item = get_selected_item(d, nullptr);
+    if (!item) {
+        if (d->wp_rem_button)
+            gtk_widget_set_sensitive(d->wp_rem_button, FALSE);
+        return;
+    }
+    if (d->wp_rem_button)
+        gtk_widget_set_sensitive(d->wp_rem_button, TRUE);
+    if (!mate_wp_item_is_none(item))
+        set_style_menu(d, item->options);
+
+    tell_accounts_service(d, item);
+    write_background_settings(d, item);
+    tell_accounts_service_by_id(d);
+}
+
+extern "C" void wp_selected_changed_cb(GtkIconView*, AppearanceData* d)
+{
+    if (!d)
+        return;
+    d->frame = -1;
+    if (d->buttons_cell && g_buttons[0])
+        g_object_set(d->buttons_cell, "pixbuf", g_buttons[0], nullptr);
+}
+
+extern "C" void buttons_cell_data_func(GtkCellLayout*, GtkCellRenderer* cell, GtkTreeModel* model,
+                                       GtkTreeIter* iter, gpointer user_data)
+{
+    auto* d = static_cast<AppearanceData*>(user_data);
+    gboolean visible = FALSE;
+    if (d && d->wp_view) {
+        g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(model, iter);
+        if (gtk_icon_view_path_is_selected(d->wp_view, path)) {
+            MateWPItem* item = item_at(model, iter);
+            visible = item && item->bg && mate_bg_changes_with_time(item->bg);
+        }
+    }
+    g_object_set(cell, "visible", visible, nullptr);
+}
+
+extern "C" void next_frame(AppearanceData* d, GtkCellRenderer* cr, gint direction)
+{
+    if (!d)
+        return;
+    GtkTreeIter iter;
+    MateWPItem* item = get_selected_item(d, &iter);
+    if (!item)
+        return;
+    int frame = d->frame + direction;
+    if (frame >= 0) {
+        g_autoptr(GdkPixbuf) pixbuf = mate_wp_item_get_frame_thumbnail(
+            item, d->thumb_factory, d->thumb_width, d->thumb_height, frame);
+        if (pixbuf) {
+            gtk_list_store_set(store_of(d), &iter, WP_COLUMN_THUMBNAIL, pixbuf, -1);
+            d->frame = frame;
+        }
+    }
+    GdkPixbuf* picture = nullptr;
+    if (direction < 0) {
+        picture = g_buttons[frame == 0 ? 0 : 1];
+    } else {
+        g_autoptr(GdkPixbuf) after = mate_wp_item_get_frame_thumbnail(
+            item, d->thumb_factory, d->thumb_width, d->thumb_height, frame + 1);
+        picture = g_buttons[after ? 1 : 2];
+    }
+    if (cr && picture)
+        g_object_set(cr, "pixbuf", picture, nullptr);
+}
+
+extern "C" gboolean wp_button_press_cb(GtkWidget*, GdkEventButton* event, AppearanceData* d)
+{
+    if (!d || !d->wp_view || !event || event->type != GDK_BUTTON_PRESS)
+        return FALSE;
+    GtkCellRenderer* cell = nullptr;
+    if (!gtk_icon_view_get_item_at_pos(d->wp_view, int(event->x), int(event->y), nullptr, &cell) ||
+        !cell || cell != d->buttons_cell)
+        return FALSE;
+    GtkCellRenderer* right = nullptr;
+    gtk_icon_view_get_item_at_pos(d->wp_view, int(event->x) + menu_icon_width(), int(event->y),
+                                  nullptr, &right);
+    next_frame(d, cell, right == cell ? -1 : 1);
+    return TRUE;
+}
+
+extern "C" void wp_scale_type_changed(GtkComboBox* combobox, AppearanceData* d)
+{
+    if (!d)
+        return;
+    MateWPItem* item = get_selected_item(d, nullptr);
+    if (!item)
+        return;
+    int active = gtk_combo_box_get_active(combobox);
+    if (active < 0)
+        return;
+    mate_wp_item_set_options(item, active);
+    refresh_thumbnail(d, item);
+    if (has_key(d->settings, "picture-options") &&
+        g_settings_is_writable(d->settings, "picture-options")) {
+        g_settings_delay(d->settings);
+        g_settings_set_enum(d->settings, "picture-options", active);
+        g_settings_apply(d->settings);
+    }
+}
+
+extern "C" void wp_file_changed(GSettings* settings, gchar* key, AppearanceData* d)
+{
+    if (!d || !d->wp_hash)
+        return;
+    g_autofree char* value = g_settings_get_string(settings, key);
+    g_autofree char* filename = filename_from_setting(value);
+    MateWPItem* selected = get_selected_item(d, nullptr);
+    if (!selected || g_strcmp0(selected->filename, filename) == 0)
+        return;
+    MateWPItem* item = wp_add_image(d, filename);
+    if (item)
+        select_item(d, item, true);
+}
+
+extern "C" void wp_options_changed(GSettings* settings, gchar* key, AppearanceData* d)
+{
+    if (!d)
+        return;
+    MateWPItem* item = get_selected_item(d, nullptr);
+    if (!item)
+        return;
+    mate_wp_item_set_options(item, g_settings_get_enum(settings, key));
+    set_style_menu(d, item->options);
+}
+
+extern "C" void wp_shading_changed(GSettings* settings, gchar* key, AppearanceData* d)
+{
+    if (!d)
+        return;
+    MateWPItem* item = get_selected_item(d, nullptr);
+    if (item)
+        mate_wp_item_set_shade_type(item, g_settings_get_enum(settings, key));
+}
+
+extern "C" void wp_remove_wallpaper(GtkWidget*, AppearanceData* d)
+{
+    if (!d || !d->wp_model)
+        return;
+    int rows = gtk_tree_model_iter_n_children(d->wp_model, nullptr);
+    if (rows <= 1) {
+        GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
+                                                   GTK_BUTTONS_OK, "%s",
+                                                   _("Keep a desktop background image."));
+        gtk_window_set_title(GTK_WINDOW(dialog), _("Tips"));
+        gtk_widget_set_name(dialog, "tarvocc");
+        gtk_dialog_run(GTK_DIALOG(dialog));
+        gtk_widget_destroy(dialog);
+        return;
+    }
+    if (d->wp_rem_button)
+        gtk_widget_set_sensitive(d->wp_rem_button, TRUE);
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                               GTK_BUTTONS_YES_NO, "%s", "确定要删除该壁纸么?");
+    gtk_window_set_title(GTK_WINDOW(dialog), "删除壁纸");
+    gtk_widget_set_name(dialog, "tarvocc");
+    int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    if (response != GTK_RESPONSE_YES || data != d)
+        return;
+
+    GtkTreeIter iter;
+    MateWPItem* item = get_selected_item(d, &iter);
+    if (!item)
+        return;
+    mate_wp_item_set_deleted(item, TRUE);
+    g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(d->wp_model, &iter);
+    g_signal_handler_block(d->wp_view, d->wp_selected_handler);
+    if (!gtk_list_store_remove(store_of(d), &iter)) {
+        gtk_tree_path_free(path);
+        path = gtk_tree_path_new_first();
+    }
+    g_clear_pointer(&item->rowref, gtk_tree_row_reference_free);
+    gtk_icon_view_select_path(d->wp_view, path);
+    gtk_icon_view_set_cursor(d->wp_view, path, nullptr, FALSE);
+    g_signal_handler_unblock(d->wp_view, d->wp_selected_handler);
+    wp_props_wp_selected(d->wp_view, d);
+}
+
+extern "C" void wp_update_preview(GtkFileChooser* chooser, AppearanceData* d)
+{
+    if (!d || !d->wp_image)
+        return;
+    g_autofree char* uri = gtk_file_chooser_get_preview_uri(chooser);
+    g_autoptr(GdkPixbuf) pixbuf = nullptr;
+    if (uri) {
+        g_autoptr(GFile) file = g_file_new_for_uri(uri);
+        g_autoptr(GFileInfo) info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                                      G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+        const char* mime = info ? g_file_info_get_content_type(info) : nullptr;
+        if (mime && d->thumb_factory)
+            pixbuf = mate_desktop_thumbnail_factory_generate_thumbnail(d->thumb_factory, uri, mime);
+    }
+    if (pixbuf)
+        gtk_image_set_from_pixbuf(GTK_IMAGE(d->wp_image), pixbuf);
+    else
+        gtk_image_clear(GTK_IMAGE(d->wp_image));
+    gtk_file_chooser_set_preview_widget_active(chooser, TRUE);
+}
+
+extern "C" void wp_create_filechooser(AppearanceData* d)
+{
+    GtkWidget* chooser = gtk_file_chooser_dialog_new(
+        _("Add Wallpaper"), parent_window(d), GTK_FILE_CHOOSER_ACTION_OPEN, _("_Cancel"),
+        GTK_RESPONSE_CANCEL, _("_Open"), GTK_RESPONSE_ACCEPT, nullptr);
+    d->wp_filesel = GTK_FILE_CHOOSER(chooser);
+    gtk_dialog_set_default_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(chooser), TRUE);
+    gtk_file_chooser_set_select_multiple(d->wp_filesel, TRUE);
+    gtk_file_chooser_set_use_preview_label(d->wp_filesel, FALSE);
+
+    const char* backgrounds = "/usr/share/backgrounds";
+    const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
+    bool have_backgrounds = g_file_test(backgrounds, G_FILE_TEST_IS_DIR);
+    bool have_pictures = pictures && g_file_test(pictures, G_FILE_TEST_IS_DIR);
+    if (have_backgrounds)
+        gtk_file_chooser_add_shortcut_folder(d->wp_filesel, backgrounds, nullptr);
+    if (have_pictures)
+        gtk_file_chooser_add_shortcut_folder(d->wp_filesel, pictures, nullptr);
+    gtk_file_chooser_set_current_folder(
+        d->wp_filesel,
+        have_pictures ? pictures : have_backgrounds ? backgrounds : g_get_home_dir());
+
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_add_pattern(filter, "*.png");
+    gtk_file_filter_add_pattern(filter, "*.jpg");
+    gtk_file_filter_set_name(filter, _("Image"));
+    gtk_file_chooser_add_filter(d->wp_filesel, filter);
+
+    d->wp_image = gtk_image_new();
+    gtk_widget_set_size_request(d->wp_image, 128, -1);
+    gtk_file_chooser_set_preview_widget(d->wp_filesel, d->wp_image);
+    g_signal_connect(chooser, "update-preview", G_CALLBACK(wp_update_preview), d);
+    // Closing the window only hides it: the chooser is kept for later runs.
+    g_signal_connect(chooser, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
+}
+
+extern "C" void wp_file_open_dialog(GtkWidget*, AppearanceData* d)
+{
+    if (!d)
+        return;
+    if (!d->wp_filesel)
+        wp_create_filechooser(d);
+    gtk_widget_set_name(GTK_WIDGET(d->wp_filesel), "tarvocc");
+    int response = gtk_dialog_run(GTK_DIALOG(d->wp_filesel));
+    if (data != d || !d->wp_filesel)
+        return;
+    if (response == GTK_RESPONSE_ACCEPT) {
+        GSList* files = gtk_file_chooser_get_filenames(d->wp_filesel);
+        wp_add_images(d, files);
+        g_slist_free_full(files, g_free);
+    }
+    gtk_widget_hide(GTK_WIDGET(d->wp_filesel));
+}
+
+extern "C" void wp_drag_received(GtkWidget*, GdkDragContext*, gint, gint,
+                                 GtkSelectionData* selection_data, guint info, guint,
+                                 AppearanceData* d)
+{
+    if (!d || !selection_data || (info != 0 && info != 1))
+        return;
+    const guchar* raw = gtk_selection_data_get_data(selection_data);
+    int length = gtk_selection_data_get_length(selection_data);
+    if (!raw || length <= 0)
+        return;
+    g_autofree char* text = g_strndup(reinterpret_cast<const char*>(raw), gsize(length));
+    g_auto(GStrv) uris = g_uri_list_extract_uris(text);
+    GSList* paths = nullptr;
+    for (int i = 0; uris && uris[i]; i++) {
+        g_autoptr(GFile) file = g_file_new_for_uri(uris[i]);
+        char* path = g_file_is_native(file) ? g_file_get_path(file) : nullptr;
+        if (path)
+            paths = g_slist_append(paths, path);
+    }
+    if (paths)
+        wp_add_images(d, paths);
+    g_slist_free_full(paths, g_free);
+}
+
+extern "C" void wp_drag_get_data(GtkWidget*, GdkDragContext*, GtkSelectionData* selection_data,
+                                 guint type, guint, AppearanceData* d)
+{
+    if (!d || type != 0)
+        return;
+    MateWPItem* item = get_selected_item(d, nullptr);
+    if (!item || mate_wp_item_is_none(item))
+        return;
+    g_autofree char* uri = g_filename_to_uri(item->filename, nullptr, nullptr);
+    if (!uri)
+        return;
+    char* uris[] = {uri, nullptr};
+    gtk_selection_data_set_uris(selection_data, uris);
+}
+
+extern "C" gboolean wp_view_tooltip_cb(GtkWidget*, gint x, gint y, gboolean keyboard_mode,
+                                       GtkTooltip* tooltip, AppearanceData* d)
+{
+    if (!d || !d->wp_view)
+        return FALSE;
+    GtkTreeModel* model = nullptr;
+    GtkTreePath* path = nullptr;
+    GtkTreeIter iter;
+    if (!gtk_icon_view_get_tooltip_context(d->wp_view, &x, &y, keyboard_mode, &model, &path, &iter))
+        return FALSE;
+    MateWPItem* item = item_at(model, &iter);
+    gboolean shown = FALSE;
+    if (item && item->description) {
+        gtk_tooltip_set_markup(tooltip, item->description);
+        gtk_icon_view_set_tooltip_item(d->wp_view, tooltip, path);
+        shown = TRUE;
+    }
+    gtk_tree_path_free(path);
+    return shown;
+}
+
+extern "C" void screen_monitors_changed(GdkScreen*, AppearanceData* d)
+{
+    if (!d || !d->wp_model)
+        return;
+    compute_thumbnail_sizes(d);
+    GtkTreeIter iter;
+    for (gboolean ok = gtk_tree_model_get_iter_first(d->wp_model, &iter); ok;
+         ok = gtk_tree_model_iter_next(d->wp_model, &iter)) {
+        MateWPItem* item = item_at(d->wp_model, &iter);
+        if (!item)
+            continue;
+        g_autoptr(GdkPixbuf) pixbuf =
+            mate_wp_item_get_thumbnail(item, d->thumb_factory, d->thumb_width, d->thumb_height);
+        gtk_list_store_set(store_of(d), &iter, WP_COLUMN_THUMBNAIL, pixbuf, -1);
+    }
+}
+
+extern "C" void on_item_changed(MateBG* bg, MateWPItem* item)
+{
+    AppearanceData* d = data;
+    if (!d || !item)
+        return;
+    g_signal_handlers_block_by_func(bg, gpointer(on_item_changed), item);
+    refresh_thumbnail(d, item);
+    g_signal_handlers_unblock_by_func(bg, gpointer(on_item_changed), item);
+}
+
+extern "C" void desktop_init(AppearanceData* d, const gchar** uris)
+{
+    if (!d)
+        return;
+    GtkBuilder* ui = d->ui;
+    make_button_pictures();
+    d->thumb_width = tcc::wp::kThumbnailSide;
+    d->thumb_height = tcc::wp::kThumbnailSide * 9 / 16;
+
+    if (GtkWidget* line = tcc::builder_widget(ui, "wp_line"))
+        tcc::connect_separator(line, 0, 6, 2000, 6);
+
+    d->tiplabel = tcc::builder_widget(ui, "tiplabel");
+    if (d->tiplabel) {
+        gtk_widget_set_no_show_all(d->tiplabel, TRUE);
+        gtk_widget_hide(d->tiplabel);
+    }
+
+    d->wp_hash = mate_wp_table_new();
+    if (d->settings) {
+        g_signal_connect(d->settings, "changed::picture-filename", G_CALLBACK(wp_file_changed), d);
+        g_signal_connect(d->settings, "changed::picture-options", G_CALLBACK(wp_options_changed), d);
+        g_signal_connect(d->settings, "changed::color-shading-type",
+                         G_CALLBACK(wp_shading_changed), d);
+    }
+
+    GtkWidget* view = tcc::builder_widget(ui, "wp_view");
+    d->wp_view = GTK_IS_ICON_VIEW(view) ? GTK_ICON_VIEW(view) : nullptr;
+    d->wp_model = GTK_TREE_MODEL(gtk_list_store_new(2, GDK_TYPE_PIXBUF, G_TYPE_POINTER));
+    for (const gchar** u = uris; u && *u; u++)
+        d->wp_uris = g_slist_append(d->wp_uris, g_strdup(*u));
+
+    d->wp_style_menu = tcc::builder_widget(ui, "wp_style_menu");
+    d->wp_rem_button = tcc::builder_widget(ui, "wp_rem_button");
+    if (d->wp_style_menu)
+        g_signal_connect(d->wp_style_menu, "changed", G_CALLBACK(wp_scale_type_changed), d);
+    if (GtkWidget* add = tcc::builder_widget(ui, "wp_add_button")) {
+        gtk_button_set_image(GTK_BUTTON(add),
+                             gtk_image_new_from_icon_name("list-add", GTK_ICON_SIZE_BUTTON));
+        g_signal_connect(add, "clicked", G_CALLBACK(wp_file_open_dialog), d);
+    }
+    if (d->wp_rem_button) {
+        gtk_button_set_image(GTK_BUTTON(d->wp_rem_button),
+                             gtk_image_new_from_icon_name("list-remove", GTK_ICON_SIZE_BUTTON));
+        g_signal_connect(d->wp_rem_button, "clicked", G_CALLBACK(wp_remove_wallpaper), d);
+    }
+
+    if (!d->wp_view)
+        return;
+    gtk_icon_view_set_model(d->wp_view, d->wp_model);
+    g_signal_connect_after(d->wp_view, "realize", G_CALLBACK(wp_select_after_realize), d);
+
+    GtkCellRenderer* cr = gtk_cell_renderer_pixbuf_new();
+    g_object_set(cr, "xpad", 3, "ypad", 3, nullptr);
+    gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(d->wp_view), cr, TRUE);
+    gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(d->wp_view), cr, "pixbuf", WP_COLUMN_THUMBNAIL);
+
+    cr = gtk_cell_renderer_pixbuf_new();
+    g_object_set(cr, "mode", GTK_CELL_RENDERER_MODE_ACTIVATABLE, "pixbuf", g_buttons[0], nullptr);
+    g_object_set_data(G_OBJECT(cr), "buttons", GINT_TO_POINTER(TRUE));
+    gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(d->wp_view), cr, FALSE);
+    gtk_cell_layout_set_cell_data_func(GTK_CELL_LAYOUT(d->wp_view), cr, buttons_cell_data_func, d,
+                                       nullptr);
+    d->buttons_cell = cr;
+
+    g_signal_connect(d->wp_view, "selection-changed", G_CALLBACK(wp_selected_changed_cb), d);
+    g_signal_connect(d->wp_view, "button-press-event", G_CALLBACK(wp_button_press_cb), d);
+    d->frame = -1;
+
+    gtk_drag_dest_set(GTK_WIDGET(d->wp_view), GTK_DEST_DEFAULT_ALL, kDropTypes,
+                      G_N_ELEMENTS(kDropTypes), GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE));
+    g_signal_connect(d->wp_view, "drag_data_received", G_CALLBACK(wp_drag_received), d);
+    gtk_drag_source_set(GTK_WIDGET(d->wp_view), GDK_BUTTON1_MASK, kDragTypes,
+                        G_N_ELEMENTS(kDragTypes), GDK_ACTION_COPY);
+    g_signal_connect(d->wp_view, "drag-data-get", G_CALLBACK(wp_drag_get_data), d);
+
+    GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(d->wp_view));
+    if (screen) {
+        d->screen_monitors_handler = g_signal_connect(screen, "monitors-changed",
+                                                      G_CALLBACK(screen_monitors_changed), d);
+        d->screen_size_handler =
+            g_signal_connect(screen, "size-changed", G_CALLBACK(screen_monitors_changed), d);
+    }
+
+    d->wp_selected_handler = g_signal_connect(d->wp_view, "selection-changed",
+                                              G_CALLBACK(wp_props_wp_selected), d);
+    g_signal_connect(d->wp_view, "query-tooltip", G_CALLBACK(wp_view_tooltip_cb), d);
+    gtk_widget_set_has_tooltip(GTK_WIDGET(d->wp_view), TRUE);
+}
+
+extern "C" void desktop_shutdown(AppearanceData* d)
+{
+    if (!d)
+        return;
+    if (d->filling)
+        *d->filling = FALSE;
+    if (d->load_idle) {
+        g_source_remove(d->load_idle);
+        d->load_idle = 0;
+    }
+    if (d->settings)
+        g_signal_handlers_disconnect_by_data(d->settings, d);
+    if (d->wp_style_menu)
+        g_signal_handlers_disconnect_by_data(d->wp_style_menu, d);
+    if (d->wp_view) {
+        g_signal_handlers_disconnect_by_data(d->wp_view, d);
+        GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(d->wp_view));
+        if (screen && d->screen_monitors_handler)
+            g_signal_handler_disconnect(screen, d->screen_monitors_handler);
+        if (screen && d->screen_size_handler)
+            g_signal_handler_disconnect(screen, d->screen_size_handler);
+        gtk_icon_view_set_model(d->wp_view, nullptr);
+    }
+    d->screen_monitors_handler = d->screen_size_handler = 0;
+    if (d->wp_model)
+        gtk_list_store_clear(store_of(d));
+
+    mate_wp_xml_save_list(d);
+    g_clear_object(&d->wp_monitor);
+    g_clear_object(&d->wp_model);
+    g_slist_free_full(d->wp_uris, g_free);
+    d->wp_uris = nullptr;
+    if (d->wp_filesel) {
+        gtk_widget_destroy(GTK_WIDGET(d->wp_filesel));
+        d->wp_filesel = nullptr;
+        d->wp_image = nullptr;
+    }
+}
