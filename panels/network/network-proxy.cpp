@@ -108,15 +108,44 @@ const WidgetSlot kWidgetSlots[] = {
 
 // Binds widget and key both ways; a key that is not installed leaves the
 // widget insensitive (the missing key is logged).
-void bind_key(GSettings* settings, const char* key, GtkWidget* widget, const char* property)
+bool bind_key(GSettings* settings, const char* key, GtkWidget* widget, const char* property)
 {
     if (!widget)
-        return;
+        return false;
     if (!tcc::settings_has_key(settings, key)) {
         gtk_widget_set_sensitive(widget, FALSE);
-        return;
+        return false;
     }
     g_settings_bind(settings, key, widget, property, G_SETTINGS_BIND_DEFAULT);
+    return true;
+}
+
+// A port spin button takes the range of its key (0 to 65535 in the desktop's
+// schemas), so that the binding never writes a value the key refuses.
+void set_port_range(GtkWidget* spin, GSettings* settings, const char* key)
+{
+    if (!GTK_IS_SPIN_BUTTON(spin))
+        return;
+    double lower = 0, upper = 65535;
+    g_autoptr(GSettingsSchema) schema = nullptr;
+    if (settings)
+        g_object_get(settings, "settings-schema", &schema, nullptr);
+    if (schema && g_settings_schema_has_key(schema, key)) {
+        g_autoptr(GSettingsSchemaKey) schema_key = g_settings_schema_get_key(schema, key);
+        g_autoptr(GVariant) range = g_settings_schema_key_get_range(schema_key);
+        const char* kind = nullptr;
+        g_autoptr(GVariant) bounds = nullptr;
+        g_variant_get(range, "(&sv)", &kind, &bounds);
+        if (g_str_equal(kind, "range") && g_variant_is_of_type(bounds, G_VARIANT_TYPE("(ii)"))) {
+            gint32 min = 0, max = 0;
+            g_variant_get(bounds, "(ii)", &min, &max);
+            lower = min;
+            upper = max;
+        }
+    }
+    gtk_spin_button_set_digits(GTK_SPIN_BUTTON(spin), 0);
+    gtk_spin_button_set_increments(GTK_SPIN_BUTTON(spin), 1, 10);
+    gtk_spin_button_set_range(GTK_SPIN_BUTTON(spin), lower, upper);
 }
 
 void set_sensitive(GtkWidget* widget, bool sensitive)
@@ -304,10 +333,10 @@ void cb_http_details_button_clicked(GtkWidget* button, gpointer)
     }
     if (use_auth)
         g_signal_connect(use_auth, "toggled", G_CALLBACK(cb_use_auth_toggled), auth_table);
-    bind_key(page.http, "use-authentication", use_auth, "active");
+    bool auth_bound = bind_key(page.http, "use-authentication", use_auth, "active");
     bind_key(page.http, "authentication-user", username, "text");
     bind_key(page.http, "authentication-password", password, "text");
-    if (use_auth && tcc::settings_has_key(page.http, "use-authentication"))
+    if (auth_bound)
         cb_use_auth_toggled(GTK_TOGGLE_BUTTON(use_auth), auth_table);
     else if (auth_table)
         gtk_widget_set_sensitive(auth_table, FALSE);
@@ -359,8 +388,11 @@ void add_network_app(GtkBuilder* builder)
             set_sensitive(w, false);
     }
 
-    for (const Binding& b : kPageBindings)
+    for (const Binding& b : kPageBindings) {
+        if (g_str_equal(b.property, "value"))
+            set_port_range(*b.widget, *b.settings, b.key);
         bind_key(*b.settings, b.key, *b.widget, b.property);
+    }
 
     if (page.http)
         connect_page(page.details_button1, "clicked",
