@@ -82,7 +82,7 @@ const AutostartDirs& setup_environment(const char* name)
     std::string config_dirs = root + "/etc/xdg:" + root + "/second:" + root + "/etc/xdg:" +
                               root + "/fourth";
     g_setenv("XDG_CONFIG_HOME", config_home.c_str(), TRUE);
-    g_setenv("XDG_CONFIG_DIRS", confidir_storage().c_str(), TRUE);
+    g_setenv("XDG_CONFIG_DIRS", config_dirs.c_str(), TRUE);
     for (const auto& d : {dir_storage().user, dir_storage().etc_xdg, dir_storage().second, dir_storage().fourth,
                           dir_storage().scratch})
         make_dir(d);
