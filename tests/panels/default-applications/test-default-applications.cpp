@@ -69,14 +69,16 @@ void run_tool(const std::vector<std::string>& args)
 // machine's shared data without its applications (MIME database, schemas,
 // icon themes),
 // so that the machine's own applications stay out of the lists.
-void install_fixture_applications()
+// Returns the temporary folder made for a run outside the session (removed
+// at the end), or an empty path.
+fs::path install_fixture_applications()
 {
     const char* fixtures = g_getenv("TARVO_TEST_FIXTURES");
     if (!fixtures)
         g_error("TARVO_TEST_FIXTURES is not set");
     const fs::path src = fs::path(fixtures) / "default-applications";
 
-    fs::path root;
+    fs::path root, temporary;
     if (const char* state = g_getenv("TARVO_SESSION_STATE")) {
         root = fs::path(state) / "default-applications";
     } else {
@@ -84,7 +86,7 @@ void install_fixture_applications()
         g_autofree char* tmp = g_dir_make_tmp("tcc-default-apps-XXXXXX", &error);
         if (!tmp)
             g_error("%s", error->message);
-        root = tmp;
+        root = temporary = tmp;
         g_setenv("XDG_CONFIG_HOME", (root / "config").c_str(), TRUE);
         g_setenv("XDG_DATA_HOME", (root / "user-data").c_str(), TRUE);
     }
@@ -108,6 +110,7 @@ void install_fixture_applications()
     run_tool({"update-desktop-database", (system_data / "applications").string()});
     run_tool({"update-desktop-database", user_apps.string()});
     g_setenv("XDG_DATA_DIRS", (system_data.string() + ":" + machine_data.string()).c_str(), TRUE);
+    return temporary;
 }
 
 void iterate()
@@ -599,11 +602,14 @@ TEST_F(DefaultAppsPage, HeadingLinesUnderTheSectionLabels)
 
 int main(int argc, char** argv)
 {
-    install_fixture_applications();
+    const fs::path temporary = install_fixture_applications();
     // The session runs without the accessibility bus.
     g_setenv("NO_AT_BRIDGE", "1", TRUE);
     testing::InitGoogleTest(&argc, argv);
     gtk_init(&argc, &argv);
     g_log_set_writer_func(capture_writer, nullptr, nullptr);
-    return RUN_ALL_TESTS();
+    int status = RUN_ALL_TESTS();
+    if (!temporary.empty())
+        fs::remove_all(temporary);
+    return status;
 }
