@@ -247,26 +247,26 @@ GtkWidget* gsm_app_dialog_new(const char* name, const char* command, const char*
 
 const char* gsm_app_dialog_get_name(GsmAppDialog* dialog)
 {
-    g_return_val_if_fail(GSM_IS_APP_DIALOG(dialog), nullptr);
+    g_return_val_if_fail(GSM_IS_APP_DIALOG (dialog), nullptr);
     return entry_text(dialog->name_entry);
 }
 
 const char* gsm_app_dialog_get_command(GsmAppDialog* dialog)
 {
-    g_return_val_if_fail(GSM_IS_APP_DIALOG(dialog), nullptr);
+    g_return_val_if_fail(GSM_IS_APP_DIALOG (dialog), nullptr);
     return entry_text(dialog->command_entry);
 }
 
 const char* gsm_app_dialog_get_comment(GsmAppDialog* dialog)
 {
-    g_return_val_if_fail(GSM_IS_APP_DIALOG(dialog), nullptr);
+    g_return_val_if_fail(GSM_IS_APP_DIALOG (dialog), nullptr);
     return entry_text(dialog->comment_entry);
 }
 
 gboolean gsm_app_dialog_run(GsmAppDialog* dialog, char** name_out, char** command_out,
                             char** comment_out, char** icon_out)
 {
-    g_return_val_if_fail(GSM_IS_APP_DIALOG(dialog), FALSE);
+    g_return_val_if_fail(GSM_IS_APP_DIALOG (dialog), FALSE);
 
     gtk_widget_set_name(GTK_WIDGET(dialog), "tarvocc");
     gboolean result = FALSE;

@@ -143,6 +143,10 @@ void handle_deleted(GspAppManager* manager, GspApp* app, guint deleted)
         // The entry's own file is gone; a change not written yet goes
         // with it.
         tcc::gsp::app_cancel_pending_save(app);
+        if (system == position && position != 0)
+            // The entry stood for its first system copy: a file of that
+            // name further down the list takes its place.
+            system = next_system_position(priv, gsp_app_get_basename(app), position);
         if (system == position || system == GSP_APP_NO_POSITION) {
             remove_app(manager, app);
             return;
@@ -273,7 +277,7 @@ GspAppManager* gsp_app_manager_get(void)
 
 void gsp_app_manager_fill(GspAppManager* manager)
 {
-    g_return_if_fail(GSP_IS_APP_MANAGER(manager));
+    g_return_if_fail(GSP_IS_APP_MANAGER (manager));
     GspAppManagerPrivate* priv = priv_of(manager);
     if (priv->apps)
         return;
@@ -313,7 +317,7 @@ void gsp_app_manager_fill(GspAppManager* manager)
 
 int gsp_app_manager_get_dir_index(GspAppManager* manager, const char* dir)
 {
-    g_return_val_if_fail(GSP_IS_APP_MANAGER(manager), -1);
+    g_return_val_if_fail(GSP_IS_APP_MANAGER (manager), -1);
     g_return_val_if_fail(dir != NULL, -1);
     for (GSList* l = priv_of(manager)->dirs; l; l = l->next) {
         auto* xdg = static_cast<GspXdgDir*>(l->data);
@@ -325,15 +329,15 @@ int gsp_app_manager_get_dir_index(GspAppManager* manager, const char* dir)
 
 const char* gsp_app_manager_get_dir(GspAppManager* manager, guint index)
 {
-    g_return_val_if_fail(GSP_IS_APP_MANAGER(manager), nullptr);
+    g_return_val_if_fail(GSP_IS_APP_MANAGER (manager), nullptr);
     GspXdgDir* xdg = dir_with_index(priv_of(manager), index);
     return xdg ? xdg->dir : nullptr;
 }
 
 void gsp_app_manager_add(GspAppManager* manager, GspApp* app)
 {
-    g_return_if_fail(GSP_IS_APP_MANAGER(manager));
-    g_return_if_fail(GSP_IS_APP(app));
+    g_return_if_fail(GSP_IS_APP_MANAGER (manager));
+    g_return_if_fail(GSP_IS_APP (app));
     GspAppManagerPrivate* priv = priv_of(manager);
     priv->apps = g_slist_prepend(priv->apps, g_object_ref(app));
     g_hash_table_insert(priv->by_basename, g_strdup(gsp_app_get_basename(app)), app);
@@ -343,13 +347,13 @@ void gsp_app_manager_add(GspAppManager* manager, GspApp* app)
 
 GSList* gsp_app_manager_get_apps(GspAppManager* manager)
 {
-    g_return_val_if_fail(GSP_IS_APP_MANAGER(manager), nullptr);
+    g_return_val_if_fail(GSP_IS_APP_MANAGER (manager), nullptr);
     return g_slist_copy(priv_of(manager)->apps);
 }
 
 GspApp* gsp_app_manager_find_app_with_basename(GspAppManager* manager, const char* basename)
 {
-    g_return_val_if_fail(GSP_IS_APP_MANAGER(manager), nullptr);
+    g_return_val_if_fail(GSP_IS_APP_MANAGER (manager), nullptr);
     g_return_val_if_fail(basename != NULL, nullptr);
     return static_cast<GspApp*>(g_hash_table_lookup(priv_of(manager)->by_basename, basename));
 }
@@ -357,7 +361,7 @@ GspApp* gsp_app_manager_find_app_with_basename(GspAppManager* manager, const cha
 GspApp* gsp_app_manager_find_local_app_with_name_exec(GspAppManager* manager, const char* name,
                                                       const char* exec, const char*)
 {
-    g_return_val_if_fail(GSP_IS_APP_MANAGER(manager), nullptr);
+    g_return_val_if_fail(GSP_IS_APP_MANAGER (manager), nullptr);
     g_return_val_if_fail(exec != NULL, nullptr);
 
     for (GSList* l = priv_of(manager)->apps; l; l = l->next) {

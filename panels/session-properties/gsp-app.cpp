@@ -506,7 +506,7 @@ GspApp* gsp_app_new(const char* path, guint xdg_position)
 
 void gsp_app_reload_at(GspApp* app, const char* path, guint xdg_position)
 {
-    g_return_if_fail(GSP_IS_APP(app));
+    g_return_if_fail(GSP_IS_APP (app));
     g_return_if_fail(path != NULL);
     priv_of(app)->xdg_position = GSP_APP_NO_POSITION;
     GspApp* result = load_entry(app, path, xdg_position);
@@ -515,7 +515,7 @@ void gsp_app_reload_at(GspApp* app, const char* path, guint xdg_position)
 
 int gsp_app_create(const char* name, const char* comment, const char* exec, const char* icon)
 {
-    g_return_val_if_fail(!gsm_util_text_is_blank(exec), 0);
+    g_return_val_if_fail(!gsm_util_text_is_blank (exec), 0);
 
     g_auto(GStrv) argv = nullptr;
     if (!g_shell_parse_argv(exec, nullptr, &argv, nullptr))
@@ -614,7 +614,7 @@ gboolean gsp_app_copy_desktop_file(const char* uri)
 
 void gsp_app_set_enabled(GspApp* app, gboolean enabled)
 {
-    g_return_if_fail(GSP_IS_APP(app));
+    g_return_if_fail(GSP_IS_APP (app));
     GspAppPrivate* priv = priv_of(app);
     enabled = enabled != FALSE;
     if (priv->enabled == enabled)
@@ -627,7 +627,7 @@ void gsp_app_set_enabled(GspApp* app, gboolean enabled)
 
 void gsp_app_delete(GspApp* app)
 {
-    g_return_if_fail(GSP_IS_APP(app));
+    g_return_if_fail(GSP_IS_APP (app));
     GspAppPrivate* priv = priv_of(app);
     if (priv->xdg_position == 0 && priv->xdg_system_position == GSP_APP_NO_POSITION) {
         // Only the user's file provides it: remove file and entry.
@@ -650,86 +650,86 @@ void gsp_app_delete(GspApp* app)
 
 const char* gsp_app_get_basename(GspApp* app)
 {
-    g_return_val_if_fail(GSP_IS_APP(app), nullptr);
+    g_return_val_if_fail(GSP_IS_APP (app), nullptr);
     return priv_of(app)->basename;
 }
 
 const char* gsp_app_get_path(GspApp* app)
 {
-    g_return_val_if_fail(GSP_IS_APP(app), nullptr);
+    g_return_val_if_fail(GSP_IS_APP (app), nullptr);
     return priv_of(app)->path;
 }
 
 gboolean gsp_app_get_hidden(GspApp* app)
 {
-    g_return_val_if_fail(GSP_IS_APP(app), FALSE);
+    g_return_val_if_fail(GSP_IS_APP (app), FALSE);
     return priv_of(app)->hidden;
 }
 
 gboolean gsp_app_get_display(GspApp* app)
 {
-    g_return_val_if_fail(GSP_IS_APP(app), FALSE);
+    g_return_val_if_fail(GSP_IS_APP (app), FALSE);
     return !priv_of(app)->no_display;
 }
 
 gboolean gsp_app_get_enabled(GspApp* app)
 {
-    g_return_val_if_fail(GSP_IS_APP(app), FALSE);
+    g_return_val_if_fail(GSP_IS_APP (app), FALSE);
     return priv_of(app)->enabled;
 }
 
 gboolean gsp_app_get_shown(GspApp* app)
 {
-    g_return_val_if_fail(GSP_IS_APP(app), FALSE);
+    g_return_val_if_fail(GSP_IS_APP (app), FALSE);
     return priv_of(app)->shown;
 }
 
 const char* gsp_app_get_name(GspApp* app)
 {
-    g_return_val_if_fail(GSP_IS_APP(app), nullptr);
+    g_return_val_if_fail(GSP_IS_APP (app), nullptr);
     return priv_of(app)->name;
 }
 
 const char* gsp_app_get_exec(GspApp* app)
 {
-    g_return_val_if_fail(GSP_IS_APP(app), nullptr);
+    g_return_val_if_fail(GSP_IS_APP (app), nullptr);
     return priv_of(app)->exec;
 }
 
 const char* gsp_app_get_comment(GspApp* app)
 {
-    g_return_val_if_fail(GSP_IS_APP(app), nullptr);
+    g_return_val_if_fail(GSP_IS_APP (app), nullptr);
     return priv_of(app)->comment;
 }
 
 GIcon* gsp_app_get_icon(GspApp* app)
 {
-    g_return_val_if_fail(GSP_IS_APP(app), nullptr);
+    g_return_val_if_fail(GSP_IS_APP (app), nullptr);
     GIcon* icon = priv_of(app)->icon_object;
     return icon ? G_ICON(g_object_ref(icon)) : nullptr;
 }
 
 const char* gsp_app_get_description(GspApp* app)
 {
-    g_return_val_if_fail(GSP_IS_APP(app), nullptr);
+    g_return_val_if_fail(GSP_IS_APP (app), nullptr);
     return priv_of(app)->description;
 }
 
 guint gsp_app_get_xdg_position(GspApp* app)
 {
-    g_return_val_if_fail(GSP_IS_APP(app), GSP_APP_NO_POSITION);
+    g_return_val_if_fail(GSP_IS_APP (app), GSP_APP_NO_POSITION);
     return priv_of(app)->xdg_position;
 }
 
 guint gsp_app_get_xdg_system_position(GspApp* app)
 {
-    g_return_val_if_fail(GSP_IS_APP(app), GSP_APP_NO_POSITION);
+    g_return_val_if_fail(GSP_IS_APP (app), GSP_APP_NO_POSITION);
     return priv_of(app)->xdg_system_position;
 }
 
 void gsp_app_set_xdg_system_position(GspApp* app, guint position)
 {
-    g_return_if_fail(GSP_IS_APP(app));
+    g_return_if_fail(GSP_IS_APP (app));
     priv_of(app)->xdg_system_position = position;
 }
 
