@@ -255,6 +255,28 @@ void disconnect_page_handlers(gpointer instance)
 
 namespace tcc::datetime {
 
+void append_combo_texts(GtkComboBoxText* combo, const std::vector<std::string>& texts)
+{
+    // A combo rebuilds its menu on every new row: fill the model while it is
+    // detached, so that the menu is built once.
+    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
+    if (!model || !GTK_IS_LIST_STORE(model)) {
+        for (const std::string& text : texts)
+            gtk_combo_box_text_append_text(combo, text.c_str());
+        return;
+    }
+    g_object_ref(model);
+    int active = gtk_combo_box_get_active(GTK_COMBO_BOX(combo));
+    gtk_combo_box_set_model(GTK_COMBO_BOX(combo), nullptr);
+    for (const std::string& text : texts)
+        gtk_list_store_insert_with_values(GTK_LIST_STORE(model), nullptr, -1,
+                                          gtk_combo_box_get_entry_text_column(GTK_COMBO_BOX(combo)),
+                                          text.c_str(), -1);
+    gtk_combo_box_set_model(GTK_COMBO_BOX(combo), model);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(combo), active);
+    g_object_unref(model);
+}
+
 void call_time_service(const char* method, GVariant* parameters, const char* label)
 {
     g_autoptr(GVariant) owned = g_variant_ref_sink(parameters);
@@ -288,12 +310,12 @@ void add_time_and_data_app(GtkBuilder* b)
     timedata.td_month_del_button = fetch(b, "td_month_del_button");
     connect(timedata.td_month_del_button, "clicked", G_CALLBACK(month_del_button_clicked));
 
-    if (timedata.td_combo_year && GTK_IS_COMBO_BOX_TEXT(timedata.td_combo_year))
-        for (int year = kFirstYear; year < kFirstYear + kYearCount; year++) {
-            char text[8];
-            g_snprintf(text, sizeof text, "%d", year);
-            gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(timedata.td_combo_year), text);
-        }
+    if (timedata.td_combo_year && GTK_IS_COMBO_BOX_TEXT(timedata.td_combo_year)) {
+        std::vector<std::string> years;
+        for (int year = kFirstYear; year < kFirstYear + kYearCount; year++)
+            years.push_back(std::to_string(year));
+        tcc::datetime::append_combo_texts(GTK_COMBO_BOX_TEXT(timedata.td_combo_year), years);
+    }
 
     timedata.hour_down = fetch(b, "hour_down");
     timedata.hour_up = fetch(b, "hour_up");

@@ -7,6 +7,9 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+#include <vector>
+
 #include "zone-table.h"
 
 typedef tcc::datetime::ZoneRecord TimeLocation;
@@ -115,6 +118,9 @@ namespace tcc::datetime {
 // `store` (one string column) while reading; nullptr when the file cannot
 // be opened.  Malformed lines are logged and skipped.
 ZoneTable* load_zone_table(const char* path, GtkListStore* store);
+
+// Appends rows to a text combo, building its menu once.
+void append_combo_texts(GtkComboBoxText* combo, const std::vector<std::string>& texts);
 
 // Appends the display-rule text of every record to the combo.
 void fill_zone_combo(GtkComboBoxText* combo, const ZoneTable& table);

@@ -66,8 +66,11 @@ void fill_zone_combo(GtkComboBoxText* combo, const ZoneTable& table)
         if (GTK_IS_CELL_RENDERER_TEXT(c->data))
             g_object_set(c->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
     g_list_free(cells);
+    std::vector<std::string> texts;
+    texts.reserve(table.size());
     for (const ZoneRecord& record : table)
-        gtk_combo_box_text_append_text(combo, time_location_get_zone(&record));
+        texts.emplace_back(time_location_get_zone(&record));
+    append_combo_texts(combo, texts);
 }
 
 void select_zone_row(const ZoneRecord& record, bool notify)

@@ -1,0 +1,968 @@
+// The date and time page with the installed shell.ui and zone tables, in
+// the headless session, against the session's timedate1 and systemd1
+// stand-ins.  Run as
+//   test-datetime-page                    every page test (fixture schemas given)
+//   test-datetime-page --no-schemas       session without the fixture schemas
+//   test-datetime-page --no-time-service  no system bus at all
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "config.h"
+#include "panels/datetime/datetime-page.h"
+#include "panels/datetime/zone-table.h"
+#include "shell/shell-window.h"
+#include "shell/ui-util.h"
+
+namespace {
+
+using namespace tcc::datetime;
+
+constexpr const char* kMockIface = "org.freedesktop.DBus.Mock";
+constexpr const char* kTimedateName = "org.freedesktop.timedate1";
+constexpr const char* kTimedatePath = "/org/freedesktop/timedate1";
+constexpr const char* kSystemdName = "org.freedesktop.systemd1";
+constexpr const char* kSystemdPath = "/org/freedesktop/systemd1";
+
+std::vector<std::string> g_warnings;
+
+GLogWriterOutput capture_writer(GLogLevelFlags level, const GLogField* fields, gsize n, gpointer)
+{
+    for (gsize i = 0; i < n; i++)
+        if (g_strcmp0(fields[i].key, "MESSAGE") == 0 && (level & G_LOG_LEVEL_WARNING))
+            g_warnings.emplace_back(static_cast<const char*>(fields[i].value));
+    return g_log_writer_default(level, fields, n, nullptr);
+}
+
+bool warned(const std::string& start)
+{
+    for (const std::string& w : g_warnings)
+        if (w.rfind(start, 0) == 0)
+            return true;
+    return false;
+}
+
+void iterate()
+{
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+}
+
+// Runs the main loop until the condition holds; false after 10 s.
+bool wait_for(const std::function<bool()>& condition, double seconds = 10)
+{
+    gint64 deadline = g_get_monotonic_time() + gint64(seconds * G_USEC_PER_SEC);
+    while (!condition()) {
+        if (g_get_monotonic_time() > deadline)
+            return false;
+        iterate();
+        g_usleep(2000);
+    }
+    return true;
+}
+
+// Runs the main loop for a while (for "nothing happens" checks).
+void spin(double seconds)
+{
+    wait_for([] { return false; }, seconds);
+}
+
+// ---- the stand-ins ------------------------------------------------------------------
+
+GVariant* mock_call(const char* name, const char* path, const char* method, GVariant* args,
+                    const char* reply = nullptr)
+{
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
+    if (!bus) {
+        ADD_FAILURE() << "no system bus: " << error->message;
+        return nullptr;
+    }
+    GVariant* result = g_dbus_connection_call_sync(
+        bus, name, path, kMockIface, method, args, reply ? G_VARIANT_TYPE(reply) : nullptr,
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+    if (!result)
+        ADD_FAILURE() << method << ": " << error->message;
+    return result;
+}
+
+void mock_do(const char* name, const char* path, const char* method, GVariant* args)
+{
+    if (GVariant* r = mock_call(name, path, method, args))
+        g_variant_unref(r);
+}
+
+// The arguments of every recorded call of a method, oldest first.
+std::vector<std::vector<std::string>> timedate_calls(const char* method)
+{
+    std::vector<std::vector<std::string>> calls;
+    g_autoptr(GVariant) reply = mock_call(kTimedateName, kTimedatePath, "GetMethodCalls",
+                                          g_variant_new("(s)", method), "(a(tav))");
+    if (!reply)
+        return calls;
+    g_autoptr(GVariant) rows = g_variant_get_child_value(reply, 0);
+    for (gsize i = 0; i < g_variant_n_children(rows); i++) {
+        g_autoptr(GVariant) row = g_variant_get_child_value(rows, i);
+        g_autoptr(GVariant) args = g_variant_get_child_value(row, 1);
+        std::vector<std::string> printed;
+        for (gsize j = 0; j < g_variant_n_children(args); j++) {
+            g_autoptr(GVariant) boxed = g_variant_get_child_value(args, j);
+            g_autoptr(GVariant) value = g_variant_get_variant(boxed);
+            g_autofree char* text = g_variant_print(value, FALSE);
+            printed.emplace_back(text);
+        }
+        calls.push_back(std::move(printed));
+    }
+    return calls;
+}
+
+std::size_t count_calls(const char* method)
+{
+    return timedate_calls(method).size();
+}
+
+void set_timedate(const char* zone, bool ntp, bool can_ntp = true)
+{
+    GVariantBuilder props;
+    g_variant_builder_init(&props, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&props, "{sv}", "Timezone", g_variant_new_string(zone));
+    g_variant_builder_add(&props, "{sv}", "NTP", g_variant_new_boolean(ntp));
+    g_variant_builder_add(&props, "{sv}", "NTPSynchronized", g_variant_new_boolean(ntp));
+    g_variant_builder_add(&props, "{sv}", "CanNTP", g_variant_new_boolean(can_ntp));
+    mock_do(kTimedateName, kTimedatePath, "UpdateProperties",
+            g_variant_new("(sa{sv})", kTimedateName, &props));
+}
+
+void set_units(const std::vector<std::vector<const char*>>& units)
+{
+    GVariantBuilder rows;
+    g_variant_builder_init(&rows, G_VARIANT_TYPE("a(sssss)"));
+    for (const auto& u : units)
+        g_variant_builder_add(&rows, "(sssss)", u[0], u[1], u[2], u[3], u[4]);
+    mock_do(kSystemdName, kSystemdPath, "SetUnits", g_variant_new("(a(sssss))", &rows));
+}
+
+// Replaces the stand-in's SetTime: refusing it, or doing nothing again.
+void set_time_refused(bool refused)
+{
+    const char* code = refused ? "raise dbus.exceptions.DBusException('Authorization denied', "
+                                 "name='org.freedesktop.DBus.Error.AccessDenied')"
+                               : "";
+    mock_do(kTimedateName, kTimedatePath, "AddMethod",
+            g_variant_new("(sssss)", kTimedateName, "SetTime", "xbb", "", code));
+}
+
+// ---- the page ---------------------------------------------------------------------------
+
+GtkWidget* widget(const char* id)
+{
+    GObject* object = gtk_builder_get_object(builder, id);
+    return object ? GTK_WIDGET(object) : nullptr;
+}
+
+std::string entry_text(const char* id)
+{
+    return gtk_entry_get_text(GTK_ENTRY(widget(id)));
+}
+
+void click(const char* id)
+{
+    gtk_button_clicked(GTK_BUTTON(widget(id)));
+    iterate();
+}
+
+int active(const char* id)
+{
+    return gtk_combo_box_get_active(GTK_COMBO_BOX(widget(id)));
+}
+
+std::string active_zone_text()
+{
+    g_autofree char* text =
+        gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(widget("time_zone_combobox")));
+    return text ? text : "";
+}
+
+int zone_rows()
+{
+    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(widget("time_zone_combobox")));
+    return gtk_tree_model_iter_n_children(model, nullptr);
+}
+
+std::string zone_row_text(int row)
+{
+    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(widget("time_zone_combobox")));
+    GtkTreeIter iter;
+    if (!gtk_tree_model_iter_nth_child(model, &iter, nullptr, row))
+        return "";
+    g_autofree char* text = nullptr;
+    gtk_tree_model_get(model, &iter, 0, &text, -1);
+    return text ? text : "";
+}
+
+struct CalendarDate {
+    guint year, month, day;
+};
+
+CalendarDate calendar_date()
+{
+    CalendarDate d{};
+    gtk_calendar_get_date(GTK_CALENDAR(widget("calendar")), &d.year, &d.month, &d.day);
+    return d;
+}
+
+// The message dialogs that are open, by their text.
+std::vector<GtkWidget*> message_dialogs(const std::string& text)
+{
+    std::vector<GtkWidget*> found;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+        if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            continue;
+        g_autofree char* shown = nullptr;
+        g_object_get(w->data, "text", &shown, nullptr);
+        if (text == shown)
+            found.push_back(GTK_WIDGET(w->data));
+    }
+    g_list_free(windows);
+    return found;
+}
+
+void close_dialogs()
+{
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+        if (GTK_IS_MESSAGE_DIALOG(w->data))
+            gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_OK);
+    g_list_free(windows);
+    iterate();
+}
+
+// The installed table that the page reads for this language.
+ZoneTable installed_table(bool traditional)
+{
+    auto table = read_zone_table_file(zone_table_path(ZONEINFODIR, traditional));
+    EXPECT_TRUE(table.has_value()) << "run meson install first";
+    return table ? *table : ZoneTable{};
+}
+
+// Seconds since the epoch of a wall-clock time in Asia/Shanghai (the test's
+// TZ), computed without the C library's local-time functions.
+long long shanghai_seconds(int year, int month, int day, int h, int m, int s)
+{
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month;
+    t.tm_mday = day;
+    t.tm_hour = h;
+    t.tm_min = m;
+    t.tm_sec = s;
+    return static_cast<long long>(timegm(&t)) - 8 * 3600;
+}
+
+std::string set_time_args(long long seconds)
+{
+    return std::to_string(seconds * 1000000) + ",false,true";
+}
+
+std::string joined(const std::vector<std::string>& args)
+{
+    std::string s;
+    for (const std::string& a : args)
+        s += (s.empty() ? "" : ",") + a;
+    return s;
+}
+
+class DatetimePage : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_warnings.clear();
+        isPMQ = 0;
+        set_time_refused(false);
+        set_timedate("Asia/Shanghai", false);
+        set_units({{"dbus.service", "D-Bus", "loaded", "active", "running"}});
+        mock_do(kTimedateName, kTimedatePath, "ClearCalls", nullptr);
+    }
+
+    void TearDown() override
+    {
+        close_dialogs();
+        time_data_destory();
+        if (window)
+            gtk_widget_destroy(window);
+        window = nullptr;
+        g_clear_object(&builder);
+        iterate();
+    }
+
+    // Loads a fresh window and sets the page up, as start-up does.
+    void start(const char* lang = "en_US.UTF-8")
+    {
+        g_setenv("LANG", lang, TRUE);
+        init_mainwindow();
+        ASSERT_NE(builder, nullptr);
+        window = widget("window1");
+        ASSERT_NE(window, nullptr);
+        add_time_and_data_app(builder);
+        gtk_widget_show_all(window);
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook1")), 1);
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook2")), 0);
+        iterate();
+    }
+
+    static bool wait_calls(const char* method, std::size_t n)
+    {
+        return wait_for([&] { return count_calls(method) >= n; });
+    }
+};
+
+const char* const kTimeControls[] = {
+    "hour_down", "hour_up", "min_down", "min_up", "sec_down", "sec_up", "hour_input",
+    "min_input", "sec_input", "td_combo_year", "td_combo_month", "td_month_add_button",
+    "td_month_del_button", "calendar", "save_bt",
+};
+
+void expect_time_controls_sensitive(bool sensitive)
+{
+    for (const char* id : kTimeControls)
+        EXPECT_EQ(gtk_widget_get_sensitive(widget(id)), sensitive) << id;
+}
+
+// ---- start ------------------------------------------------------------------------------
+
+TEST_F(DatetimePage, StartShowsClockCalendarAndZoneWithoutSendingAnything)
+{
+    time_t now = time(nullptr);
+    start();
+    EXPECT_TRUE(warned("time_and_data"));
+    std::tm local{};
+    localtime_r(&now, &local);
+    CalendarDate d = calendar_date();
+    EXPECT_EQ(int(d.year), local.tm_year + 1900);
+    EXPECT_EQ(int(d.month), local.tm_mon);
+    EXPECT_EQ(active("td_combo_year"), local.tm_year + 1900 - 1970);
+    EXPECT_EQ(active("td_combo_month"), local.tm_mon);
+    GtkTreeModel* years = gtk_combo_box_get_model(GTK_COMBO_BOX(widget("td_combo_year")));
+    EXPECT_EQ(gtk_tree_model_iter_n_children(years, nullptr), 100);
+    // The clock runs: the entries follow the system time.
+    EXPECT_TRUE(wait_for([] {
+        time_t t = time(nullptr);
+        std::tm l{};
+        localtime_r(&t, &l);
+        char hms[16];
+        g_snprintf(hms, sizeof hms, "%02d%02d%02d", l.tm_hour, l.tm_min, l.tm_sec);
+        return entry_text("hour_input") + entry_text("min_input") + entry_text("sec_input") == hms;
+    }));
+    EXPECT_EQ(active_zone_text(), "Asia/Shanghai");
+    EXPECT_GT(zone_rows(), 200);
+    EXPECT_FALSE(gtk_widget_get_visible(widget("save_bt")));
+    EXPECT_FALSE(gtk_widget_get_visible(widget("label101")));
+    EXPECT_FALSE(gtk_widget_get_visible(widget("ntp_label")));
+    EXPECT_TRUE(gtk_widget_has_focus(widget("searchEntry")));
+    EXPECT_EQ(std::string(gtk_widget_get_name(widget("td_month_add_button"))), "time-add-button");
+    EXPECT_FALSE(gtk_editable_get_editable(GTK_EDITABLE(widget("hour_input"))));
+    expect_time_controls_sensitive(true);
+    EXPECT_TRUE(gtk_widget_get_sensitive(widget("get_from_network")));
+    // Showing the system's zone sends nothing.
+    spin(0.3);
+    EXPECT_EQ(count_calls("SetTimezone"), 0u);
+    EXPECT_EQ(count_calls("SetTime"), 0u);
+    EXPECT_EQ(count_calls("SetNTP"), 0u);
+}
+
+// ---- setting the time -----------------------------------------------------------------------
+
+struct ClampCase {
+    int year;
+    int february_days;
+};
+
+class DayClamping : public DatetimePage, public testing::WithParamInterface<ClampCase> {};
+
+TEST_P(DayClamping, ThirtyFirstOfJanuaryThenFebruary)
+{
+    start();
+    const ClampCase& c = GetParam();
+    gtk_combo_box_set_active(GTK_COMBO_BOX(widget("td_combo_year")), c.year - 1970);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(widget("td_combo_month")), 0);
+    gtk_calendar_select_day(GTK_CALENDAR(widget("calendar")), 31);
+    iterate();
+    gtk_combo_box_set_active(GTK_COMBO_BOX(widget("td_combo_month")), 1);
+    iterate();
+    CalendarDate d = calendar_date();
+    EXPECT_EQ(d.year, guint(c.year));
+    EXPECT_EQ(d.month, 1u);
+    // The clock stands still from the first edit on.
+    int h = std::stoi(entry_text("hour_input")), m = std::stoi(entry_text("min_input")),
+        s = std::stoi(entry_text("sec_input"));
+    EXPECT_TRUE(gtk_widget_get_visible(widget("label101")));
+    ASSERT_TRUE(wait_calls("SetTime", 1));
+    auto calls = timedate_calls("SetTime");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(joined(calls[0]),
+              set_time_args(shanghai_seconds(c.year, 1, c.february_days, h, m, s)));
+    // The answer hides the pending label.
+    EXPECT_TRUE(wait_for([] { return !gtk_widget_get_visible(widget("label101")); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Years, DayClamping,
+                         testing::Values(ClampCase{2020, 29}, ClampCase{2021, 28}),
+                         [](const auto& info) { return std::to_string(info.param.year); });
+
+struct StepCase {
+    const char* button;
+    const char* entry;
+    const char* before;
+    const char* after;
+};
+
+class StepButtons : public DatetimePage, public testing::WithParamInterface<StepCase> {};
+
+TEST_P(StepButtons, WrapAndShowTwoDigits)
+{
+    start();
+    const StepCase& c = GetParam();
+    gtk_entry_set_text(GTK_ENTRY(widget(c.entry)), c.before);
+    click(c.button);
+    EXPECT_EQ(entry_text(c.entry), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, StepButtons,
+    testing::Values(StepCase{"hour_up", "hour_input", "23", "00"},
+                    StepCase{"hour_down", "hour_input", "00", "23"},
+                    StepCase{"min_down", "min_input", "00", "59"},
+                    StepCase{"min_up", "min_input", "59", "00"},
+                    StepCase{"sec_up", "sec_input", "08", "09"},
+                    StepCase{"sec_down", "sec_input", "00", "59"}),
+    [](const auto& info) { return std::string(info.param.button) + "_" + info.param.before; });
+
+TEST_F(DatetimePage, ThreeQuickClicksSendOneSetTimeASecondAfterTheLast)
+{
+    start();
+    gtk_entry_set_text(GTK_ENTRY(widget("sec_input")), "10");
+    gint64 before_last = 0;
+    for (int i = 0; i < 3; i++) {
+        before_last = g_get_monotonic_time();
+        click("sec_up");
+    }
+    EXPECT_EQ(entry_text("sec_input"), "13");
+    EXPECT_EQ(count_calls("SetTime"), 0u);
+    // One apply timer, due one second after the last click.
+    ASSERT_NE(timedata.apply_timer, 0u);
+    EXPECT_EQ(timedata.clock_timer, 0u);
+    GSource* apply = g_main_context_find_source_by_id(nullptr, timedata.apply_timer);
+    ASSERT_NE(apply, nullptr);
+    gint64 due = g_source_get_ready_time(apply) - before_last;
+    EXPECT_GE(due, 1000 * 1000);
+    EXPECT_LT(due, 1500 * 1000);
+
+    CalendarDate d = calendar_date();
+    int h = std::stoi(entry_text("hour_input")), m = std::stoi(entry_text("min_input"));
+    ASSERT_TRUE(wait_calls("SetTime", 1));
+    EXPECT_EQ(timedata.apply_timer, 0u);
+    // The clock comes back after the time was set; nothing more is sent.
+    ASSERT_TRUE(wait_for([] { return timedata.clock_timer != 0; }));
+    auto calls = timedate_calls("SetTime");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(joined(calls[0]),
+              set_time_args(shanghai_seconds(int(d.year), int(d.month), int(d.day), h, m, 13)));
+}
+
+TEST_F(DatetimePage, EditionFlagWaitsForSaveAndReportsTheAnswer)
+{
+    isPMQ = 1;
+    start();
+    EXPECT_TRUE(gtk_widget_get_visible(widget("save_bt")));
+    click("hour_up");
+    click("min_down");
+    EXPECT_EQ(timedata.apply_timer, 0u);
+    EXPECT_EQ(timedata.clock_timer, 0u);
+    EXPECT_TRUE(gtk_widget_get_visible(widget("label101")));
+    spin(1.5);
+    EXPECT_EQ(count_calls("SetTime"), 0u);
+
+    click("save_bt");
+    // Nothing is reported before the time service has answered.
+    EXPECT_TRUE(message_dialogs("The time is set successfully!").empty());
+    ASSERT_TRUE(wait_calls("SetTime", 1));
+    ASSERT_TRUE(wait_for([] { return !message_dialogs("The time is set successfully!").empty(); }));
+    GtkWidget* dialog = message_dialogs("The time is set successfully!").front();
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), GTK_WINDOW(window));
+    EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(dialog)));
+    EXPECT_FALSE(gtk_widget_get_visible(widget("label101")));
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    iterate();
+    EXPECT_TRUE(message_dialogs("The time is set successfully!").empty());
+    EXPECT_EQ(count_calls("SetTime"), 1u);
+}
+
+TEST_F(DatetimePage, RefusedSetTimeIsReportedAsFailure)
+{
+    isPMQ = 1;
+    set_time_refused(true);
+    start();
+    click("sec_up");
+    click("save_bt");
+    ASSERT_TRUE(wait_calls("SetTime", 1));
+    ASSERT_TRUE(wait_for([] { return !message_dialogs("The time could not be set!").empty(); }));
+    EXPECT_TRUE(message_dialogs("The time is set successfully!").empty());
+    EXPECT_TRUE(warned("Could not set 'time' using timedated:"));
+    EXPECT_TRUE(gtk_widget_get_visible(widget("label101")));
+    GtkWidget* dialog = message_dialogs("The time could not be set!").front();
+    g_autofree char* secondary = nullptr;
+    g_object_get(dialog, "secondary-text", &secondary, nullptr);
+    EXPECT_STREQ(secondary, "Authorization denied");
+}
+
+TEST_F(DatetimePage, RefusedSetTimeWithoutEditionFlagIsOnlyLogged)
+{
+    set_time_refused(true);
+    start();
+    click("sec_up");
+    ASSERT_TRUE(wait_calls("SetTime", 1));
+    ASSERT_TRUE(wait_for([] { return warned("Could not set 'time' using timedated:"); }));
+    EXPECT_TRUE(message_dialogs("The time could not be set!").empty());
+    EXPECT_TRUE(gtk_widget_get_visible(widget("label101")));
+    // The clock is restarted anyway.
+    EXPECT_TRUE(wait_for([] { return timedata.clock_timer != 0; }));
+}
+
+TEST_F(DatetimePage, TearDownStopsTheTimers)
+{
+    start();
+    click("sec_up");
+    guint apply = timedata.apply_timer;
+    ASSERT_NE(apply, 0u);
+    time_data_destory();
+    EXPECT_EQ(g_main_context_find_source_by_id(nullptr, apply), nullptr);
+    EXPECT_EQ(timedata.clock_timer, 0u);
+    spin(1.5);
+    EXPECT_EQ(count_calls("SetTime"), 0u);
+    // The widgets outlive the page: their handlers are gone with it.
+    click("sec_up");
+    click("get_from_network");
+    spin(0.2);
+    EXPECT_EQ(count_calls("SetTime"), 0u);
+    EXPECT_EQ(count_calls("SetNTP"), 0u);
+}
+
+// ---- calendar ---------------------------------------------------------------------------------
+
+struct MonthCase {
+    int year, month;
+    const char* button;
+    int to_year, to_month;
+};
+
+class MonthButtons : public DatetimePage, public testing::WithParamInterface<MonthCase> {};
+
+TEST_P(MonthButtons, WrapTheMonthWithinTheYearRange)
+{
+    start();
+    const MonthCase& c = GetParam();
+    gtk_combo_box_set_active(GTK_COMBO_BOX(widget("td_combo_year")), c.year - 1970);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(widget("td_combo_month")), c.month);
+    click(c.button);
+    EXPECT_EQ(active("td_combo_year"), c.to_year - 1970);
+    EXPECT_EQ(active("td_combo_month"), c.to_month);
+    CalendarDate d = calendar_date();
+    EXPECT_EQ(int(d.year), c.to_year);
+    EXPECT_EQ(int(d.month), c.to_month);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, MonthButtons,
+    testing::Values(MonthCase{1970, 0, "td_month_del_button", 1970, 11},
+                    MonthCase{2069, 11, "td_month_add_button", 2069, 0},
+                    MonthCase{2020, 0, "td_month_del_button", 2019, 11},
+                    MonthCase{2020, 11, "td_month_add_button", 2021, 0},
+                    MonthCase{2020, 5, "td_month_add_button", 2020, 6}),
+    [](const auto& info) {
+        return std::to_string(info.param.year) + "_" + std::to_string(info.param.month) + "_" +
+               (info.param.button[9] == 'd' ? "back" : "forward");
+    });
+
+TEST_F(DatetimePage, CalendarDaySetsTheCombos)
+{
+    start();
+    gtk_calendar_select_month(GTK_CALENDAR(widget("calendar")), 6, 1999);
+    gtk_calendar_select_day(GTK_CALENDAR(widget("calendar")), 4);
+    iterate();
+    EXPECT_EQ(active("td_combo_year"), 29);
+    EXPECT_EQ(active("td_combo_month"), 6);
+    EXPECT_NE(timedata.apply_timer, 0u);
+}
+
+TEST_F(DatetimePage, ScrollingOverTheCalendarChangesNothing)
+{
+    start();
+    GtkWidget* calendar = widget("calendar");
+    ASSERT_TRUE(gtk_widget_get_realized(calendar));
+    auto scroll = [&](GdkScrollDirection direction) {
+        GdkEvent* event = gdk_event_new(GDK_SCROLL);
+        event->scroll.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(calendar)));
+        event->scroll.direction = direction;
+        event->scroll.send_event = TRUE;
+        gdk_event_set_device(event, gdk_seat_get_pointer(
+                                        gdk_display_get_default_seat(gdk_display_get_default())));
+        gboolean handled = gtk_widget_event(calendar, event);
+        gdk_event_free(event);
+        iterate();
+        return handled;
+    };
+    CalendarDate before = calendar_date();
+    EXPECT_TRUE(scroll(GDK_SCROLL_UP));
+    EXPECT_TRUE(scroll(GDK_SCROLL_DOWN));
+    CalendarDate after = calendar_date();
+    EXPECT_EQ(after.month, before.month);
+    EXPECT_EQ(after.year, before.year);
+    EXPECT_EQ(timedata.apply_timer, 0u);
+
+    // The same event does move a calendar without the page's handler.
+    g_signal_handlers_block_by_func(calendar, reinterpret_cast<gpointer>(scroll_evt_handler),
+                                    &timedata);
+    scroll(GDK_SCROLL_DOWN);
+    EXPECT_NE(calendar_date().month, before.month);
+    g_signal_handlers_unblock_by_func(calendar, reinterpret_cast<gpointer>(scroll_evt_handler),
+                                      &timedata);
+}
+
+// ---- network time -----------------------------------------------------------------------------
+
+TEST_F(DatetimePage, NetworkTimeLocksTheTimeControls)
+{
+    set_timedate("Asia/Shanghai", true);
+    start();
+    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget("get_from_network"))));
+    EXPECT_TRUE(gtk_widget_get_sensitive(widget("get_from_network")));
+    expect_time_controls_sensitive(false);
+    EXPECT_FALSE(gtk_widget_get_visible(widget("ntp_label")));
+
+    click("get_from_network");
+    EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget("get_from_network"))));
+    expect_time_controls_sensitive(true);
+    ASSERT_TRUE(wait_calls("SetNTP", 1));
+    auto calls = timedate_calls("SetNTP");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(joined(calls[0]), "false,true");
+
+    click("get_from_network");
+    ASSERT_TRUE(wait_calls("SetNTP", 2));
+    EXPECT_EQ(joined(timedate_calls("SetNTP")[1]), "true,true");
+    expect_time_controls_sensitive(false);
+    // A second after the answer the clock and calendar are read again.
+    ASSERT_TRUE(wait_for([] { return timedata.ntp_reload_timer != 0; }));
+    ASSERT_TRUE(wait_for([] { return timedata.ntp_reload_timer == 0; }));
+}
+
+struct UnitCase {
+    const char* name;
+    const char* sub_state;
+    bool locked;
+};
+
+class NtpService : public DatetimePage, public testing::WithParamInterface<UnitCase> {};
+
+TEST_P(NtpService, RunningNtpServiceTakesOverTheClock)
+{
+    const UnitCase& c = GetParam();
+    set_units({{"dbus.service", "D-Bus", "loaded", "active", "running"},
+               {c.name, "Network Time Service", "loaded", "active", c.sub_state}});
+    start();
+    GtkWidget* check = widget("get_from_network");
+    EXPECT_EQ(gtk_widget_get_visible(widget("ntp_label")), c.locked);
+    EXPECT_EQ(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(check)), c.locked);
+    EXPECT_EQ(gtk_widget_get_sensitive(check), !c.locked);
+    expect_time_controls_sensitive(!c.locked);
+    EXPECT_EQ(count_calls("SetNTP"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, NtpService,
+                         testing::Values(UnitCase{"ntp.service", "running", true},
+                                         UnitCase{"ntp.service", "exited", false},
+                                         UnitCase{"ntpsec.service", "running", false}),
+                         [](const auto& info) {
+                             return std::string(info.param.name[3] == '.' ? "ntp_" : "ntpsec_") +
+                                    info.param.sub_state;
+                         });
+
+// ---- 12/24 hours ---------------------------------------------------------------------------------
+
+TEST_F(DatetimePage, ClockFormatFollowsAndWritesTheKey)
+{
+    g_autoptr(GSettings) settings = g_settings_new("org.mate.panel.indicator.calendar");
+    g_settings_set_boolean(settings, "use-24h-format", TRUE);
+    g_settings_sync();
+    start();
+    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget("radiobutton24"))));
+    EXPECT_TRUE(gtk_widget_get_sensitive(widget("radiobutton12")));
+    click("radiobutton12");
+    EXPECT_TRUE(wait_for([&] { return !g_settings_get_boolean(settings, "use-24h-format"); }));
+    g_settings_set_boolean(settings, "use-24h-format", TRUE);
+    EXPECT_TRUE(wait_for(
+        [] { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget("radiobutton24"))); }));
+    spin(0.2);
+    EXPECT_TRUE(g_settings_get_boolean(settings, "use-24h-format"));
+}
+
+// ---- time zones -----------------------------------------------------------------------------------
+
+struct LangCase {
+    const char* lang;
+    bool labels;
+    bool traditional;
+};
+
+class ZoneCombo : public DatetimePage, public testing::WithParamInterface<LangCase> {};
+
+TEST_P(ZoneCombo, ShowsByLangAndSendsTheFirstId)
+{
+    const LangCase& c = GetParam();
+    start(c.lang);
+    ZoneTable table = installed_table(c.traditional);
+    ASSERT_EQ(zone_rows(), int(table.size()));
+    for (int i : {0, 1, int(table.size()) - 1})
+        EXPECT_EQ(zone_row_text(i), display_text(table[i], c.labels));
+    const ZoneRecord* shanghai = record_with_zone(table, "Asia/Shanghai");
+    ASSERT_NE(shanghai, nullptr);
+    EXPECT_EQ(active_zone_text(), display_text(*shanghai, c.labels));
+
+    // Choose the group of America/Detroit, not the first id of its group.
+    const ZoneRecord* detroit = record_with_zone(table, "America/Detroit");
+    ASSERT_NE(detroit, nullptr);
+    ASSERT_NE(detroit->zones.front(), "America/Detroit");
+    int row = int(detroit - table.data());
+    gtk_combo_box_set_active(GTK_COMBO_BOX(widget("time_zone_combobox")), row);
+    ASSERT_TRUE(wait_calls("SetTimezone", 1));
+    auto calls = timedate_calls("SetTimezone");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(joined(calls[0]), "'" + detroit->zones.front() + "',true");
+}
+
+INSTANTIATE_TEST_SUITE_P(Langs, ZoneCombo,
+                         testing::Values(LangCase{"en_US.UTF-8", false, false},
+                                         LangCase{"zh_CN.UTF-8", true, false},
+                                         LangCase{"zh_TW.UTF-8", true, true},
+                                         LangCase{"zh_HK.UTF-8", true, true}),
+                         [](const auto& info) {
+                             std::string name = info.param.lang;
+                             return name.substr(0, 5);
+                         });
+
+TEST_F(DatetimePage, TraditionalTableShowsTraditionalNames)
+{
+    start("zh_TW.UTF-8");
+    EXPECT_NE(active_zone_text().find("中國"), std::string::npos) << active_zone_text();
+}
+
+struct SystemZoneCase {
+    const char* zone;
+    const char* row;  // first id of the selected group, "" for none
+};
+
+class SystemZone : public DatetimePage, public testing::WithParamInterface<SystemZoneCase> {};
+
+TEST_P(SystemZone, SelectedWithoutSendingIt)
+{
+    set_timedate(GetParam().zone, false);
+    start();
+    EXPECT_EQ(active_zone_text(), GetParam().row);
+    spin(0.3);
+    EXPECT_EQ(count_calls("SetTimezone"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, SystemZone,
+                         testing::Values(SystemZoneCase{"Asia/Chongqing", "Asia/Shanghai"},
+                                         SystemZoneCase{"America/Indiana/Indianapolis",
+                                                        "America/New_York"},
+                                         SystemZoneCase{"Etc/UTC", "Etc/UTC"},
+                                         SystemZoneCase{"Europe/Berlin", "Europe/Berlin"},
+                                         SystemZoneCase{"Mars/Olympus_Mons", ""}),
+                         [](const auto& info) {
+                             std::string n = info.param.zone;
+                             for (char& ch : n)
+                                 if (!g_ascii_isalnum(ch))
+                                     ch = '_';
+                             return n;
+                         });
+
+struct SearchCase {
+    const char* lang;
+    const char* typed;
+    const char* zone;  // first id sent
+};
+
+class ZoneSearch : public DatetimePage, public testing::WithParamInterface<SearchCase> {};
+
+TEST_P(ZoneSearch, EnterSelectsTheGroup)
+{
+    const SearchCase& c = GetParam();
+    set_timedate("Europe/Berlin", false);
+    start(c.lang);
+    gtk_entry_set_text(GTK_ENTRY(widget("searchEntry")), c.typed);
+    g_signal_emit_by_name(widget("searchEntry"), "activate");
+    iterate();
+    ZoneTable table = installed_table(false);
+    const ZoneRecord* record = record_with_zone(table, c.zone);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(active_zone_text(), display_text(*record, lang_shows_labels(c.lang)));
+    ASSERT_TRUE(wait_calls("SetTimezone", 1));
+    EXPECT_EQ(joined(timedate_calls("SetTimezone")[0]), "'" + std::string(c.zone) + "',true");
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, ZoneSearch,
+                         testing::Values(SearchCase{"en_US.UTF-8", "shanghai", "Asia/Shanghai"},
+                                         SearchCase{"en_US.UTF-8", "SHANGHAI", "Asia/Shanghai"},
+                                         SearchCase{"zh_CN.UTF-8", "ShangHai", "Asia/Shanghai"},
+                                         SearchCase{"zh_CN.UTF-8", "上海", "Asia/Shanghai"},
+                                         SearchCase{"en_US.UTF-8", "Detroit", "America/New_York"}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(DatetimePage, UnknownNameShowsTipsAndSendsNothing)
+{
+    start();
+    std::string before = active_zone_text();
+    gtk_entry_set_text(GTK_ENTRY(widget("searchEntry")), "Atlantis");
+    g_signal_emit_by_name(widget("searchEntry"), "activate");
+    iterate();
+    auto dialogs = message_dialogs("Can not find timezone Atlantis");
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialogs[0])), "Tips");
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialogs[0])), nullptr);
+    EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(dialogs[0])));
+    gtk_dialog_response(GTK_DIALOG(dialogs[0]), GTK_RESPONSE_OK);
+    iterate();
+    EXPECT_TRUE(message_dialogs("Can not find timezone Atlantis").empty());
+    EXPECT_EQ(active_zone_text(), before);
+    // An empty entry does nothing at all.
+    gtk_entry_set_text(GTK_ENTRY(widget("searchEntry")), "");
+    g_signal_emit_by_name(widget("searchEntry"), "activate");
+    iterate();
+    EXPECT_TRUE(message_dialogs("Can not find timezone ").empty());
+    spin(0.3);
+    EXPECT_EQ(count_calls("SetTimezone"), 0u);
+}
+
+TEST_F(DatetimePage, CompletionChoiceSelectsTheGroup)
+{
+    start();
+    GtkEntryCompletion* completion = gtk_entry_get_completion(GTK_ENTRY(widget("searchEntry")));
+    ASSERT_NE(completion, nullptr);
+    GtkTreeModel* model = gtk_entry_completion_get_model(completion);
+    // The store holds the cities of the ids and the place names.
+    GtkTreeIter iter, berlin;
+    bool found_berlin = false, found_chinese = false;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok;
+         ok = gtk_tree_model_iter_next(model, &iter)) {
+        g_autofree char* text = nullptr;
+        gtk_tree_model_get(model, &iter, 0, &text, -1);
+        if (g_strcmp0(text, "Berlin") == 0 && !found_berlin) {
+            berlin = iter;
+            found_berlin = true;
+        }
+        found_chinese = found_chinese || g_strcmp0(text, "柏林") == 0;
+    }
+    ASSERT_TRUE(found_berlin);
+    EXPECT_TRUE(found_chinese);
+    // The filter lower-cases the row: an upper-case key arrives case-folded.
+    EXPECT_TRUE(pEntryCompletionMatchFunc(completion, "berl", &berlin, nullptr));
+    EXPECT_FALSE(pEntryCompletionMatchFunc(completion, "erlin", &berlin, nullptr));
+
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(completion, "match-selected", model, &berlin, &handled);
+    iterate();
+    EXPECT_EQ(active_zone_text(), "Europe/Berlin");
+    ASSERT_TRUE(wait_calls("SetTimezone", 1));
+    EXPECT_EQ(joined(timedate_calls("SetTimezone")[0]), "'Europe/Berlin',true");
+}
+
+// ---- degraded sessions ----------------------------------------------------------------------------
+
+class WithoutFixtureSchemas : public DatetimePage {};
+
+TEST_F(WithoutFixtureSchemas, RadioButtonsAreInsensitiveAndThePageWorks)
+{
+    g_autoptr(GSettingsSchema) schema = g_settings_schema_source_lookup(
+        g_settings_schema_source_get_default(), "org.mate.panel.indicator.calendar", TRUE);
+    if (schema)
+        GTEST_SKIP() << "the session has the fixture schemas";
+    start();
+    EXPECT_TRUE(warned("GSettings schema org.mate.panel.indicator.calendar is not installed"));
+    EXPECT_TRUE(warned("GSettings key custom-date-format of org.mate.SettingsDaemon.plugins.datetime"));
+    EXPECT_FALSE(gtk_widget_get_sensitive(widget("radiobutton12")));
+    EXPECT_FALSE(gtk_widget_get_sensitive(widget("radiobutton24")));
+    click("radiobutton24");
+    EXPECT_EQ(active_zone_text(), "Asia/Shanghai");
+    click("sec_up");
+    EXPECT_TRUE(wait_calls("SetTime", 1));
+}
+
+class NoTimeService : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        close_dialogs();
+        time_data_destory();
+        if (window)
+            gtk_widget_destroy(window);
+        window = nullptr;
+        g_clear_object(&builder);
+    }
+};
+
+TEST_F(NoTimeService, PageStartsWithNetworkTimeOffAndNoZone)
+{
+    g_warnings.clear();
+    g_setenv("LANG", "en_US.UTF-8", TRUE);
+    init_mainwindow();
+    window = widget("window1");
+    add_time_and_data_app(builder);
+    gtk_widget_show_all(window);
+    iterate();
+    EXPECT_TRUE(warned("Error :"));
+    EXPECT_EQ(timedata.proxy, nullptr);
+    GtkWidget* check = widget("get_from_network");
+    EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(check)));
+    EXPECT_FALSE(gtk_widget_get_sensitive(check));
+    EXPECT_GT(zone_rows(), 200);
+    EXPECT_EQ(active_zone_text(), "");
+    // Edits and choices go nowhere, and nothing breaks.
+    click("sec_up");
+    ASSERT_TRUE(wait_for([] { return timedata.clock_timer != 0; }));
+    gtk_combo_box_set_active(GTK_COMBO_BOX(widget("time_zone_combobox")), 3);
+    iterate();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    std::string mode = "full";
+    for (int i = 1; i < argc; i++)
+        if (std::strncmp(argv[i], "--", 2) == 0)
+            mode = argv[i] + 2;
+    if (mode == "no-schemas") {
+        GTEST_FLAG_SET(filter, "WithoutFixtureSchemas.*");
+    } else if (mode == "no-time-service") {
+        g_setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket", TRUE);
+        GTEST_FLAG_SET(filter, "NoTimeService.*");
+    } else if (GTEST_FLAG_GET(filter) == "*") {
+        GTEST_FLAG_SET(filter, "-WithoutFixtureSchemas.*:NoTimeService.*");
+    }
+    // Local times of the page are those of one known zone.
+    g_setenv("TZ", "Asia/Shanghai", TRUE);
+    tzset();
+    for (const char* v : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        g_unsetenv(v);
+    gtk_init(&argc, &argv);
+    g_log_set_writer_func(capture_writer, nullptr, nullptr);
+    return RUN_ALL_TESTS();
+}
