@@ -102,15 +102,53 @@ def read_catalogue(path):
 
 def check_catalogue(srcroot, po):
     potfiles = os.path.join(srcroot, "po", "POTFILES.in")
+    with open(potfiles, encoding="utf-8") as f:
+        listed = [line.strip() for line in f if line.strip() and not line.startswith("#")]
+    listed = [name for name in listed if os.path.exists(os.path.join(srcroot, name))]
+    unlisted = 0
+    for folder in ("shell", "panels", os.path.join("data", "ui")):
+        for dirpath, _, names in os.walk(os.path.join(srcroot, folder)):
+            for name in names:
+                if not (name.endswith(".ui") or name.endswith(".ui.in")):
+                    continue
+                path = os.path.join(dirpath, name)
+                rel = os.path.relpath(path, srcroot)
+                with open(path, encoding="utf-8") as f:
+                    if 'translatable="yes"' in f.read() and rel not in listed:
+                        print("%s has translatable texts but is not in po/POTFILES.in" % rel,
+                              file=sys.stderr)
+                        unlisted += 1
+    # Page fragments of the main window have no <interface> element, so
+    # xgettext's GtkBuilder rules would not match them: they are read from
+    # copies wrapped in one.
+    sources = {}
     with tempfile.TemporaryDirectory() as tmp:
-        pot = os.path.join(tmp, "sources.pot")
-        subprocess.run(["xgettext", "--from-code=UTF-8", "--add-comments",
-                        "--keyword=_", "--keyword=N_", "--keyword=C_:1c,2",
-                        "--keyword=NC_:1c,2", "--keyword=g_dcgettext:2",
-                        "--keyword=g_dngettext:2,3", "--keyword=g_dpgettext2:2c,3",
-                        "--directory", srcroot, "--files-from", potfiles,
-                        "--output", pot], check=True)
-        sources = read_catalogue(pot)
+        wrapped = os.path.join(tmp, "wrapped")
+        code = []
+        builder_files = []
+        for name in listed:
+            if not name.endswith(".ui"):
+                code.append(name)
+                continue
+            with open(os.path.join(srcroot, name), encoding="utf-8") as f:
+                text = f.read()
+            if "<interface" not in text:
+                text = "<interface>" + re.sub(r"^\s*<\?xml[^>]*\?>", "", text) + "</interface>"
+            os.makedirs(os.path.dirname(os.path.join(wrapped, name)), exist_ok=True)
+            with open(os.path.join(wrapped, name), "w", encoding="utf-8") as f:
+                f.write(text)
+            builder_files.append(name)
+        for group, directory in ((code, srcroot), (builder_files, wrapped)):
+            if not group:
+                continue
+            pot = os.path.join(tmp, "sources-%d.pot" % len(sources))
+            subprocess.run(["xgettext", "--from-code=UTF-8", "--add-comments",
+                            "--keyword=_", "--keyword=N_", "--keyword=C_:1c,2",
+                            "--keyword=NC_:1c,2", "--keyword=g_dcgettext:2",
+                            "--keyword=g_dngettext:2,3", "--keyword=g_dpgettext2:2c,3",
+                            "--directory", directory, "--output", pot] + group, check=True)
+            if os.path.exists(pot):
+                sources.update(read_catalogue(pot))
     translations = read_catalogue(po)
     errors = 0
     for key in sorted(sources, key=lambda k: k[1]):
@@ -122,6 +160,7 @@ def check_catalogue(srcroot, po):
         msgstr, fuzzy = translations.get(key, ("", False))
         if not msgstr or fuzzy:
             errors += fail("no translation for \"%s\"" % msgid)
+    errors += unlisted
     print("%d source texts, %d without translation" % (len(sources), errors))
     return 1 if errors else 0
 
