@@ -22,7 +22,8 @@ country, then the cities of the group's zones, in Chinese from ICU's data
 (python3-icu). Lines are sorted by offset, then by first id; both tables
 have the same lines in the same order and differ only in the place names.
 Every zone of zone1970.tab stands in some group; a UTC group comes first
-among the UTC+00:00 lines.
+among the UTC+00:00 lines. OUTDIR/zone-tables.source records what the
+tables were made from (tzdata and ICU versions, start year).
 
 Needs Debian's python3-icu and tzdata; run it with /usr/bin/python3.
 '''
@@ -217,6 +218,12 @@ def write_table(path, groups, names, canonical):
             f.write(f'{" ".join(zones)}\t{offset_word(low)} {SEPARATOR.join(places)}\n')
 
 
+def tzdata_version(tzdir):
+    with open(os.path.join(tzdir, 'tzdata.zi'), encoding='utf-8') as f:
+        first = f.readline().split()
+    return first[2] if first[:2] == ['#', 'version'] else 'unknown'
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     p.add_argument('--tzdir', default='/usr/share/zoneinfo')
@@ -232,6 +239,9 @@ def main():
     canonical |= {row[2] for row in read_tab(os.path.join(args.tzdir, 'zone1970.tab'))}
     for index, (name, locale) in enumerate(LOCALES.items()):
         write_table(os.path.join(args.outdir, name), groups, Names(locale, index), canonical)
+    with open(os.path.join(args.outdir, 'zone-tables.source'), 'w', encoding='utf-8') as f:
+        f.write(f'tzdata {tzdata_version(args.tzdir)}\nicu {icu.ICU_VERSION}\n'
+                f'start-year {args.start_year}\nyears {args.years}\n')
 
 
 if __name__ == '__main__':
