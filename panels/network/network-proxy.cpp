@@ -303,8 +303,9 @@ void network_proxy_details_respone(GtkDialog* dialog, gint, gpointer)
 
 void cb_http_details_button_clicked(GtkWidget* button, gpointer)
 {
+    // network.ui names its translation domain itself; setting it on the
+    // builder as well makes GTK free the domain while it copies it.
     g_autoptr(GtkBuilder) dialog_builder = gtk_builder_new();
-    gtk_builder_set_translation_domain(dialog_builder, GETTEXT_PACKAGE);
     g_autoptr(GError) error = nullptr;
     if (!gtk_builder_add_from_file(dialog_builder, UIDIR "/network.ui", &error)) {
         g_warning("Load network.ui false, error=%s\n", error->message);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,19 +27,37 @@ constexpr const char* kHttps = "org.gnome.system.proxy.https";
 constexpr const char* kFtp = "org.gnome.system.proxy.ftp";
 constexpr const char* kSocks = "org.gnome.system.proxy.socks";
 
+// Every log message of the process, of every level.  GDBus and dconf log
+// from their own threads as well.
+std::mutex g_log_lock;
 std::vector<std::string> g_log;
 
 GLogWriterOutput capture_writer(GLogLevelFlags level, const GLogField* fields, gsize n, gpointer)
 {
-    for (gsize i = 0; i < n; i++)
-        if (g_strcmp0(fields[i].key, "MESSAGE") == 0)
+    for (gsize i = 0; i < n; i++) {
+        if (g_strcmp0(fields[i].key, "MESSAGE") == 0) {
+            std::lock_guard lock(g_log_lock);
             g_log.emplace_back(static_cast<const char*>(fields[i].value));
+        }
+    }
     return g_log_writer_default(level, fields, n, nullptr);
+}
+
+std::vector<std::string> log_lines()
+{
+    std::lock_guard lock(g_log_lock);
+    return g_log;
+}
+
+void clear_log()
+{
+    std::lock_guard lock(g_log_lock);
+    g_log.clear();
 }
 
 bool logged(const std::string& text)
 {
-    for (const auto& line : g_log)
+    for (const auto& line : log_lines())
         if (line.find(text) != std::string::npos)
             return true;
     return false;
@@ -214,7 +233,7 @@ protected:
             reset_schema(schema);
         g_settings_sync();
         iterate();
-        g_log.clear();
+        clear_log();
     }
 
     void start_page()
@@ -303,7 +322,7 @@ TEST_F(ProxyPage, ClickOnTheActiveModeWritesNothing)
     g_autoptr(GSettings) s = settings(kProxy);
     int changes = 0;
     g_signal_connect_swapped(s, "changed::mode", G_CALLBACK(+[](int* n) { (*n)++; }), &changes);
-    g_log.clear();
+    clear_log();
     gtk_button_clicked(GTK_BUTTON(widget("manual_radiobutton")));
     iterate();
     EXPECT_TRUE(active("manual_radiobutton"));
@@ -638,7 +657,7 @@ TEST_F(ProxyPage, UserAndPasswordEditsAreWrittenAndThePasswordIsHiddenAndNeverLo
     EXPECT_EQ(dconf_value(kHttp, "authentication-password"), "'" + secret + "'");
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
     iterate();
-    for (const auto& line : g_log)
+    for (const auto& line : log_lines())
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;
 }
 
@@ -787,7 +806,7 @@ TEST_F(ProxyPage, MissingWidgetsAreLoggedAndSkipped)
 
 class PartialSchemas : public ProxyPage {
 protected:
-    void SetUp() override { g_log.clear(); }
+    void SetUp() override { clear_log(); }
 };
 
 TEST_F(PartialSchemas, MissingSchemasAndKeysLeaveTheirControlsInsensitive)
