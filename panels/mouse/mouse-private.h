@@ -1,0 +1,24 @@
+#pragma once
+
+// Internal interface of the mouse page for its tests.
+
+#include <gtk/gtk.h>
+
+#include <optional>
+
+#include "mouse-logic.h"
+
+namespace tcc::mouse {
+
+// Replaces the input-device list that the page reads at set-up (nothing
+// else of the X side); std::nullopt goes back to the X server's list.
+void set_input_devices_for_tests(std::optional<InputDeviceList> devices);
+
+// The picture registered under a name ("mouse-dblclck-off", ...), or nullptr.
+GdkPixbuf* registered_picture(const char* name);
+
+// State of the double-click test.
+int click_state();
+bool click_timer_pending();
+
+}  // namespace tcc::mouse

@@ -1,0 +1,1008 @@
+// The mouse and touchpad page with the installed shell.ui, in the headless
+// session: real dconf, the real X server's pointer and input devices, and
+// (where the session has it) the real mate-settings-daemon.
+//
+// Suites, chosen per session by --gtest_filter in meson.build:
+//   MousePage, Touchpad, Daemon   with the settings daemon and fixture schemas
+//   Accel, PointerControl         without the daemon, which would write the
+//                                 same X state at the same time
+//   Degraded                      without the daemon and the fixture schemas
+//   NoSchemas                     run with --without-desktop-schemas
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "panels/mouse/mouse-logic.h"
+#include "panels/mouse/mouse-page.h"
+#include "panels/mouse/mouse-private.h"
+#include "shell/shell-window.h"
+#include "shell/ui-util.h"
+
+// After gtest: Xlib's macros (None, Bool, ...) clash with its names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput.h>
+#include <X11/extensions/XInput2.h>
+#include <gdk/gdkx.h>
+
+namespace {
+
+using namespace tcc::mouse;
+
+constexpr const char* kMouse = "org.mate.peripherals-mouse";
+constexpr const char* kTouchpad = "org.mate.peripherals-touchpad";
+constexpr const char* kMouseDir = "/org/mate/desktop/peripherals/mouse/";
+constexpr const char* kTouchpadDir = "/org/mate/desktop/peripherals/touchpad/";
+
+std::vector<std::string> g_log;  // warnings and debug lines, in order
+
+GLogWriterOutput capture_writer(GLogLevelFlags level, const GLogField* fields, gsize n, gpointer)
+{
+    for (gsize i = 0; i < n; i++)
+        if (g_strcmp0(fields[i].key, "MESSAGE") == 0 &&
+            (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_DEBUG)))
+            g_log.emplace_back(static_cast<const char*>(fields[i].value));
+    if (level & G_LOG_LEVEL_DEBUG)
+        return G_LOG_WRITER_HANDLED;
+    return g_log_writer_default(level, fields, n, nullptr);
+}
+
+bool logged(const std::string& text)
+{
+    for (const auto& line : g_log)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+void iterate()
+{
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+}
+
+// Spins the main loop until the condition holds; false after 15 s.
+bool wait_until(const std::function<bool()>& done)
+{
+    gint64 deadline = g_get_monotonic_time() + 15 * G_USEC_PER_SEC;
+    while (!done()) {
+        if (g_get_monotonic_time() > deadline)
+            return false;
+        iterate();
+        g_usleep(2000);
+    }
+    return true;
+}
+
+std::string run(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    g_autofree char* out = nullptr;
+    g_autoptr(GError) error = nullptr;
+    int status = 0;
+    if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
+                      nullptr, &status, &error)) {
+        ADD_FAILURE() << args[0] << ": " << error->message;
+        return {};
+    }
+    EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << args[0] << " " << args[1];
+    std::string text = out ? out : "";
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+// What the real dconf holds, as `dconf read` prints it.
+std::string dconf_read(const std::string& path)
+{
+    return run({"dconf", "read", path});
+}
+
+// A change made by another process.
+void gsettings_set(const char* schema, const char* key, const std::string& value)
+{
+    run({"gsettings", "set", schema, key, value});
+}
+
+GtkWidget* widget(const char* id)
+{
+    GObject* object = gtk_builder_get_object(builder, id);
+    return object ? GTK_WIDGET(object) : nullptr;
+}
+
+bool active(const char* id)
+{
+    return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget(id)));
+}
+
+bool sensitive(const char* id)
+{
+    return gtk_widget_get_sensitive(widget(id));
+}
+
+double scale_value(const char* id)
+{
+    return gtk_range_get_value(GTK_RANGE(widget(id)));
+}
+
+Display* xdisplay()
+{
+    return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+}
+
+// The XInput 2 id of Xvfb's virtual mouse.
+int xvfb_mouse()
+{
+    int n = 0, id = -1;
+    XIDeviceInfo* infos = XIQueryDevice(xdisplay(), XIAllDevices, &n);
+    for (int i = 0; i < n; i++)
+        if (g_strcmp0(infos[i].name, "Xvfb mouse") == 0)
+            id = infos[i].deviceid;
+    XIFreeDeviceInfo(infos);
+    return id;
+}
+
+// ---- the page --------------------------------------------------------------
+
+class PageTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_log.clear();
+        set_input_devices_for_tests(std::nullopt);
+    }
+
+    void TearDown() override
+    {
+        stop_page();
+        set_input_devices_for_tests(std::nullopt);
+    }
+
+    // Settings of a schema the session has (nullptr otherwise).
+    static GSettings* settings(const char* schema)
+    {
+        GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+        g_autoptr(GSettingsSchema) found =
+            source ? g_settings_schema_source_lookup(source, schema, TRUE) : nullptr;
+        return found ? g_settings_new(schema) : nullptr;
+    }
+
+    static void reset(const char* schema)
+    {
+        g_autoptr(GSettings) s = settings(schema);
+        if (!s)
+            return;
+        g_autoptr(GSettingsSchema) sc = nullptr;
+        g_object_get(s, "settings-schema", &sc, nullptr);
+        g_auto(GStrv) keys = g_settings_schema_list_keys(sc);
+        for (char** k = keys; *k; k++)
+            g_settings_reset(s, *k);
+        g_settings_sync();
+    }
+
+    void start_page()
+    {
+        init_mainwindow();
+        window = tcc::builder_widget(builder, "window1");
+        ASSERT_NE(window, nullptr);
+        add_mouse_app(builder);
+        gtk_widget_show_all(window);
+        // Open the page, as its home button does.
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook1")), 1);
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook2")), 6);
+        iterate();
+    }
+
+    void stop_page()
+    {
+        if (!builder)
+            return;
+        destory_mouse_app();
+        if (window)
+            gtk_widget_destroy(window);
+        window = nullptr;
+        g_clear_object(&builder);
+        iterate();
+    }
+
+    static int notebook_pages()
+    {
+        return gtk_notebook_get_n_pages(GTK_NOTEBOOK(widget("prefs_widget")));
+    }
+};
+
+class MousePage : public PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        reset(kMouse);
+    }
+};
+
+TEST_F(MousePage, IsPageSixWithItsWidgetsAndNoTouchpadPageOnThisMachine)
+{
+    start_page();
+    GtkWidget* notebook2 = widget("notebook2");
+    ASSERT_NE(notebook2, nullptr);
+    GtkWidget* page6 = gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook2), 6);
+    ASSERT_NE(page6, nullptr);
+    EXPECT_TRUE(gtk_widget_is_ancestor(widget("prefs_widget"), page6));
+    for (const char* id : {"right_hand", "left_hand", "movtion_speed", "senstive_speed",
+                           "double_click_speed", "test_image", "double_click_eventbox"})
+        EXPECT_TRUE(gtk_widget_get_visible(widget(id))) << id;
+    // The X server's own list: Xvfb has no touchpad.
+    EXPECT_EQ(notebook_pages(), 1);
+    EXPECT_TRUE(logged("add_mouse_app"));
+    EXPECT_FALSE(logged("Could not find widget"));
+}
+
+TEST_F(MousePage, ScalesTakeTheirRangesFromTheInterfaceFile)
+{
+    start_page();
+    auto range = [](const char* id) {
+        GtkAdjustment* a = gtk_range_get_adjustment(GTK_RANGE(widget(id)));
+        return std::pair{gtk_adjustment_get_lower(a), gtk_adjustment_get_upper(a)};
+    };
+    // The range the settings daemon maps onto libinput's -1 … 1.
+    EXPECT_EQ(range("movtion_speed"), (std::pair{1.0, 10.0}));
+    EXPECT_EQ(range("senstive_speed"), (std::pair{1.0, 10.0}));
+    // The schema's default double-click time lies inside.
+    EXPECT_EQ(range("double_click_speed"), (std::pair{100.0, 1000.0}));
+    EXPECT_EQ(mousedata.mouse_mid_adjustment,
+              gtk_range_get_adjustment(GTK_RANGE(widget("mouse_mid_speed"))));
+}
+
+TEST_F(MousePage, KeepsTheLocateAndMiddleButtonSectionsHidden)
+{
+    start_page();
+    for (const char* id : {"locate_pointer_position", "hbox42", "viewport45"})
+        EXPECT_FALSE(gtk_widget_get_visible(widget(id))) << id;
+    // No middle-button speed tools on these machines.
+    ASSERT_FALSE(g_file_test("/usr/bin/mouse-midbtn-speed-get", G_FILE_TEST_EXISTS));
+    for (const char* id : {"hbox37", "viewport50"})
+        EXPECT_FALSE(gtk_widget_get_visible(widget(id))) << id;
+}
+
+TEST_F(MousePage, LoadsTheInstalledPicturesOnce)
+{
+    start_page();
+    for (const char* name : {kPictureOff, kPictureMaybe, kPictureOn}) {
+        GdkPixbuf* pixbuf = registered_picture(name);
+        ASSERT_NE(pixbuf, nullptr) << name;
+        EXPECT_EQ(gdk_pixbuf_get_width(pixbuf), kPictureSize);
+        EXPECT_EQ(gdk_pixbuf_get_height(pixbuf), kPictureSize);
+    }
+    EXPECT_NE(registered_picture(kPictureOff), registered_picture(kPictureOn));
+    EXPECT_FALSE(logged("Unable to build filename"));
+    GdkPixbuf* first = registered_picture(kPictureOn);
+    stop_page();
+    start_page();
+    EXPECT_EQ(registered_picture(kPictureOn), first);
+    EXPECT_EQ(gtk_image_get_pixbuf(GTK_IMAGE(widget("test_image"))),
+              registered_picture(kPictureOff));
+}
+
+// Handedness, speed, threshold and double-click time: the page writes the
+// real dconf, and a change made by another process shows in the page.
+struct BoundCase {
+    const char* key;
+    const char* widget;
+    double page_value, outside_value;  // booleans as 0/1
+};
+
+class BoundKeys : public MousePage, public testing::WithParamInterface<BoundCase> {
+protected:
+    static bool is_radio(const BoundCase& c) { return std::string(c.key) == "left-handed"; }
+
+    static void set_in_page(const BoundCase& c, double v)
+    {
+        if (is_radio(c))
+            gtk_button_clicked(GTK_BUTTON(widget(v ? "left_hand" : "right_hand")));
+        else
+            gtk_range_set_value(GTK_RANGE(widget(c.widget)), v);
+    }
+
+    static double shown(const BoundCase& c)
+    {
+        return is_radio(c) ? double(active("left_hand")) : scale_value(c.widget);
+    }
+
+    static std::string text(const BoundCase& c, double v)
+    {
+        if (is_radio(c))
+            return v ? "true" : "false";
+        if (std::string(c.key) == "motion-acceleration") {
+            char buf[G_ASCII_DTOSTR_BUF_SIZE];
+            return g_ascii_formatd(buf, sizeof buf, "%.1f", v);
+        }
+        return std::to_string(int(v));
+    }
+};
+
+TEST_P(BoundKeys, FollowBothWays)
+{
+    const BoundCase& c = GetParam();
+    start_page();
+    set_in_page(c, c.page_value);
+    g_settings_sync();
+    EXPECT_EQ(dconf_read(std::string(kMouseDir) + c.key), text(c, c.page_value));
+
+    gsettings_set(kMouse, c.key, text(c, c.outside_value));
+    EXPECT_TRUE(wait_until([&] { return shown(c) == c.outside_value; }))
+        << c.key << " shows " << shown(c);
+    if (is_radio(c)) {
+        EXPECT_EQ(active("right_hand"), !c.outside_value);
+    }
+    // Following the change did not write anything back.
+    iterate();
+    EXPECT_EQ(dconf_read(std::string(kMouseDir) + c.key), text(c, c.outside_value));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, BoundKeys,
+    testing::Values(BoundCase{"left-handed", "left_hand", 1, 0},
+                    BoundCase{"motion-acceleration", "movtion_speed", 7.5, 3},
+                    BoundCase{"motion-threshold", "senstive_speed", 6, 2},
+                    BoundCase{"double-click", "double_click_speed", 700, 250}),
+    [](const auto& info) {
+        std::string name = info.param.key;
+        std::erase(name, '-');
+        return name;
+    });
+
+TEST_F(MousePage, ShowsTheStoredValuesAtSetUp)
+{
+    {
+        g_autoptr(GSettings) s = settings(kMouse);
+        g_settings_set_boolean(s, "left-handed", TRUE);
+        g_settings_set_double(s, "motion-acceleration", 4.5);
+        g_settings_set_int(s, "motion-threshold", 3);
+        g_settings_set_int(s, "double-click", 550);
+        g_settings_sync();
+    }
+    start_page();
+    EXPECT_TRUE(active("left_hand"));
+    EXPECT_FALSE(active("right_hand"));
+    EXPECT_DOUBLE_EQ(scale_value("movtion_speed"), 4.5);
+    EXPECT_DOUBLE_EQ(scale_value("senstive_speed"), 3);
+    EXPECT_DOUBLE_EQ(scale_value("double_click_speed"), 550);
+}
+
+// ---- double-click test ---------------------------------------------------
+
+// A press of the first button on the test picture at an X server time.
+bool press(guint32 time, GdkEventType type = GDK_BUTTON_PRESS)
+{
+    GtkWidget* box = widget("double_click_eventbox");
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(box)));
+    event->button.time = time;
+    event->button.button = 1;
+    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(
+                                    gdk_display_get_default())));
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(box, "button-press-event", event, &handled);
+    gdk_event_free(event);
+    return handled;
+}
+
+GdkPixbuf* shown_picture()
+{
+    return gtk_image_get_pixbuf(GTK_IMAGE(widget("test_image")));
+}
+
+struct ClickCase {
+    const char* name;
+    int double_click;
+    std::vector<guint32> times;
+    std::vector<const char*> pictures;  // after each press
+    bool timer_left;                    // a timer pending after the last press
+};
+
+class DoubleClick : public MousePage, public testing::WithParamInterface<ClickCase> {};
+
+TEST_P(DoubleClick, ShowsEachStateAsThePicture)
+{
+    const ClickCase& c = GetParam();
+    gsettings_set(kMouse, "double-click", std::to_string(c.double_click));
+    start_page();
+    ASSERT_EQ(shown_picture(), registered_picture(kPictureOff));
+    for (size_t i = 0; i < c.times.size(); i++) {
+        EXPECT_TRUE(press(c.times[i]));
+        EXPECT_EQ(shown_picture(), registered_picture(c.pictures[i]))
+            << "after press " << i << " expected " << c.pictures[i];
+    }
+    EXPECT_EQ(click_timer_pending(), c.timer_left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DoubleClick,
+    testing::Values(
+        ClickCase{"TwoPresses200msApartAreADoubleClick", 400, {10000, 10200},
+                  {kPictureMaybe, kPictureOn}, true},
+        ClickCase{"TwoPresses600msApartStayMaybe", 400, {10000, 10600},
+                  {kPictureMaybe, kPictureMaybe}, false},
+        ClickCase{"AThirdPressTurnsItOffAtOnce", 400, {10000, 10200, 10300},
+                  {kPictureMaybe, kPictureOn, kPictureOff}, false},
+        ClickCase{"ALongerDoubleClickTimeTakes600ms", 800, {10000, 10600},
+                  {kPictureMaybe, kPictureOn}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MousePage, DoubleClickPicturesGoBackToOffWithTheirTimers)
+{
+    gsettings_set(kMouse, "double-click", "300");
+    start_page();
+    // The "maybe" timer runs for the double-click time.
+    press(5000);
+    EXPECT_EQ(shown_picture(), registered_picture(kPictureMaybe));
+    EXPECT_TRUE(wait_until([] { return click_state() == kClickOff; }));
+    EXPECT_EQ(shown_picture(), registered_picture(kPictureOff));
+    EXPECT_FALSE(click_timer_pending());
+
+    // The "on" timer: 2.5 s after the double click.
+    press(9000);
+    press(9100);
+    EXPECT_EQ(shown_picture(), registered_picture(kPictureOn));
+    gint64 on_since = g_get_monotonic_time();
+    EXPECT_TRUE(wait_until([] { return click_state() == kClickOff; }));
+    EXPECT_EQ(shown_picture(), registered_picture(kPictureOff));
+    EXPECT_GE(g_get_monotonic_time() - on_since, gint64(kOnTimerMs) * 1000 - 50000);
+    EXPECT_FALSE(click_timer_pending());
+}
+
+TEST_F(MousePage, DoubleClickEventsOfOtherTypesAreNotHandled)
+{
+    start_page();
+    EXPECT_FALSE(press(100, GDK_2BUTTON_PRESS));
+    EXPECT_FALSE(press(100, GDK_3BUTTON_PRESS));
+    EXPECT_EQ(click_state(), kClickOff);
+    EXPECT_EQ(shown_picture(), registered_picture(kPictureOff));
+}
+
+// ---- the settings daemon -------------------------------------------------
+
+// Counts the Awake calls on the session bus through a monitor connection.
+class AwakeMonitor {
+public:
+    AwakeMonitor()
+    {
+        g_autoptr(GError) error = nullptr;
+        connection_ = g_dbus_connection_new_for_address_sync(
+            g_getenv("DBUS_SESSION_BUS_ADDRESS"),
+            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &error);
+        if (!connection_) {
+            ADD_FAILURE() << error->message;
+            return;
+        }
+        g_autoptr(GVariant) owner = g_dbus_connection_call_sync(
+            connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "GetNameOwner", g_variant_new("(s)", "org.mate.SettingsDaemon"), G_VARIANT_TYPE("(s)"),
+            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+        if (!owner) {
+            ADD_FAILURE() << "the settings daemon is not on the bus: " << error->message;
+            return;
+        }
+        const char* name = nullptr;
+        g_variant_get(owner, "(&s)", &name);
+        owner_ = name;
+        g_dbus_connection_add_filter(connection_, filter, this, nullptr);
+        const char* rules[] = {"type='method_call',interface='org.mate.SettingsDaemon'", nullptr};
+        g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+            connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+            "org.freedesktop.DBus.Monitoring", "BecomeMonitor",
+            g_variant_new("(^asu)", rules, 0u), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+            &error);
+        if (!reply)
+            ADD_FAILURE() << "BecomeMonitor: " << error->message;
+    }
+    ~AwakeMonitor()
+    {
+        if (connection_) {
+            g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+            g_object_unref(connection_);
+        }
+    }
+    int awake() const { return awake_; }
+
+private:
+    static GDBusMessage* filter(GDBusConnection*, GDBusMessage* message, gboolean incoming,
+                                gpointer self)
+    {
+        if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL &&
+            g_strcmp0(g_dbus_message_get_member(message), "Awake") == 0 &&
+            g_strcmp0(g_dbus_message_get_path(message), "/org/mate/SettingsDaemon") == 0) {
+            // Sent to the daemon's well-known name or to its unique name.
+            auto* monitor = static_cast<AwakeMonitor*>(self);
+            const char* to = g_dbus_message_get_destination(message);
+            if (g_strcmp0(to, "org.mate.SettingsDaemon") == 0 || monitor->owner_ == (to ? to : ""))
+                monitor->awake_++;
+        }
+        // A monitor must not answer anything: drop the calls it sees.
+        if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+            g_object_unref(message);
+            return nullptr;
+        }
+        return message;
+    }
+
+    GDBusConnection* connection_ = nullptr;
+    std::string owner_;  // written before the filter runs
+    std::atomic<int> awake_{0};
+};
+
+class Daemon : public MousePage {};
+
+TEST_F(Daemon, SetUpWakesTheSettingsDaemon)
+{
+    AwakeMonitor monitor;
+    start_page();
+    EXPECT_TRUE(wait_until([&] { return monitor.awake() >= 1; }));
+    EXPECT_EQ(monitor.awake(), 1);
+    EXPECT_FALSE(logged("SettingsDaemon awake error"));
+    EXPECT_FALSE(logged("get proxy error"));
+}
+
+std::vector<int> xvfb_mouse_buttons()
+{
+    Display* dpy = xdisplay();
+    XDevice* device = XOpenDevice(dpy, xvfb_mouse());
+    if (!device)
+        return {};
+    unsigned char map[3] = {};
+    int n = XGetDeviceButtonMapping(dpy, device, map, 3);
+    XCloseDevice(dpy, device);
+    return std::vector<int>(map, map + std::min(n, 3));
+}
+
+TEST_F(Daemon, HandednessReachesTheMouseThroughTheDaemon)
+{
+    start_page();
+    ASSERT_TRUE(wait_until([] { return xvfb_mouse_buttons() == std::vector<int>{1, 2, 3}; }));
+    gtk_button_clicked(GTK_BUTTON(widget("left_hand")));
+    EXPECT_TRUE(wait_until([] { return xvfb_mouse_buttons() == std::vector<int>{3, 2, 1}; }));
+    gtk_button_clicked(GTK_BUTTON(widget("right_hand")));
+    EXPECT_TRUE(wait_until([] { return xvfb_mouse_buttons() == std::vector<int>{1, 2, 3}; }));
+}
+
+// ---- touchpad ------------------------------------------------------------
+
+InputDeviceList touchpad_list(std::vector<long> caps = {1, 0, 0, 1, 1, 1, 1})
+{
+    InputDevice mouse;
+    mouse.id = 6;
+    mouse.name = "Xvfb mouse";
+    mouse.use = kExtensionPointer;
+    InputDevice pad;
+    pad.id = 12;
+    pad.name = "SynPS/2 Synaptics TouchPad";
+    pad.use = kExtensionPointer;
+    pad.synaptics_off = 0;
+    pad.capabilities = std::move(caps);
+    return {mouse, pad};
+}
+
+class Touchpad : public PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        reset(kTouchpad);
+    }
+    void start_with_touchpad(std::vector<long> caps = {1, 0, 0, 1, 1, 1, 1})
+    {
+        set_input_devices_for_tests(touchpad_list(std::move(caps)));
+        start_page();
+    }
+};
+
+TEST_F(Touchpad, PageStaysWithATouchpadAndGoesWithout)
+{
+    start_with_touchpad();
+    EXPECT_EQ(notebook_pages(), 2);
+    stop_page();
+
+    InputDevice mouse = touchpad_list()[0];
+    set_input_devices_for_tests(InputDeviceList{mouse});
+    start_page();
+    EXPECT_EQ(notebook_pages(), 1);
+    stop_page();
+
+    set_input_devices_for_tests(InputDeviceList{});
+    start_page();
+    EXPECT_EQ(notebook_pages(), 1);
+}
+
+struct SwitchCase {
+    const char* key;
+    const char* widget;
+};
+
+class TouchpadSwitches : public Touchpad, public testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(TouchpadSwitches, FollowBothWays)
+{
+    const SwitchCase& c = GetParam();
+    g_autoptr(GSettings) s = settings(kTouchpad);
+    gboolean start = g_settings_get_boolean(s, c.key);
+    start_with_touchpad();
+    EXPECT_EQ(active(c.widget), bool(start));
+    EXPECT_TRUE(sensitive(c.widget));
+
+    gtk_button_clicked(GTK_BUTTON(widget(c.widget)));
+    g_settings_sync();
+    EXPECT_EQ(dconf_read(std::string(kTouchpadDir) + c.key), start ? "false" : "true");
+
+    gsettings_set(kTouchpad, c.key, start ? "true" : "false");
+    EXPECT_TRUE(wait_until([&] { return active(c.widget) == bool(start); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TouchpadSwitches,
+    testing::Values(SwitchCase{"touchpad-enabled", "touchpad_enabled"},
+                    SwitchCase{"disable-while-typing", "disable_typing_toggle"},
+                    SwitchCase{"tap-to-click", "tap_to_click_toggle"},
+                    SwitchCase{"horiz-scroll-enabled", "horiz_scroll_toggle"}),
+    [](const auto& info) {
+        std::string name = info.param.key;
+        std::erase(name, '-');
+        return name;
+    });
+
+const char* const kScrollRadios[] = {"scroll_disabled_radio", "scroll_edge_radio",
+                                     "scroll_twofinger_radio"};
+
+class ScrollMethods : public Touchpad, public testing::WithParamInterface<int> {
+protected:
+    static int active_method()
+    {
+        int found = -1;
+        for (int m = 0; m < 3; m++)
+            if (active(kScrollRadios[m]))
+                found = m;
+        return found;
+    }
+};
+
+TEST_P(ScrollMethods, ShownFromTheKeyAtSetUpAndLive)
+{
+    int method = GetParam();
+    int other = (method + 1) % 3;
+    gsettings_set(kTouchpad, "scroll-method", std::to_string(method));
+    start_with_touchpad();
+    EXPECT_EQ(active_method(), method);
+    EXPECT_EQ(sensitive("horiz_scroll_toggle"), method != 0);
+
+    gsettings_set(kTouchpad, "scroll-method", std::to_string(other));
+    EXPECT_TRUE(wait_until([&] { return active_method() == other; }));
+    EXPECT_EQ(sensitive("horiz_scroll_toggle"), other != 0);
+    iterate();
+    EXPECT_EQ(dconf_read(std::string(kTouchpadDir) + "scroll-method"), std::to_string(other));
+}
+
+TEST_P(ScrollMethods, ChosenByClickingItsRadio)
+{
+    int method = GetParam();
+    int start = method == 1 ? 2 : 1;
+    gsettings_set(kTouchpad, "scroll-method", std::to_string(start));
+    start_with_touchpad();
+    ASSERT_EQ(active_method(), start);
+
+    gtk_button_clicked(GTK_BUTTON(widget(kScrollRadios[method])));
+    EXPECT_EQ(active_method(), method);
+    EXPECT_EQ(sensitive("horiz_scroll_toggle"), method != 0);
+    g_settings_sync();
+    EXPECT_EQ(dconf_read(std::string(kTouchpadDir) + "scroll-method"), std::to_string(method));
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, ScrollMethods, testing::Values(0, 1, 2),
+                         [](const auto& info) {
+                             return std::string(kScrollRadios[info.param]);
+                         });
+
+struct LimitCase {
+    const char* name;
+    std::vector<long> capabilities;
+    bool tap_forced, two_finger_sensitive;
+};
+
+class TouchpadLimits : public Touchpad, public testing::WithParamInterface<LimitCase> {};
+
+TEST_P(TouchpadLimits, FollowTheCapabilities)
+{
+    const LimitCase& c = GetParam();
+    start_with_touchpad(c.capabilities);
+    if (c.tap_forced) {
+        EXPECT_TRUE(active("tap_to_click_toggle"));
+        EXPECT_FALSE(sensitive("tap_to_click_toggle"));
+        g_settings_sync();
+        EXPECT_EQ(dconf_read(std::string(kTouchpadDir) + "tap-to-click"), "true");
+    } else {
+        EXPECT_FALSE(active("tap_to_click_toggle"));
+        EXPECT_TRUE(sensitive("tap_to_click_toggle"));
+    }
+    EXPECT_EQ(sensitive("scroll_twofinger_radio"), c.two_finger_sensitive);
+    EXPECT_TRUE(sensitive("scroll_edge_radio"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TouchpadLimits,
+    testing::Values(LimitCase{"FullPad", {1, 1, 1, 1, 1, 1, 1}, false, true},
+                    LimitCase{"NoLeftButton", {0, 0, 0, 1}, true, true},
+                    LimitCase{"NoTwoFingers", {1, 0, 0, 0}, false, false},
+                    LimitCase{"Neither", {0, 0, 0, 0}, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- pointer speed on the virtual mouse -----------------------------------
+
+class Accel : public MousePage {
+protected:
+    void SetUp() override
+    {
+        MousePage::SetUp();
+        mouse_ = xvfb_mouse();
+        ASSERT_GE(mouse_, 0) << "no Xvfb mouse";
+        speed_ = XInternAtom(xdisplay(), "libinput Accel Speed", False);
+        float_ = XInternAtom(xdisplay(), "FLOAT", False);
+        XIDeleteProperty(xdisplay(), mouse_, speed_);
+        XSync(xdisplay(), False);
+    }
+    void TearDown() override
+    {
+        XIDeleteProperty(xdisplay(), mouse_, speed_);
+        XSync(xdisplay(), False);
+        MousePage::TearDown();
+    }
+
+    // The property as a libinput driver would offer it.
+    void give_mouse_the_property(float value)
+    {
+        uint32_t item;
+        std::memcpy(&item, &value, sizeof item);
+        XIChangeProperty(xdisplay(), mouse_, speed_, float_, 32, PropModeReplace,
+                         reinterpret_cast<unsigned char*>(&item), 1);
+        XSync(xdisplay(), False);
+    }
+
+    struct Read {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        float value = NAN;
+    };
+    Read read_property()
+    {
+        Read r;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        XIGetProperty(xdisplay(), mouse_, speed_, 0, 1, False, AnyPropertyType, &r.type,
+                      &r.format, &r.items, &after, &data);
+        if (data && r.type == float_ && r.format == 32)
+            std::memcpy(&r.value, data, sizeof r.value);
+        if (data)
+            XFree(data);
+        return r;
+    }
+
+    int mouse_ = -1;
+    Atom speed_ = None, float_ = None;
+};
+
+class AccelValues : public Accel, public testing::WithParamInterface<std::pair<double, double>> {};
+
+TEST_P(AccelValues, MovingTheScaleSetsTheMouseAtOnce)
+{
+    auto [acceleration, speed] = GetParam();
+    give_mouse_the_property(0.5f);
+    gsettings_set(kMouse, "motion-acceleration", "4.0");
+    start_page();
+    gtk_range_set_value(GTK_RANGE(widget("movtion_speed")), acceleration);
+    // Set synchronously by the scale's handler: no main-loop turn needed.
+    Read r = read_property();
+    EXPECT_EQ(r.type, float_);
+    EXPECT_NEAR(r.value, speed, 1e-6);
+    EXPECT_FALSE(logged("Could not"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, AccelValues,
+                         testing::Values(std::pair{7.0, 1.0 / 3.0}, std::pair{1.0, -1.0},
+                                         std::pair{10.0, 1.0}, std::pair{5.5, 0.0}));
+
+TEST_F(Accel, AChangeFromElsewhereIsPushedToo)
+{
+    give_mouse_the_property(0.0f);
+    start_page();
+    gsettings_set(kMouse, "motion-acceleration", "3.0");
+    EXPECT_TRUE(wait_until([&] { return std::fabs(read_property().value + 5.0 / 9.0) < 1e-6; }));
+}
+
+TEST_F(Accel, AMouseWithoutThePropertyIsLeftAlone)
+{
+    start_page();
+    gtk_range_set_value(GTK_RANGE(widget("movtion_speed")), 8.0);
+    EXPECT_EQ(read_property().type, Atom(None));
+    EXPECT_FALSE(logged("Could not"));
+}
+
+TEST_F(Accel, APropertyOfAnotherTypeIsReportedAndKept)
+{
+    unsigned char wrong = 3;
+    XIChangeProperty(xdisplay(), mouse_, speed_, XA_INTEGER, 8, PropModeReplace, &wrong, 1);
+    XSync(xdisplay(), False);
+    start_page();
+    gtk_range_set_value(GTK_RANGE(widget("movtion_speed")), 8.0);
+    EXPECT_TRUE(logged("Could not set the pointer speed of Xvfb mouse"));
+    Read r = read_property();
+    EXPECT_EQ(r.type, Atom(XA_INTEGER));
+    EXPECT_EQ(r.format, 8);
+}
+
+// A locale with a decimal comma, built into a private folder.
+bool comma_locale(const std::string& dir)
+{
+    std::string target = dir + "/de_DE.UTF-8";
+    const char* argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", target.c_str(), nullptr};
+    int status = 0;
+    if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
+                      GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                  G_SPAWN_STDERR_TO_DEV_NULL),
+                      nullptr, nullptr, nullptr, nullptr, &status, nullptr) ||
+        !g_spawn_check_wait_status(status, nullptr))
+        return false;
+    g_setenv("LOCPATH", dir.c_str(), TRUE);
+    return setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
+TEST_F(Accel, TheSpeedIsTheSameInALocaleWithADecimalComma)
+{
+    g_autofree char* dir = g_dir_make_tmp("mouse-locale-XXXXXX", nullptr);
+    ASSERT_NE(dir, nullptr);
+    if (!comma_locale(dir))
+        GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
+    ASSERT_STREQ(localeconv()->decimal_point, ",");
+    give_mouse_the_property(0.0f);
+    start_page();
+    gtk_range_set_value(GTK_RANGE(widget("movtion_speed")), 7.0);
+    Read r = read_property();
+    setlocale(LC_NUMERIC, "C");
+    g_unsetenv("LOCPATH");
+    g_autofree char* rm = g_strdup_printf("rm -rf '%s'", dir);
+    EXPECT_EQ(system(rm), 0);
+    EXPECT_NEAR(r.value, 1.0 / 3.0, 1e-6);
+    EXPECT_TRUE(logged("Pointer speed of Xvfb mouse set to 0.333333"));
+}
+
+// ---- the X server's pointer control ---------------------------------------
+
+class PointerControl : public MousePage {
+protected:
+    void TearDown() override
+    {
+        XChangePointerControl(xdisplay(), True, True, -1, -1, -1);
+        XSync(xdisplay(), False);
+        MousePage::TearDown();
+    }
+};
+
+TEST_F(PointerControl, AnUnsetThresholdTakesTheServers)
+{
+    XChangePointerControl(xdisplay(), False, True, 0, 0, 7);
+    XSync(xdisplay(), False);
+    g_autoptr(GSettings) s = settings(kMouse);
+    ASSERT_EQ(g_settings_get_int(s, "motion-threshold"), -1);
+    start_page();
+    g_settings_sync();
+    EXPECT_EQ(dconf_read(std::string(kMouseDir) + "motion-threshold"), "7");
+    EXPECT_DOUBLE_EQ(scale_value("senstive_speed"), 7);
+}
+
+TEST_F(PointerControl, AThresholdThatIsSetStays)
+{
+    XChangePointerControl(xdisplay(), False, True, 0, 0, 7);
+    XSync(xdisplay(), False);
+    gsettings_set(kMouse, "motion-threshold", "3");
+    start_page();
+    g_settings_sync();
+    EXPECT_EQ(dconf_read(std::string(kMouseDir) + "motion-threshold"), "3");
+}
+
+// ---- without the settings daemon and the fixture schemas -------------------
+
+class Degraded : public PageTest {};
+
+TEST_F(Degraded, AMissingDaemonIsOnlyLogged)
+{
+    start_page();
+    EXPECT_TRUE(logged("SettingsDaemon awake error\n"));
+    gtk_range_set_value(GTK_RANGE(widget("double_click_speed")), 800);
+    g_settings_sync();
+    EXPECT_EQ(dconf_read(std::string(kMouseDir) + "double-click"), "800");
+}
+
+TEST_F(Degraded, TouchpadKeysDebianLacksLeaveTheirControlsInsensitive)
+{
+    reset(kTouchpad);
+    set_input_devices_for_tests(touchpad_list());
+    start_page();
+    EXPECT_EQ(notebook_pages(), 2);
+    EXPECT_TRUE(logged("GSettings key horiz-scroll-enabled of org.mate.peripherals-touchpad is "
+                       "not installed"));
+    EXPECT_TRUE(logged("GSettings key scroll-method of org.mate.peripherals-touchpad is not "
+                       "installed"));
+    for (const char* id : {"horiz_scroll_toggle", "scroll_disabled_radio", "scroll_edge_radio",
+                           "scroll_twofinger_radio"})
+        EXPECT_FALSE(sensitive(id)) << id;
+    for (const char* id : {"touchpad_enabled", "disable_typing_toggle", "tap_to_click_toggle"})
+        EXPECT_TRUE(sensitive(id)) << id;
+    gtk_button_clicked(GTK_BUTTON(widget("disable_typing_toggle")));
+    g_settings_sync();
+    EXPECT_EQ(dconf_read(std::string(kTouchpadDir) + "disable-while-typing"), "true");
+}
+
+// ---- without any desktop schema --------------------------------------------
+
+class NoSchemas : public PageTest {};
+
+TEST_F(NoSchemas, PageComesUpInsensitiveAndTheTestStillWorks)
+{
+    start_page();
+    EXPECT_TRUE(logged("GSettings schema org.mate.peripherals-mouse is not installed"));
+    EXPECT_TRUE(logged("GSettings schema org.mate.peripherals-touchpad is not installed"));
+    for (const char* id : {"right_hand", "left_hand", "movtion_speed", "senstive_speed",
+                           "double_click_speed"})
+        EXPECT_FALSE(sensitive(id)) << id;
+    EXPECT_EQ(notebook_pages(), 1);
+    // The test picture falls back on the default double-click time.
+    press(1000);
+    press(1300);
+    EXPECT_EQ(click_state(), kClickOn);
+    gtk_button_clicked(GTK_BUTTON(widget("left_hand")));
+    gtk_range_set_value(GTK_RANGE(widget("movtion_speed")), 3.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string data;
+    for (int i = 1; i < argc; i++)
+        if (g_strcmp0(argv[i], "--without-desktop-schemas") == 0) {
+            // A data folder with the MIME database and the icons but without
+            // the desktop's schemas: only this program's own are found.
+            data = std::string(g_get_tmp_dir()) + "/mouse-data-XXXXXX";
+            if (!g_mkdtemp(data.data()))
+                return 2;
+            for (const char* part : {"mime", "icons"}) {
+                std::string from = "/usr/share/" + std::string(part);
+                if (symlink(from.c_str(), (data + "/" + part).c_str()) != 0)
+                    return 2;
+            }
+            g_setenv("XDG_DATA_DIRS", data.c_str(), TRUE);
+            argv[i] = argv[--argc];
+            argv[argc] = nullptr;
+        }
+    testing::InitGoogleTest(&argc, argv);
+    gtk_init(&argc, &argv);
+    g_log_set_debug_enabled(TRUE);  // debug lines reach capture_writer, which keeps them quiet
+    g_log_set_writer_func(capture_writer, nullptr, nullptr);
+    int status = RUN_ALL_TESTS();
+    if (!data.empty()) {
+        for (const char* part : {"mime", "icons"})
+            unlink((data + "/" + part).c_str());
+        rmdir(data.c_str());
+    }
+    return status;
+}
