@@ -309,6 +309,11 @@ void cb_http_details_button_clicked(GtkWidget* button, gpointer)
     g_autoptr(GError) error = nullptr;
     if (!gtk_builder_add_from_file(dialog_builder, UIDIR "/network.ui", &error)) {
         g_warning("Load network.ui false, error=%s\n", error->message);
+        // A file that breaks off half-way may have made its window already.
+        g_autoptr(GSList) objects = gtk_builder_get_objects(dialog_builder);
+        for (GSList* l = objects; l; l = l->next)
+            if (GTK_IS_WINDOW(l->data))
+                gtk_widget_destroy(GTK_WIDGET(l->data));
         return;
     }
     GtkWidget* dialog = _gtk_builder_get_widget(dialog_builder, "network_proxy_details_dialog");

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -746,14 +747,18 @@ TEST_F(ProxyPage, TearDownClosesOpenDialogs)
     EXPECT_EQ(g_settings_get_enum(proxy, "mode"), 0);
 }
 
-// Moves the installed network.ui aside for one test.
-class HiddenFile {
+// Moves the installed network.ui aside for one test; with `replacement`,
+// puts that text in its place.
+class SwappedFile {
 public:
-    explicit HiddenFile(std::string path) : path_(std::move(path)), aside_(path_ + ".test-aside")
+    SwappedFile(std::string path, const char* replacement)
+        : path_(std::move(path)), aside_(path_ + ".test-aside")
     {
         moved_ = g_rename(path_.c_str(), aside_.c_str()) == 0;
+        if (moved_ && replacement)
+            g_file_set_contents(path_.c_str(), replacement, -1, nullptr);
     }
-    ~HiddenFile()
+    ~SwappedFile()
     {
         if (moved_)
             g_rename(aside_.c_str(), path_.c_str());
@@ -765,22 +770,43 @@ private:
     bool moved_ = false;
 };
 
-TEST_F(ProxyPage, MissingDialogFileIsLoggedAndThePageGoesOn)
+struct BadDialogFile {
+    const char* name;
+    bool broken;  // else missing
+};
+
+class BadDialogFiles : public ProxyPage, public testing::WithParamInterface<BadDialogFile> {};
+
+TEST_P(BadDialogFiles, AreLoggedAndThePageGoesOn)
 {
     start_page();
     {
-        HiddenFile hidden(UIDIR "/network.ui");
-        ASSERT_TRUE(hidden.moved());
+        g_autofree char* text = nullptr;
+        gsize length = 0;
+        ASSERT_TRUE(g_file_get_contents(UIDIR "/network.ui", &text, &length, nullptr));
+        // broken inside the dialog, after the check button has been made
+        std::string broken(text, std::string_view(text).find("<object class=\"GtkGrid\""));
+        broken += "<object class=\"TccNoSuchWidget\" id=\"broken\"/></child></object></child>"
+                  "</object></interface>";
+        SwappedFile swapped(UIDIR "/network.ui", GetParam().broken ? broken.c_str() : nullptr);
+        ASSERT_TRUE(swapped.moved());
         gtk_button_clicked(GTK_BUTTON(widget("details_button1")));
         iterate();
     }
     EXPECT_TRUE(details_dialogs().empty());
+    g_autoptr(GList) toplevels = gtk_window_list_toplevels();
+    for (GList* l = toplevels; l; l = l->next)
+        EXPECT_TRUE(l->data == window || !GTK_IS_DIALOG(l->data));
     EXPECT_TRUE(logged("Load network.ui false, error="));
     gtk_button_clicked(GTK_BUTTON(widget("manual_radiobutton")));
     iterate();
     EXPECT_TRUE(sensitive("manual_box"));
     EXPECT_NE(open_details(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, BadDialogFiles, testing::Values(
+    BadDialogFile{"missing", false}, BadDialogFile{"broken", true}),
+    [](const testing::TestParamInfo<BadDialogFile>& info) { return std::string(info.param.name); });
 
 TEST_F(ProxyPage, MissingWidgetsAreLoggedAndSkipped)
 {
