@@ -168,6 +168,8 @@ int push_pointer_speed(GdkDisplay* display, double acceleration)
     XIDeviceInfo* infos = XIQueryDevice(dpy, XIAllDevices, &count);
     if (int err = gdk_x11_display_error_trap_pop(display)) {
         g_warning("Could not list the pointer devices (X error %d)", err);
+        if (infos)
+            XIFreeDeviceInfo(infos);
         return 0;
     }
     for (int i = 0; i < count; i++) {

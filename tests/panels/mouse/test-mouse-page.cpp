@@ -4,10 +4,11 @@
 //
 // Suites, chosen per session by --gtest_filter in meson.build:
 //   MousePage, Touchpad, Daemon   with the settings daemon and fixture schemas
-//   Accel, PointerControl         without the daemon, which would write the
-//                                 same X state at the same time
+//   Accel, PointerControl,        without the daemon, which would write the
+//   SynapticsProperties           same X state at the same time
 //   Degraded                      without the daemon and the fixture schemas
 //   NoSchemas                     run with --without-desktop-schemas
+//   MiddleButton                  run by with-midbtn-tools.sh
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -746,6 +747,53 @@ INSTANTIATE_TEST_SUITE_P(
                     LimitCase{"Neither", {0, 0, 0, 0}, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The X server's own list: Xvfb's mouse given the synaptics driver's
+// properties is what the page takes for a touchpad.
+class SynapticsProperties : public Touchpad {
+protected:
+    void SetUp() override
+    {
+        Touchpad::SetUp();
+        mouse_ = xvfb_mouse();
+        ASSERT_GE(mouse_, 0);
+        off_ = XInternAtom(xdisplay(), "Synaptics Off", False);
+        caps_ = XInternAtom(xdisplay(), "Synaptics Capabilities", False);
+    }
+    void TearDown() override
+    {
+        XIDeleteProperty(xdisplay(), mouse_, off_);
+        XIDeleteProperty(xdisplay(), mouse_, caps_);
+        XSync(xdisplay(), False);
+        Touchpad::TearDown();
+    }
+    void set(Atom property, std::vector<unsigned char> values)
+    {
+        XIChangeProperty(xdisplay(), mouse_, property, XA_INTEGER, 8, PropModeReplace,
+                         values.data(), int(values.size()));
+        XSync(xdisplay(), False);
+    }
+    int mouse_ = -1;
+    Atom off_ = None, caps_ = None;
+};
+
+TEST_F(SynapticsProperties, MakeTheVirtualMouseATouchpad)
+{
+    set(off_, {0});
+    set(caps_, {0, 0, 0, 0, 0, 1, 1});
+    start_page();
+    EXPECT_EQ(notebook_pages(), 2);
+    EXPECT_TRUE(active("tap_to_click_toggle"));
+    EXPECT_FALSE(sensitive("tap_to_click_toggle"));
+    EXPECT_FALSE(sensitive("scroll_twofinger_radio"));
+}
+
+TEST_F(SynapticsProperties, CapabilitiesAloneMakeNoTouchpad)
+{
+    set(caps_, {1, 0, 0, 1});
+    start_page();
+    EXPECT_EQ(notebook_pages(), 1);
+}
+
 // ---- pointer speed on the virtual mouse -----------------------------------
 
 class Accel : public MousePage {
@@ -917,6 +965,68 @@ TEST_F(PointerControl, AThresholdThatIsSetStays)
     start_page();
     g_settings_sync();
     EXPECT_EQ(dconf_read(std::string(kMouseDir) + "motion-threshold"), "3");
+}
+
+// ---- middle-button speed tools ---------------------------------------------
+
+// Run by with-midbtn-tools.sh, which lays stand-ins of the tools over
+// /usr/bin; the set tool logs "SPEED WALL-CLOCK-MS" lines to $MIDBTN_LOG.
+class MiddleButton : public MousePage {
+protected:
+    void SetUp() override
+    {
+        MousePage::SetUp();
+        log_ = g_getenv("MIDBTN_LOG") ? g_getenv("MIDBTN_LOG") : "";
+        if (log_.empty())
+            GTEST_SKIP() << "needs with-midbtn-tools.sh";
+    }
+
+    struct Run {
+        int speed;
+        gint64 ms;
+    };
+    std::vector<Run> runs() const
+    {
+        std::vector<Run> result;
+        g_autofree char* text = nullptr;
+        if (!g_file_get_contents(log_.c_str(), &text, nullptr, nullptr))
+            return result;
+        g_auto(GStrv) lines = g_strsplit(text, "\n", -1);
+        for (char** l = lines; *l; l++) {
+            Run r{};
+            if (sscanf(*l, "%d %" G_GINT64_FORMAT, &r.speed, &r.ms) == 2)
+                result.push_back(r);
+        }
+        return result;
+    }
+
+    std::string log_;
+};
+
+TEST_F(MiddleButton, SectionShowsTheToolsSpeed)
+{
+    start_page();
+    for (const char* id : {"hbox37", "viewport50", "mouse_mid_speed"})
+        EXPECT_TRUE(gtk_widget_get_visible(widget(id))) << id;
+    EXPECT_DOUBLE_EQ(scale_value("mouse_mid_speed"), 6);
+}
+
+TEST_F(MiddleButton, EachMoveRunsTheSetToolHalfASecondLater)
+{
+    start_page();
+    std::vector<gint64> moved;
+    for (double speed : {3.0, 5.0, 8.0}) {
+        gtk_range_set_value(GTK_RANGE(widget("mouse_mid_speed")), speed);
+        moved.push_back(g_get_real_time() / 1000);
+    }
+    ASSERT_TRUE(wait_until([&] { return runs().size() >= 3; }));
+    std::vector<Run> r = runs();
+    // In order, and not the speed that set-up read from the get tool.
+    ASSERT_EQ(r.size(), 3u);
+    for (size_t i = 0; i < 3; i++) {
+        EXPECT_EQ(r[i].speed, std::vector<int>({3, 5, 8})[i]);
+        EXPECT_GE(r[i].ms - moved[i], 450) << "run " << i;
+    }
 }
 
 // ---- without the settings daemon and the fixture schemas -------------------
