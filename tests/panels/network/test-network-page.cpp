@@ -898,14 +898,19 @@ bool use_partial_schemas(const char* source)
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // The partial-schema test needs a process of its own; a filter given on
+    // the command line narrows the choice further.
+    std::string filter = GTEST_FLAG_GET(filter);
+    bool narrowed = filter != "*";
     if (const char* partial = g_getenv("TARVO_PROXY_PARTIAL_SCHEMAS")) {
         if (!use_partial_schemas(partial)) {
             g_printerr("could not compile the schemas of %s\n", partial);
             return 1;
         }
-        GTEST_FLAG_SET(filter, "PartialSchemas.*");
+        GTEST_FLAG_SET(filter, narrowed ? filter : "PartialSchemas.*");
     } else {
-        GTEST_FLAG_SET(filter, "-PartialSchemas.*");
+        bool has_negative = filter.find('-') != std::string::npos;
+        GTEST_FLAG_SET(filter, filter + (has_negative ? ":" : "-") + "PartialSchemas.*");
     }
     gtk_init(&argc, &argv);
     g_log_set_writer_func(capture_writer, nullptr, nullptr);
