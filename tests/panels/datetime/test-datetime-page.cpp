@@ -4,6 +4,7 @@
 //   test-datetime-page                    every page test (fixture schemas given)
 //   test-datetime-page --no-schemas       session without the fixture schemas
 //   test-datetime-page --no-time-service  no system bus at all
+//   test-datetime-page --silent-time-service  a system bus on which nothing answers
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -940,7 +941,32 @@ TEST_F(NoTimeService, PageStartsWithNetworkTimeOffAndNoZone)
     iterate();
 }
 
+// A system bus of its own on which no service runs.
+TEST_F(NoTimeService, SilentServiceLeavesNetworkTimeOffAndLogsTheRefusals)
+{
+    g_warnings.clear();
+    g_setenv("LANG", "en_US.UTF-8", TRUE);
+    init_mainwindow();
+    window = widget("window1");
+    add_time_and_data_app(builder);
+    gtk_widget_show_all(window);
+    iterate();
+    ASSERT_NE(timedata.proxy, nullptr);
+    EXPECT_TRUE(warned("Can't get the NTP value from the cache!"));
+    GtkWidget* check = widget("get_from_network");
+    EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(check)));
+    EXPECT_FALSE(gtk_widget_get_sensitive(check));
+    EXPECT_EQ(active_zone_text(), "");
+    click("sec_up");
+    EXPECT_TRUE(wait_for([] { return warned("Could not set 'time' using timedated:"); }));
+    EXPECT_TRUE(gtk_widget_get_visible(widget("label101")));
+    gtk_combo_box_set_active(GTK_COMBO_BOX(widget("time_zone_combobox")), 3);
+    EXPECT_TRUE(wait_for([] { return warned("Could not set 'timezone' using timedated:"); }));
+}
+
 }  // namespace
+
+static GTestDBus* silent_bus = nullptr;
 
 int main(int argc, char** argv)
 {
@@ -953,7 +979,19 @@ int main(int argc, char** argv)
         GTEST_FLAG_SET(filter, "WithoutFixtureSchemas.*");
     } else if (mode == "no-time-service") {
         g_setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket", TRUE);
-        GTEST_FLAG_SET(filter, "NoTimeService.*");
+        GTEST_FLAG_SET(filter, "NoTimeService.PageStarts*");
+    } else if (mode == "silent-time-service") {
+        // GTestDBus starts an empty bus as the session bus; it stands in for
+        // the system bus here, and the session's own bus stays the session bus.
+        // (It also unsets DISPLAY.)
+        std::string session = g_getenv("DBUS_SESSION_BUS_ADDRESS") ?: "";
+        std::string display = g_getenv("DISPLAY") ?: "";
+        silent_bus = g_test_dbus_new(G_TEST_DBUS_NONE);
+        g_test_dbus_up(silent_bus);
+        g_setenv("DBUS_SYSTEM_BUS_ADDRESS", g_test_dbus_get_bus_address(silent_bus), TRUE);
+        g_setenv("DBUS_SESSION_BUS_ADDRESS", session.c_str(), TRUE);
+        g_setenv("DISPLAY", display.c_str(), TRUE);
+        GTEST_FLAG_SET(filter, "NoTimeService.Silent*");
     } else if (GTEST_FLAG_GET(filter) == "*") {
         GTEST_FLAG_SET(filter, "-WithoutFixtureSchemas.*:NoTimeService.*");
     }
@@ -964,5 +1002,10 @@ int main(int argc, char** argv)
         g_unsetenv(v);
     gtk_init(&argc, &argv);
     g_log_set_writer_func(capture_writer, nullptr, nullptr);
-    return RUN_ALL_TESTS();
+    int status = RUN_ALL_TESTS();
+    // Stopped, not brought down: that would wait for the session's own bus
+    // connection to go, which GSettings keeps.
+    if (silent_bus)
+        g_test_dbus_stop(silent_bus);
+    return status;
 }
