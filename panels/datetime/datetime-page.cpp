@@ -683,6 +683,11 @@ gboolean on_apply_timeout(gpointer)
     tcc::datetime::call_time_service(
         "SetTime", g_variant_new("(xbb)", gint64(seconds) * G_USEC_PER_SEC, FALSE, TRUE),
         kLabelTime);
+    if (!timedata.proxy && timedata.report_save) {
+        // No answer will come: the time service cannot be reached.
+        timedata.report_save = FALSE;
+        show_message(main_window(), GTK_MESSAGE_ERROR, _("The time could not be set!"));
+    }
     if (!timedata.clock_timer && !timedata.clock_restart_timer)
         timedata.clock_restart_timer = g_timeout_add(1000, restart_clock_cb, nullptr);
     timedata.apply_timer = 0;

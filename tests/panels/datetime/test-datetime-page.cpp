@@ -939,6 +939,12 @@ TEST_F(NoTimeService, PageStartsWithNetworkTimeOffAndNoZone)
     ASSERT_TRUE(wait_for([] { return timedata.clock_timer != 0; }));
     gtk_combo_box_set_active(GTK_COMBO_BOX(widget("time_zone_combobox")), 3);
     iterate();
+    // With the edition flag, Save tells that the time could not be set.
+    isPMQ = 1;
+    click("save_bt");
+    EXPECT_TRUE(wait_for([] { return !message_dialogs("The time could not be set!").empty(); }));
+    EXPECT_TRUE(message_dialogs("The time is set successfully!").empty());
+    isPMQ = 0;
 }
 
 // A system bus of its own on which no service runs.
