@@ -51,6 +51,7 @@ BENCHMARK(load_table)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // Keeps the time per iteration of every run while printing as usual.
 class Recorder : public benchmark::ConsoleReporter {
 public:
+    Recorder() : ConsoleReporter(OO_Tabular) {}
     std::map<std::string, double> seconds;
     void ReportRuns(const std::vector<Run>& runs) override
     {
