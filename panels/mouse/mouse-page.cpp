@@ -1,7 +1,5 @@
 #include "mouse-page.h"
 
-#include <glib/gi18n.h>
-
 #include <array>
 #include <map>
 #include <string>
