@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,18 +31,29 @@ constexpr const char* kTimedatePath = "/org/freedesktop/timedate1";
 constexpr const char* kSystemdName = "org.freedesktop.systemd1";
 constexpr const char* kSystemdPath = "/org/freedesktop/systemd1";
 
+// Warnings logged so far; GDBus threads may log too.
+std::mutex g_warnings_lock;
 std::vector<std::string> g_warnings;
 
 GLogWriterOutput capture_writer(GLogLevelFlags level, const GLogField* fields, gsize n, gpointer)
 {
     for (gsize i = 0; i < n; i++)
-        if (g_strcmp0(fields[i].key, "MESSAGE") == 0 && (level & G_LOG_LEVEL_WARNING))
+        if (g_strcmp0(fields[i].key, "MESSAGE") == 0 && (level & G_LOG_LEVEL_WARNING)) {
+            std::lock_guard<std::mutex> hold(g_warnings_lock);
             g_warnings.emplace_back(static_cast<const char*>(fields[i].value));
+        }
     return g_log_writer_default(level, fields, n, nullptr);
+}
+
+void clear_warnings()
+{
+    std::lock_guard<std::mutex> hold(g_warnings_lock);
+    g_warnings.clear();
 }
 
 bool warned(const std::string& start)
 {
+    std::lock_guard<std::mutex> hold(g_warnings_lock);
     for (const std::string& w : g_warnings)
         if (w.rfind(start, 0) == 0)
             return true;
@@ -283,7 +295,7 @@ class DatetimePage : public testing::Test {
 protected:
     void SetUp() override
     {
-        g_warnings.clear();
+        clear_warnings();
         isPMQ = 0;
         set_time_refused(false);
         set_timedate("Asia/Shanghai", false);
@@ -920,7 +932,7 @@ protected:
 
 TEST_F(NoTimeService, PageStartsWithNetworkTimeOffAndNoZone)
 {
-    g_warnings.clear();
+    clear_warnings();
     g_setenv("LANG", "en_US.UTF-8", TRUE);
     init_mainwindow();
     window = widget("window1");
@@ -950,7 +962,7 @@ TEST_F(NoTimeService, PageStartsWithNetworkTimeOffAndNoZone)
 // A system bus of its own on which no service runs.
 TEST_F(NoTimeService, SilentServiceLeavesNetworkTimeOffAndLogsTheRefusals)
 {
-    g_warnings.clear();
+    clear_warnings();
     g_setenv("LANG", "en_US.UTF-8", TRUE);
     init_mainwindow();
     window = widget("window1");
