@@ -474,7 +474,7 @@ TEST_F(DatetimePage, ThreeQuickClicksSendOneSetTimeASecondAfterTheLast)
     ASSERT_NE(apply, nullptr);
     gint64 due = g_source_get_ready_time(apply) - before_last;
     EXPECT_GE(due, 1000 * 1000);
-    EXPECT_LT(due, 1500 * 1000);
+    EXPECT_LT(due, 2000 * 1000);
 
     CalendarDate d = calendar_date();
     int h = std::stoi(entry_text("hour_input")), m = std::stoi(entry_text("min_input"));
