@@ -354,6 +354,8 @@ TEST_F(DatetimePage, StartShowsClockCalendarAndZoneWithoutSendingAnything)
     time_t now = time(nullptr);
     start();
     EXPECT_TRUE(warned("time_and_data"));
+    // The fixture schemas stand in for the panel clock's and the date format's.
+    EXPECT_FALSE(warned("GSettings"));
     std::tm local{};
     localtime_r(&now, &local);
     CalendarDate d = calendar_date();
