@@ -1,0 +1,161 @@
+// Scanning the autostart folders against parsing the same files with
+// GKeyFile alone, for 200 and 2,000 entries spread over the user folder and
+// three system folders.  Prints the ratio and the growth from 200 to 2,000.
+#include <benchmark/benchmark.h>
+#include <glib/gstdio.h>
+#include <gio/gio.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "panels/session-properties/gsp-app-manager.h"
+
+namespace {
+
+std::string g_root;
+std::vector<std::string> g_dirs;
+std::vector<std::string> g_files;
+
+// Must run before GLib reads the XDG variables.
+const bool g_env_ready = [] {
+    g_autofree char* root = g_dir_make_tmp("tarvo-autostart-bench-XXXXXX", nullptr);
+    g_root = root;
+    std::string config_dirs;
+    for (const char* d : {"sys1", "sys2", "sys3"}) {
+        if (!config_dirs.empty())
+            config_dirs += ":";
+        config_dirs += g_root + "/" + d;
+    }
+    g_setenv("XDG_CONFIG_HOME", (g_root + "/config").c_str(), TRUE);
+    g_setenv("XDG_CONFIG_DIRS", config_dirs.c_str(), TRUE);
+    g_dirs = {g_root + "/config/autostart", g_root + "/sys1/autostart",
+              g_root + "/sys2/autostart", g_root + "/sys3/autostart"};
+    for (const auto& d : g_dirs)
+        g_mkdir_with_parents(d.c_str(), 0700);
+    return true;
+}();
+
+// A desktop file of the usual size, with a few translations.
+std::string contents(int i)
+{
+    char text[1024];
+    snprintf(text, sizeof text,
+             "[Desktop Entry]\nType=Application\nName=Program %d\nName[de]=Programm %d\n"
+             "Name[fr]=Programme %d\nName[zh_CN]=程序 %d\nComment=Starts program %d at login\n"
+             "Comment[de]=Startet Programm %d\nExec=/usr/bin/program-%d --session\n"
+             "Icon=program-%d\nOnlyShowIn=MATE;GNOME;\nX-MATE-Autostart-enabled=%s\n"
+             "NoDisplay=false\n",
+             i, i, i, i, i, i, i, i, i % 7 ? "true" : "false");
+    return text;
+}
+
+// Puts n entries into the folders, one after the other, unless they are
+// there already.
+void populate(int n)
+{
+    if (int(g_files.size()) == n)
+        return;
+    for (const auto& f : g_files)
+        g_unlink(f.c_str());
+    g_files.clear();
+    for (int i = 0; i < n; i++) {
+        char name[64];
+        snprintf(name, sizeof name, "program-%05d.desktop", i);
+        std::string path = g_dirs[size_t(i) % g_dirs.size()] + "/" + name;
+        std::string text = contents(i);
+        g_file_set_contents(path.c_str(), text.data(), gssize(text.size()), nullptr);
+        g_files.push_back(path);
+    }
+}
+
+void BM_Scan(benchmark::State& state)
+{
+    populate(int(state.range(0)));
+    for (auto _ : state) {
+        GspAppManager* manager = gsp_app_manager_get();
+        gsp_app_manager_fill(manager);
+        state.PauseTiming();
+        GSList* apps = gsp_app_manager_get_apps(manager);
+        if (int(g_slist_length(apps)) != state.range(0))
+            state.SkipWithError("wrong number of entries");
+        g_slist_free(apps);
+        g_object_unref(manager);
+        state.ResumeTiming();
+    }
+}
+
+void BM_KeyFile(benchmark::State& state)
+{
+    populate(int(state.range(0)));
+    for (auto _ : state) {
+        for (const auto& path : g_files) {
+            GKeyFile* keyfile = g_key_file_new();
+            bool ok = g_key_file_load_from_file(keyfile, path.c_str(), G_KEY_FILE_NONE, nullptr);
+            benchmark::DoNotOptimize(ok);
+            g_key_file_unref(keyfile);
+        }
+    }
+}
+
+BENCHMARK(BM_Scan)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyFile)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const auto& run : runs)
+            if (!run.error_occurred)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+void remove_tree(const std::string& dir)
+{
+    g_autoptr(GDir) d = g_dir_open(dir.c_str(), 0, nullptr);
+    while (d) {
+        const char* name = g_dir_read_name(d);
+        if (!name)
+            break;
+        std::string path = dir + "/" + name;
+        if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR))
+            remove_tree(path);
+        else
+            g_unlink(path.c_str());
+    }
+    g_rmdir(dir.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto& t = reporter.times;
+    auto get = [&](const char* name) {
+        auto it = t.find(name);
+        return it == t.end() ? 0.0 : it->second;
+    };
+    double scan_small = get("BM_Scan/200"), scan_large = get("BM_Scan/2000");
+    double floor_small = get("BM_KeyFile/200"), floor_large = get("BM_KeyFile/2000");
+    int status = 0;
+    if (scan_small > 0 && scan_large > 0 && floor_small > 0 && floor_large > 0) {
+        printf("ratio scan/keyfile (2000 entries): %.2f\n", scan_large / floor_large);
+        printf("ratio scan/keyfile (200 entries): %.2f\n", scan_small / floor_small);
+        printf("growth 2000/200: %.1f (linear: 10; keyfile alone: %.1f)\n",
+               scan_large / scan_small, floor_large / floor_small);
+    } else {
+        printf("missing benchmark results\n");
+        status = 1;
+    }
+    for (const auto& f : g_files)
+        g_unlink(f.c_str());
+    remove_tree(g_root);
+    return status;
+}
