@@ -165,10 +165,8 @@ bool equals_file(GspApp* app, GKeyFile* keyfile)
         {kKeyIcon, priv->icon, true},
     };
     for (const auto& s : strings) {
-        g_autofree char* value =
-            s.localized
-                ? g_key_file_get_locale_string(keyfile, kDesktopGroup, s.key, nullptr, nullptr)
-                : g_key_file_get_string(keyfile, kDesktopGroup, s.key, nullptr);
+        g_autofree char* value = s.localized ? tcc::gsp::locale_string(keyfile, s.key)
+                                             : tcc::gsp::plain_string(keyfile, s.key);
         if (!texts_equal(value, s.value))
             return false;
     }
@@ -361,18 +359,17 @@ GspApp* load_entry(GspApp* app, const char* path, guint position)
     v.no_display = gsp_key_file_get_boolean(keyfile, kKeyNoDisplay, FALSE);
     v.enabled = gsp_key_file_get_boolean(keyfile, kKeyEnabled, TRUE);
     v.shown = gsp_key_file_get_shown(keyfile, kCurrentDesktop);
-    v.name = g_key_file_get_locale_string(keyfile, kDesktopGroup, kKeyName, nullptr, nullptr);
-    v.exec = g_key_file_get_string(keyfile, kDesktopGroup, kKeyExec, nullptr);
+    v.name = tcc::gsp::locale_string(keyfile, kKeyName);
+    v.exec = tcc::gsp::plain_string(keyfile, kKeyExec);
     // The settings daemon's own autostart file never becomes an entry.
     if (g_strcmp0(v.exec, kSettingsDaemon) == 0)
         return nullptr;
-    v.comment =
-        g_key_file_get_locale_string(keyfile, kDesktopGroup, kKeyComment, nullptr, nullptr);
+    v.comment = tcc::gsp::locale_string(keyfile, kKeyComment);
     if (gsm_util_text_is_blank(v.name)) {
         g_free(v.name);
         v.name = g_strdup(v.exec);
     }
-    v.icon = g_key_file_get_locale_string(keyfile, kDesktopGroup, kKeyIcon, nullptr, nullptr);
+    v.icon = tcc::gsp::locale_string(keyfile, kKeyIcon);
 
     bool is_new = !app;
     if (is_new) {

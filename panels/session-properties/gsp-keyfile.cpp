@@ -17,6 +17,9 @@ extern "C" {
 
 gboolean gsp_key_file_get_boolean(GKeyFile* keyfile, const char* key, gboolean default_value)
 {
+    // Looked up first: a missing key is common, and its error costly.
+    if (!g_key_file_has_key(keyfile, kDesktopGroup, key, nullptr))
+        return default_value;
     g_autoptr(GError) error = nullptr;
     gboolean value = g_key_file_get_boolean(keyfile, kDesktopGroup, key, &error);
     return error ? default_value : value;
@@ -27,15 +30,18 @@ gboolean gsp_key_file_get_shown(GKeyFile* keyfile, const char* current_desktop)
     if (!current_desktop)
         return TRUE;
 
-    g_auto(GStrv) only_show_in =
-        g_key_file_get_string_list(keyfile, kDesktopGroup, "OnlyShowIn", nullptr, nullptr);
-    if (only_show_in && !g_strv_contains(only_show_in, current_desktop))
-        return FALSE;
-
-    g_auto(GStrv) not_show_in =
-        g_key_file_get_string_list(keyfile, kDesktopGroup, "NotShowIn", nullptr, nullptr);
-    if (not_show_in && g_strv_contains(not_show_in, current_desktop))
-        return FALSE;
+    if (g_key_file_has_key(keyfile, kDesktopGroup, "OnlyShowIn", nullptr)) {
+        g_auto(GStrv) only_show_in =
+            g_key_file_get_string_list(keyfile, kDesktopGroup, "OnlyShowIn", nullptr, nullptr);
+        if (only_show_in && !g_strv_contains(only_show_in, current_desktop))
+            return FALSE;
+    }
+    if (g_key_file_has_key(keyfile, kDesktopGroup, "NotShowIn", nullptr)) {
+        g_auto(GStrv) not_show_in =
+            g_key_file_get_string_list(keyfile, kDesktopGroup, "NotShowIn", nullptr, nullptr);
+        if (not_show_in && g_strv_contains(not_show_in, current_desktop))
+            return FALSE;
+    }
 
     return TRUE;
 }
@@ -60,11 +66,10 @@ void gsp_key_file_set_locale_string(GKeyFile* keyfile, const char* key, const ch
 
 void gsp_key_file_ensure_C_key(GKeyFile* keyfile, const char* key)
 {
-    g_autofree char* untranslated = g_key_file_get_string(keyfile, kDesktopGroup, key, nullptr);
+    g_autofree char* untranslated = tcc::gsp::plain_string(keyfile, key);
     if (untranslated && *untranslated)
         return;
-    g_autofree char* localized =
-        g_key_file_get_locale_string(keyfile, kDesktopGroup, key, nullptr, nullptr);
+    g_autofree char* localized = tcc::gsp::locale_string(keyfile, key);
     if (localized)
         g_key_file_set_string(keyfile, kDesktopGroup, key, localized);
 }
@@ -93,6 +98,24 @@ gboolean gsp_key_file_to_file(GKeyFile* keyfile, const char* path, GError** erro
 }  // extern "C"
 
 namespace tcc::gsp {
+
+char* plain_string(GKeyFile* keyfile, const char* key)
+{
+    if (!g_key_file_has_key(keyfile, kDesktopGroup, key, nullptr))
+        return nullptr;
+    return g_key_file_get_string(keyfile, kDesktopGroup, key, nullptr);
+}
+
+char* locale_string(GKeyFile* keyfile, const char* key)
+{
+    std::string candidate;
+    for (const char* const* lang = g_get_language_names(); *lang; lang++) {
+        candidate.assign(key).append("[").append(*lang).append("]");
+        if (char* value = plain_string(keyfile, candidate.c_str()))
+            return value;
+    }
+    return plain_string(keyfile, key);
+}
 
 namespace {
 

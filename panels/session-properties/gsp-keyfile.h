@@ -23,6 +23,13 @@ inline constexpr const char* kDesktopGroup = "Desktop Entry";
 // Desktop files larger than this are not loaded.
 inline constexpr goffset kMaxDesktopFileSize = 1 << 20;
 
+// The key's value in the group "Desktop Entry", or null.  The localized
+// form looks the key up for each of the process's language names, most
+// specific first, and then untranslated, as g_key_file_get_locale_string()
+// does; neither builds an error for a missing key.
+char* plain_string(GKeyFile* keyfile, const char* key);
+char* locale_string(GKeyFile* keyfile, const char* key);
+
 // Loads a desktop file into the key file.  Only a regular file of at most
 // kMaxDesktopFileSize bytes that parses and has the group "Desktop Entry"
 // loads; anything else fails with an error.  Never blocks on special files.

@@ -99,16 +99,21 @@ void BM_KeyFile(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_Scan)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeyFile)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+// The machines are noisy: the medians of five runs are compared.
+BENCHMARK(BM_Scan)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(0.3)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_KeyFile)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(0.3)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const auto& run : runs)
-            if (!run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
+                run.aggregate_name == "median")
+                times[run.run_name.function_name + "/" + run.run_name.args] =
+                    run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;

@@ -240,6 +240,42 @@ INSTANTIATE_TEST_SUITE_P(Languages, LocaleString,
                                          LocaleCase{"fr", "Name[fr]"},
                                          LocaleCase{"zh_CN.UTF-8:en", "Name[zh_CN]"}));
 
+struct LookupCase {
+    const char* language;
+    const char* lines;
+};
+
+class LocaleLookup : public testing::TestWithParam<LookupCase> {
+protected:
+    void TearDown() override { g_unsetenv("LANGUAGE"); }
+};
+
+// The lookup without errors gives what GKeyFile's own lookup gives.
+TEST_P(LocaleLookup, SameAsGKeyFile)
+{
+    g_setenv("LANGUAGE", GetParam().language, TRUE);
+    g_autoptr(GKeyFile) keyfile =
+        keyfile_from(std::string("[Desktop Entry]\n") + GetParam().lines);
+    for (const char* key : {"Name", "Comment", "Icon"}) {
+        g_autofree char* ours = tcc::gsp::locale_string(keyfile, key);
+        g_autofree char* theirs =
+            g_key_file_get_locale_string(keyfile, "Desktop Entry", key, nullptr, nullptr);
+        EXPECT_STREQ(ours, theirs) << key << " with " << GetParam().language;
+    }
+    g_autofree char* plain = tcc::gsp::plain_string(keyfile, "Name");
+    g_autofree char* gplain = g_key_file_get_string(keyfile, "Desktop Entry", "Name", nullptr);
+    EXPECT_STREQ(plain, gplain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LocaleLookup,
+    testing::Values(LookupCase{"de_DE.UTF-8", "Name=N\nName[de]=D\nName[de_DE]=DD\n"},
+                    LookupCase{"de_AT", "Name=N\nName[de]=D\nComment[fr]=F\n"},
+                    LookupCase{"fr", "Name[fr]=F\nIcon=i\nIcon[fr]=if\n"},
+                    LookupCase{"C.UTF-8", "Name=N\nName[C]=C\n"},
+                    LookupCase{"ja", "Name=N\nComment=C\n"},
+                    LookupCase{"zh_CN", ""}));
+
 TEST(KeyFile, EnsureCKeyKeepsAnUntranslatedValue)
 {
     g_setenv("LANGUAGE", "de", TRUE);
