@@ -8,28 +8,39 @@ namespace tcc {
 namespace {
 
 struct ColourRule {
-    const char* quark_name;
-    const char* property;
+    const char* prefix;    // style-class prefix
+    const char* property;  // CSS property
+    const char* extra;     // further declarations of the rule
+    const char* data_key;  // object data holding the widget's class
 };
 
-constexpr ColourRule kBackground{"tcc-background-provider", "background-color"};
-constexpr ColourRule kForeground{"tcc-foreground-provider", "color"};
+constexpr ColourRule kBackground{"tcc-bg-", "background-color", "background-image: none;",
+                                 "tcc-background-class"};
+constexpr ColourRule kForeground{"tcc-fg-", "color", "", "tcc-foreground-class"};
 
-GtkCssProvider* provider_for(const ColourRule& rule, const char* colour)
+// The style class of a colour; its rule is installed on the screen the first
+// time, with one provider per rule for the whole run.  Switching a widget's
+// colour then only switches a class, which restyles far less than giving
+// each widget providers of its own.
+std::string colour_class(const ColourRule& rule, const char* colour)
 {
-    // One provider per rule and colour for the whole run.
     static std::map<std::string, GtkCssProvider*> providers;
-    std::string key = std::string(rule.property) + ":" + colour;
-    auto it = providers.find(key);
-    if (it != providers.end())
-        return it->second;
+    std::string name = rule.prefix;
+    for (const char* c = colour; *c; c++)
+        name += g_ascii_isalnum(*c) ? *c : '_';
+    if (providers.count(name))
+        return name;
     GtkCssProvider* provider = gtk_css_provider_new();
-    g_autofree char* css = g_strdup_printf("* { %s: %s; %s }", rule.property, colour,
-                                           rule.property == kBackground.property
-                                               ? "background-image: none;" : "");
-    gtk_css_provider_load_from_data(provider, css, -1, nullptr);
-    providers.emplace(key, provider);
-    return provider;
+    g_autofree char* css = g_strdup_printf(".%s { %s: %s; %s }", name.c_str(), rule.property,
+                                           colour, rule.extra);
+    g_autoptr(GError) error = nullptr;
+    if (!gtk_css_provider_load_from_data(provider, css, -1, &error))
+        g_warning("Could not use colour %s: %s", colour, error->message);
+    if (GdkScreen* screen = gdk_screen_get_default())
+        gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    providers.emplace(name, provider);
+    return name;
 }
 
 void set_colour(GtkWidget* widget, const ColourRule& rule, const char* colour)
@@ -37,13 +48,14 @@ void set_colour(GtkWidget* widget, const ColourRule& rule, const char* colour)
     if (!widget || !colour)
         return;
     GtkStyleContext* context = gtk_widget_get_style_context(widget);
-    GQuark quark = g_quark_from_static_string(rule.quark_name);
-    if (auto* old = static_cast<GtkStyleProvider*>(g_object_get_qdata(G_OBJECT(widget), quark)))
-        gtk_style_context_remove_provider(context, old);
-    GtkCssProvider* provider = provider_for(rule, colour);
-    gtk_style_context_add_provider(context, GTK_STYLE_PROVIDER(provider),
-                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_set_qdata(G_OBJECT(widget), quark, provider);
+    std::string name = colour_class(rule, colour);
+    auto* old = static_cast<const char*>(g_object_get_data(G_OBJECT(widget), rule.data_key));
+    if (old && name == old)
+        return;
+    if (old)
+        gtk_style_context_remove_class(context, old);
+    gtk_style_context_add_class(context, name.c_str());
+    g_object_set_data_full(G_OBJECT(widget), rule.data_key, g_strdup(name.c_str()), g_free);
     if (rule.property == kBackground.property)
         g_object_set_data_full(G_OBJECT(widget), "tcc-background", g_strdup(colour), g_free);
 }

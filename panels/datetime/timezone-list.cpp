@@ -58,13 +58,26 @@ ZoneTable* load_zone_table(const char* path, GtkListStore* store)
     return table ? new ZoneTable(std::move(*table)) : nullptr;
 }
 
+constexpr int kZoneCellWidth = 360;
+
 void fill_zone_combo(GtkComboBoxText* combo, const ZoneTable& table)
 {
     // Long place lists are cut at the end instead of widening the window.
+    // The cells get a fixed size: without one, sizing the combo lays out
+    // the text of every one of its hundreds of rows.
+    g_autoptr(PangoLayout) sample = gtk_widget_create_pango_layout(GTK_WIDGET(combo), "Ag");
+    int text_height = 0;
+    pango_layout_get_pixel_size(sample, nullptr, &text_height);
     GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(combo));
-    for (GList* c = cells; c; c = c->next)
-        if (GTK_IS_CELL_RENDERER_TEXT(c->data))
-            g_object_set(c->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+    for (GList* c = cells; c; c = c->next) {
+        if (!GTK_IS_CELL_RENDERER_TEXT(c->data))
+            continue;
+        int ypad = 0;
+        g_object_get(c->data, "ypad", &ypad, nullptr);
+        g_object_set(c->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+        gtk_cell_renderer_set_fixed_size(GTK_CELL_RENDERER(c->data), kZoneCellWidth,
+                                         text_height + 2 * ypad);
+    }
     g_list_free(cells);
     std::vector<std::string> texts;
     texts.reserve(table.size());
