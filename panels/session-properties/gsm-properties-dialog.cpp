@@ -376,16 +376,19 @@ void on_selection_changed(GtkTreeSelection* selection, GsmPropertiesDialog* dial
         gtk_widget_set_sensitive(dialog->edit_button, selected);
 }
 
-void on_startup_enabled_toggled(GtkCellRendererToggle* cell, char* path,
+void on_startup_enabled_toggled(GtkCellRendererToggle*, char* path,
                                 GsmPropertiesDialog* dialog)
 {
     GtkTreeIter iter;
     if (!gtk_tree_model_get_iter_from_string(dialog->tree_filter, &iter, path))
         return;
     g_autoptr(GspApp) app = nullptr;
-    gtk_tree_model_get(dialog->tree_filter, &iter, STORE_COL_APP, &app, -1);
+    gboolean active = FALSE;
+    // The row's own state, which the toggle shows.
+    gtk_tree_model_get(dialog->tree_filter, &iter, STORE_COL_APP, &app, STORE_COL_ENABLED, &active,
+                       -1);
     if (app)
-        gsp_app_set_enabled(app, !gtk_cell_renderer_toggle_get_active(cell));
+        gsp_app_set_enabled(app, !active);
 }
 
 void on_add_app_clicked(GtkWidget*, GsmPropertiesDialog* dialog)

@@ -506,8 +506,7 @@ void gsp_app_reload_at(GspApp* app, const char* path, guint xdg_position)
     g_return_if_fail(GSP_IS_APP (app));
     g_return_if_fail(path != NULL);
     priv_of(app)->xdg_position = GSP_APP_NO_POSITION;
-    GspApp* result = load_entry(app, path, xdg_position);
-    g_assert(result == nullptr || result == app);
+    load_entry(app, path, xdg_position);
 }
 
 int gsp_app_create(const char* name, const char* comment, const char* exec, const char* icon)
