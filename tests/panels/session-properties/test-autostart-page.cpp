@@ -18,6 +18,7 @@
 #include "panels/session-properties/gsp-app-manager.h"
 #include "panels/session-properties/gsp-app-private.h"
 #include "shell/shell-window.h"
+#include "shell/ui-util.h"
 
 namespace {
 
@@ -284,6 +285,8 @@ TEST_F(PageTest, ListsTheVisibleProgramsOfEveryFolder)
 {
     ASSERT_NE(page()->treeview, nullptr);
     EXPECT_TRUE(g_traced_setup);
+    EXPECT_STREQ(tcc::widget_background(GTK_WIDGET(gtk_builder_get_object(builder, "title_vp"))),
+                 "#f0f0f0");
     EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(notebook2)), 10);
 
     // Rows for all entries; listed only those not hidden, shown in MATE and
