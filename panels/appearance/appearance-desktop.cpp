@@ -19,8 +19,19 @@ constexpr const char* kAccountsPath = "/org/freedesktop/Accounts";
 constexpr const char* kAccountsIface = "org.freedesktop.Accounts";
 constexpr const char* kAccountsUserIface = "org.freedesktop.Accounts.User";
 
-// Slide-show button pictures: 0 only "next", 1 both, 2 only "previous".
+// Slide-show button pictures: 0 only "next", 1 both, 2 only "previous";
+// and an empty one of the same size.
 GdkPixbuf* g_buttons[3];
+GdkPixbuf* g_no_buttons;
+
+// The picture the buttons cell shows under the selected slide show.
+constexpr const char* kButtonsPicture = "tcc-buttons-picture";
+
+void set_buttons_picture(GtkCellRenderer* cell, GdkPixbuf* picture)
+{
+    if (cell && picture)
+        g_object_set_data(G_OBJECT(cell), kButtonsPicture, picture);
+}
 
 const GtkTargetEntry kDropTypes[] = {
     {const_cast<char*>("text/uri-list"), 0, 0},
@@ -64,6 +75,8 @@ void make_button_pictures()
     int iw = MIN(gdk_pixbuf_get_width(next), w);
     int ih = MIN(gdk_pixbuf_get_height(next), h);
     g_autoptr(GdkPixbuf) previous = gdk_pixbuf_flip(next, TRUE);
+    g_no_buttons = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 2 * w, h);
+    gdk_pixbuf_fill(g_no_buttons, 0x00000000);
     for (int i = 0; i < 3; i++) {
         g_buttons[i] = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 2 * w, h);
         gdk_pixbuf_fill(g_buttons[i], 0x00000000);
@@ -189,6 +202,15 @@ void run_pending_events()
 {
     while (gtk_events_pending())
         gtk_main_iteration_do(FALSE);
+}
+
+// Nobody waits for the answer of SetBackgroundFile.  The pending call keeps
+// the bus connection until the answer comes: a connection dropped at once
+// may never send the call.
+void ignore_reply(GObject* source, GAsyncResult* result, gpointer)
+{
+    g_autoptr(GVariant) reply =
+        g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
 }
 
 // Tells the accounts service the user's background file: through the user
@@ -368,7 +390,7 @@ extern "C" gboolean wp_load_stuffs(gpointer user_data)
     for (std::size_t i = 0; i < items.size(); i++) {
         if (alive)
             load_wallpaper_and_show_now(items[i], d);
-        if (alive && i + 1 == next_draw) {
+        if (alive && i + 1 == next_draw && d->wp_view) {
             next_draw *= 2;
             gtk_widget_queue_draw(GTK_WIDGET(d->wp_view));
             run_pending_events();
@@ -378,7 +400,8 @@ extern "C" gboolean wp_load_stuffs(gpointer user_data)
     if (!alive)
         return G_SOURCE_REMOVE;
     d->filling = nullptr;
-    gtk_widget_queue_draw(GTK_WIDGET(d->wp_view));
+    if (d->wp_view)
+        gtk_widget_queue_draw(GTK_WIDGET(d->wp_view));
 
     g_autofree char* options = has_key(d->settings, "picture-options")
                                    ? g_settings_get_string(d->settings, "picture-options")
@@ -447,7 +470,7 @@ extern "C" void setBackgroundInDbus(GObject* source, GAsyncResult* result, gpoin
     g_variant_get(reply, "(&o)", &path);
     g_dbus_connection_call(bus, kAccountsName, path, kAccountsUserIface, "SetBackgroundFile",
                            g_variant_new("(s)", filename), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
-                           nullptr, nullptr, nullptr);
+                           nullptr, ignore_reply, nullptr);
 }
 
 extern "C" void getCurrentUserPath(GObject* source, GAsyncResult* result, gpointer user_data)
@@ -463,18 +486,11 @@ extern "C" void getCurrentUserPath(GObject* source, GAsyncResult* result, gpoint
     }
     const char* path = nullptr;
     g_variant_get(reply, "(&o)", &path);
-    g_autoptr(GError) proxy_error = nullptr;
-    g_autoptr(GDBusProxy) user = g_dbus_proxy_new_sync(
-        g_dbus_proxy_get_connection(proxy),
-        GDBusProxyFlags(G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES |
-                        G_DBUS_PROXY_FLAGS_DO_NOT_CONNECT_SIGNALS),
-        nullptr, kAccountsName, path, kAccountsUserIface, nullptr, &proxy_error);
-    if (!user) {
-        g_warning("Could not connect to org.freedesktop.Accounts:%s\n", proxy_error->message);
-        return;
-    }
-    g_dbus_proxy_call(user, "SetBackgroundFile", g_variant_new("(s)", value),
-                      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    // The user object is called on the connection of the manager's proxy:
+    // a fire-and-forget call needs no proxy of its own.
+    g_dbus_connection_call(g_dbus_proxy_get_connection(proxy), kAccountsName, path,
+                           kAccountsUserIface, "SetBackgroundFile", g_variant_new("(s)", value),
+                           nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, ignore_reply, nullptr);
 }
 
 extern "C" void wp_props_wp_selected(GtkIconView*, AppearanceData* d)
@@ -502,8 +518,7 @@ extern "C" void wp_selected_changed_cb(GtkIconView*, AppearanceData* d)
     if (!d)
         return;
     d->frame = -1;
-    if (d->buttons_cell && g_buttons[0])
-        g_object_set(d->buttons_cell, "pixbuf", g_buttons[0], nullptr);
+    set_buttons_picture(d->buttons_cell, g_buttons[0]);
 }
 
 extern "C" void buttons_cell_data_func(GtkCellLayout*, GtkCellRenderer* cell, GtkTreeModel* model,
@@ -518,7 +533,11 @@ extern "C" void buttons_cell_data_func(GtkCellLayout*, GtkCellRenderer* cell, Gt
             visible = item && item->bg && mate_bg_changes_with_time(item->bg);
         }
     }
-    g_object_set(cell, "visible", visible, nullptr);
+    // The cell keeps its place in every item, so that the grid's rows keep
+    // their height; it shows the arrows only where they work.
+    auto* picture = static_cast<GdkPixbuf*>(g_object_get_data(G_OBJECT(cell), kButtonsPicture));
+    g_object_set(cell, "pixbuf", visible && picture ? picture : g_no_buttons, "sensitive", visible,
+                 nullptr);
 }
 
 extern "C" void next_frame(AppearanceData* d, GtkCellRenderer* cr, gint direction)
@@ -546,8 +565,10 @@ extern "C" void next_frame(AppearanceData* d, GtkCellRenderer* cr, gint directio
             item, d->thumb_factory, d->thumb_width, d->thumb_height, frame + 1);
         picture = g_buttons[after ? 1 : 2];
     }
-    if (cr && picture)
-        g_object_set(cr, "pixbuf", picture, nullptr);
+    set_buttons_picture(cr, picture);
+    // Draw the cell again with its new picture.
+    if (d->wp_view)
+        gtk_widget_queue_draw(GTK_WIDGET(d->wp_view));
 }
 
 extern "C" gboolean wp_button_press_cb(GtkWidget*, GdkEventButton* event, AppearanceData* d)
@@ -555,13 +576,44 @@ extern "C" gboolean wp_button_press_cb(GtkWidget*, GdkEventButton* event, Appear
     if (!d || !d->wp_view || !event || event->type != GDK_BUTTON_PRESS)
         return FALSE;
     GtkCellRenderer* cell = nullptr;
-    if (!gtk_icon_view_get_item_at_pos(d->wp_view, int(event->x), int(event->y), nullptr, &cell) ||
-        !cell || cell != d->buttons_cell)
+    GtkTreePath* at = nullptr;
+    if (!gtk_icon_view_get_item_at_pos(d->wp_view, int(event->x), int(event->y), &at, &cell) ||
+        !cell || cell != d->buttons_cell) {
+        if (at)
+            gtk_tree_path_free(at);
         return FALSE;
-    GtkCellRenderer* right = nullptr;
-    gtk_icon_view_get_item_at_pos(d->wp_view, int(event->x) + menu_icon_width(), int(event->y),
-                                  nullptr, &right);
-    next_frame(d, cell, right == cell ? -1 : 1);
+    }
+    // Only the selected slide show has working buttons.
+    GtkTreeIter iter;
+    bool shown = false;
+    if (gtk_icon_view_path_is_selected(d->wp_view, at) &&
+        gtk_tree_model_get_iter(d->wp_model, &iter, at)) {
+        MateWPItem* item = item_at(d->wp_model, &iter);
+        shown = item && item->bg && mate_bg_changes_with_time(item->bg);
+    }
+    gtk_tree_path_free(at);
+    if (!shown)
+        return FALSE;
+    // The cell is as wide as the item, the picture of the two arrows sits in
+    // its middle: the left half steps back, the right half forward.
+    GtkTreePath* path = nullptr;
+    gtk_icon_view_get_item_at_pos(d->wp_view, int(event->x), int(event->y), &path, nullptr);
+    GdkRectangle rect = {0, 0, 0, 0};
+    bool left = false;
+    if (path && gtk_icon_view_get_cell_rect(d->wp_view, path, cell, &rect)) {
+        int bx = 0, by = 0;
+        gtk_icon_view_convert_widget_to_bin_window_coords(d->wp_view, rect.x + rect.width / 2,
+                                                          rect.y, &bx, &by);
+        left = event->x < bx;
+    } else {
+        GtkCellRenderer* right = nullptr;
+        gtk_icon_view_get_item_at_pos(d->wp_view, int(event->x) + menu_icon_width(),
+                                      int(event->y), nullptr, &right);
+        left = right == cell;
+    }
+    if (path)
+        gtk_tree_path_free(path);
+    next_frame(d, cell, left ? -1 : 1);
     return TRUE;
 }
 
@@ -884,7 +936,8 @@ extern "C" void desktop_init(AppearanceData* d, const gchar** uris)
     gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(d->wp_view), cr, "pixbuf", WP_COLUMN_THUMBNAIL);
 
     cr = gtk_cell_renderer_pixbuf_new();
-    g_object_set(cr, "mode", GTK_CELL_RENDERER_MODE_ACTIVATABLE, "pixbuf", g_buttons[0], nullptr);
+    g_object_set(cr, "mode", GTK_CELL_RENDERER_MODE_ACTIVATABLE, "pixbuf", g_no_buttons, nullptr);
+    set_buttons_picture(cr, g_buttons[0]);
     g_object_set_data(G_OBJECT(cr), "buttons", GINT_TO_POINTER(TRUE));
     gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(d->wp_view), cr, FALSE);
     gtk_cell_layout_set_cell_data_func(GTK_CELL_LAYOUT(d->wp_view), cr, buttons_cell_data_func, d,

@@ -196,7 +196,8 @@ extern "C" MateWPItem* mate_wp_item_new(const char* filename, GHashTable* wallpa
     mate_wp_item_update_description(item);
 
     MateWPItem* result = item;
-    g_hash_table_insert(wallpapers, g_strdup(item->filename), g_steal_pointer(&item));
+    char* key = g_strdup(item->filename);
+    g_hash_table_insert(wallpapers, key, g_steal_pointer(&item));
     return result;
 }
 

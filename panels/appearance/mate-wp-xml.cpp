@@ -83,7 +83,8 @@ void insert_entry(GHashTable* table, MateDesktopThumbnailFactory* thumbs,
         item->name = g_filename_display_basename(item->filename);
     mate_wp_item_ensure_mate_bg(item);
     mate_wp_item_update_description(item);
-    g_hash_table_insert(table, g_strdup(item->filename), g_steal_pointer(&item));
+    char* key = g_strdup(item->filename);
+    g_hash_table_insert(table, key, g_steal_pointer(&item));
 }
 
 tcc::wp::ListTable table_of(GHashTable* table, MateDesktopThumbnailFactory* thumbs)

@@ -1,0 +1,284 @@
+#include "page-fixture.h"
+
+#include <glib/gstdio.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace tcc::test {
+
+namespace {
+
+constexpr const char* kSystemDir = "/usr/share/mate-background-properties";
+constexpr const char* kSystemList = "/usr/share/mate-background-properties/tarvo-background.xml";
+
+std::string g_dir;
+std::string g_system_source;
+
+bool run_mount(const char* source, const char* target, const char* type, unsigned long flags,
+               const char* options, std::string& message)
+{
+    if (mount(source, target, type, flags, options) == 0)
+        return true;
+    message = std::string("mount ") + target + ": " + g_strerror(errno);
+    return false;
+}
+
+}  // namespace
+
+const std::string& picture_dir()
+{
+    if (g_dir.empty()) {
+        g_autofree char* dir = g_dir_make_tmp("tarvo-wallpapers-XXXXXX", nullptr);
+        g_dir = dir ? dir : "/tmp";
+    }
+    return g_dir;
+}
+
+std::string picture(const std::string& name)
+{
+    return picture_dir() + "/" + name;
+}
+
+bool save_picture(const std::string& path, int width, int height, guint32 rgba, const char* type)
+{
+    g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
+    gdk_pixbuf_fill(pixbuf, rgba);
+    // A stripe, so that the pictures are not all one colour.
+    if (width > 4 && height > 4) {
+        g_autoptr(GdkPixbuf) stripe = gdk_pixbuf_new_subpixbuf(pixbuf, 0, 0, width / 4, height);
+        gdk_pixbuf_fill(stripe, 0xffffffff);
+    }
+    g_autoptr(GError) error = nullptr;
+    bool ok = gdk_pixbuf_save(pixbuf, path.c_str(), type, &error, nullptr);
+    if (!ok)
+        g_printerr("could not write %s: %s\n", path.c_str(), error->message);
+    return ok;
+}
+
+void make_pictures()
+{
+    save_picture(picture("wide.png"), 1920, 1080, 0x3060a0ff, "png");
+    save_picture(picture("tall.png"), 1080, 1920, 0xa06030ff, "png");
+    save_picture(picture("photo.jpg"), 800, 600, 0x20a040ff, "jpeg");
+    const char* names[] = {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png"};
+    guint32 colours[] = {0xc02020ff, 0x20c020ff, 0x2020c0ff, 0xc0c020ff, 0xc020c0ff, 0x20c0c0ff};
+    for (int i = 0; i < 6; i++)
+        save_picture(picture(names[i]), 640, 480, colours[i], "png");
+    write_file(picture("notes.txt"), "This is not a picture.\n");
+
+    std::string slides =
+        "<background>\n  <starttime><year>2020</year><month>1</month><day>1</day>"
+        "<hour>0</hour><minute>0</minute><second>0</second></starttime>\n";
+    const char* frames[] = {"a.png", "b.png", "c.png"};
+    for (int i = 0; i < 3; i++) {
+        slides += "  <static><duration>1795.0</duration><file>" + picture(frames[i]) +
+                  "</file></static>\n";
+        slides += "  <transition><duration>5.0</duration><from>" + picture(frames[i]) +
+                  "</from><to>" + picture(frames[(i + 1) % 3]) + "</to></transition>\n";
+    }
+    slides += "</background>\n";
+    write_file(picture("slides.xml"), slides);
+}
+
+std::vector<std::string> make_numbered_pictures(const std::string& dir, int count, int width,
+                                                int height)
+{
+    g_mkdir_with_parents(dir.c_str(), 0755);
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; i++) {
+        g_autofree char* name = g_strdup_printf("%s/%04d.png", dir.c_str(), i);
+        guint32 colour = 0x000000ffu | (guint32(i * 7919 % 0xffffff) << 8);
+        if (!g_file_test(name, G_FILE_TEST_EXISTS))
+            save_picture(name, width, height, colour, "png");
+        paths.emplace_back(name);
+    }
+    return paths;
+}
+
+bool mount_system_list(std::string& message)
+{
+    // A mount namespace of this process's own (inside the one unshare(1)
+    // made around it): nothing mounted here reaches the machine.
+    if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0) {
+        message = std::string("cannot make a private mount namespace: ") + g_strerror(errno);
+        return false;
+    }
+    // Nothing mounted here may reach the machine's namespace.
+    if (!run_mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr, message))
+        return false;
+    if (!g_file_test(kSystemDir, G_FILE_TEST_IS_DIR)) {
+        // Debian has no such folder without the desktop's wallpapers: put a
+        // writable layer over /usr/share to make it.
+        std::string layer = picture_dir() + "/usr-share-layer";
+        std::string upper = layer + "/upper", work = layer + "/work";
+        g_mkdir_with_parents(upper.c_str(), 0755);
+        g_mkdir_with_parents(work.c_str(), 0755);
+        std::string options = "lowerdir=/usr/share,upperdir=" + upper + ",workdir=" + work;
+        if (!run_mount("overlay", "/usr/share", "overlay", 0, options.c_str(), message))
+            return false;
+        if (g_mkdir(kSystemDir, 0755) != 0) {
+            message = std::string("mkdir ") + kSystemDir + ": " + g_strerror(errno);
+            return false;
+        }
+    }
+    if (!g_file_test(kSystemList, G_FILE_TEST_EXISTS))
+        write_file(kSystemList, "");
+    g_system_source = picture_dir() + "/tarvo-background.xml";
+    write_file(g_system_source, "");
+    return run_mount(g_system_source.c_str(), kSystemList, nullptr, MS_BIND, nullptr, message);
+}
+
+void set_system_list(const std::string& text)
+{
+    FILE* f = fopen(g_system_source.c_str(), "w");
+    if (!f)
+        return;
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
+
+std::string list_document(const std::string& body)
+{
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE wallpapers SYSTEM \"mate-wp-list.dtd\">\n"
+           "<wallpapers>\n" + body + "</wallpapers>\n";
+}
+
+std::string list_entry(const std::string& filename, const std::string& extra, bool deleted)
+{
+    g_autofree char* base = g_path_get_basename(filename.c_str());
+    return std::string("  <wallpaper deleted=\"") + (deleted ? "true" : "false") + "\"><name>" +
+           base + "</name><filename>" + filename + "</filename>" + extra + "</wallpaper>\n";
+}
+
+void write_file(const std::string& path, const std::string& text)
+{
+    g_autofree char* dir = g_path_get_dirname(path.c_str());
+    g_mkdir_with_parents(dir, 0755);
+    g_file_set_contents(path.c_str(), text.data(), gssize(text.size()), nullptr);
+}
+
+std::string read_file(const std::string& path)
+{
+    g_autofree char* text = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path.c_str(), &text, &length, nullptr))
+        return {};
+    return std::string(text, length);
+}
+
+void remove_path(const std::string& path)
+{
+    g_remove(path.c_str());
+}
+
+void iterate()
+{
+    while (g_main_context_pending(nullptr))
+        g_main_context_iteration(nullptr, FALSE);
+}
+
+bool spin_until(const std::function<bool()>& condition, int timeout_ms)
+{
+    for (int waited = 0; waited < timeout_ms; waited += 10) {
+        iterate();
+        if (condition())
+            return true;
+        g_usleep(10000);
+    }
+    iterate();
+    return condition();
+}
+
+std::string accounts_user_path()
+{
+    return "/org/freedesktop/Accounts/User" + std::to_string(getuid());
+}
+
+std::vector<std::vector<std::string>> accounts_calls(const std::string& path,
+                                                     const std::string& method)
+{
+    std::vector<std::vector<std::string>> result;
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
+    if (!bus)
+        return result;
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.Accounts", path.c_str(), "org.freedesktop.DBus.Mock",
+        "GetMethodCalls", g_variant_new("(s)", method.c_str()), G_VARIANT_TYPE("(a(tav))"),
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    if (!reply)
+        return result;
+    g_autoptr(GVariantIter) calls = nullptr;
+    g_variant_get(reply, "(a(tav))", &calls);
+    guint64 time = 0;
+    GVariantIter* args = nullptr;
+    while (g_variant_iter_next(calls, "(tav)", &time, &args)) {
+        std::vector<std::string> texts;
+        GVariant* arg = nullptr;
+        while (g_variant_iter_next(args, "v", &arg)) {
+            if (g_variant_is_of_type(arg, G_VARIANT_TYPE_STRING) ||
+                g_variant_is_of_type(arg, G_VARIANT_TYPE_OBJECT_PATH))
+                texts.emplace_back(g_variant_get_string(arg, nullptr));
+            else {
+                g_autofree char* printed = g_variant_print(arg, FALSE);
+                texts.emplace_back(printed);
+            }
+            g_variant_unref(arg);
+        }
+        g_variant_iter_free(args);
+        result.push_back(std::move(texts));
+    }
+    return result;
+}
+
+void clear_accounts_calls(const std::string& path)
+{
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
+    if (!bus)
+        return;
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.Accounts", path.c_str(), "org.freedesktop.DBus.Mock", "ClearCalls",
+        nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+}
+
+namespace {
+
+gboolean poll_dialog(gpointer user_data)
+{
+    auto* answer = static_cast<DialogAnswer*>(user_data);
+    GList* toplevels = gtk_window_list_toplevels();
+    GtkWidget* found = nullptr;
+    for (GList* l = toplevels; l; l = l->next) {
+        auto* window = GTK_WIDGET(l->data);
+        if (GTK_IS_DIALOG(window) && gtk_widget_get_visible(window) &&
+            g_strcmp0(gtk_window_get_title(GTK_WINDOW(window)), answer->title.c_str()) == 0)
+            found = window;
+    }
+    g_list_free(toplevels);
+    if (!found)
+        return G_SOURCE_CONTINUE;
+    answer->seen = true;
+    answer->name = gtk_widget_get_name(found);
+    if (GTK_IS_MESSAGE_DIALOG(found)) {
+        g_autofree char* text = nullptr;
+        g_object_get(found, "text", &text, nullptr);
+        answer->text = text ? text : "";
+    }
+    gtk_dialog_response(GTK_DIALOG(found), answer->response);
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void answer_dialog(DialogAnswer* answer)
+{
+    g_timeout_add(10, poll_dialog, answer);
+}
+
+}  // namespace tcc::test

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Shared pieces of the personalization panel's tests in the headless
+// session: real pictures made here, the system wallpaper list at its fixed
+// path inside this process's private mount namespace, the main loop, and
+// the calls recorded by the accounts-service stand-in.
+namespace tcc::test {
+
+// The folder with the pictures of the tests (made by make_pictures()).
+const std::string& picture_dir();
+std::string picture(const std::string& name);
+
+// Writes real PNG/JPEG pictures of known sizes, a text file and a slide
+// show with three pictures into picture_dir().
+void make_pictures();
+// Writes `count` small pictures named NNNN.png into `dir`.
+std::vector<std::string> make_numbered_pictures(const std::string& dir, int count, int width,
+                                                int height);
+bool save_picture(const std::string& path, int width, int height, guint32 rgba,
+                  const char* type);
+
+// The system list "/usr/share/mate-background-properties/tarvo-background.xml".
+// Moves this process into a mount namespace of its own (root only) and
+// bind-mounts a file of ours there; returns false with a message otherwise.
+bool mount_system_list(std::string& message);
+// Replaces the system list's contents (in place, so the mount stays).
+void set_system_list(const std::string& text);
+
+// A wallpaper list document with the given "wallpaper" elements.
+std::string list_document(const std::string& body);
+std::string list_entry(const std::string& filename, const std::string& extra = "",
+                       bool deleted = false);
+
+void write_file(const std::string& path, const std::string& text);
+std::string read_file(const std::string& path);
+void remove_path(const std::string& path);
+
+void iterate();
+bool spin_until(const std::function<bool()>& condition, int timeout_ms = 10000);
+
+// Calls of `method` recorded by the accounts-service stand-in on `path`;
+// each call's arguments as texts (strings unquoted).
+std::vector<std::vector<std::string>> accounts_calls(const std::string& path,
+                                                     const std::string& method);
+void clear_accounts_calls(const std::string& path);
+std::string accounts_user_path();
+
+// Answers the next message dialog with this title: records its text and
+// gives the response.  Polls from the main loop that runs the dialog.
+struct DialogAnswer {
+    std::string title;
+    int response;
+    bool seen = false;
+    std::string text;
+    std::string name;
+};
+void answer_dialog(DialogAnswer* answer);
+
+}  // namespace tcc::test
