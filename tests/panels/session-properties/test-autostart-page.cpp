@@ -470,6 +470,9 @@ TEST_F(PageTest, ChoosingADesktopFileFillsTheDialog)
     write_file(chosen, desktop_entry({{"Type", "Application"}, {"Name", "Chosen"},
                                       {"Comment", "From a file"}, {"Exec", "sh -c chosen"},
                                       {"Icon", "utilities-terminal"}}));
+    auto chooser = [] {
+        return find_window([](GtkWidget* w) { return GTK_IS_FILE_CHOOSER_DIALOG(w); });
+    };
     GtkWidget* dialog = gsm_app_dialog_new(nullptr, nullptr, nullptr);
     g_autofree char* name = nullptr;
     g_autofree char* command = nullptr;
@@ -479,18 +482,27 @@ TEST_F(PageTest, ChoosingADesktopFileFillsTheDialog)
         {app_dialog, [](GtkWidget* d) {
              gtk_button_clicked(GTK_BUTTON(find_named(d, "session_properties_browse_button")));
          }},
-        {[] { return find_window([](GtkWidget* w) { return GTK_IS_FILE_CHOOSER_DIALOG(w); }); },
-         [&](GtkWidget* chooser) {
-             EXPECT_STREQ(gtk_widget_get_name(chooser), "tarvocc");
-             EXPECT_EQ(std::string(gtk_window_get_title(GTK_WINDOW(chooser))), "Select command");
-             gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(chooser), chosen.c_str());
-             wait_until([&] {
-                 g_autofree char* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
-                 return g_strcmp0(f, chosen.c_str()) == 0;
-             });
-             respond(chooser, GTK_RESPONSE_ACCEPT);
+        {chooser, [&](GtkWidget* w) {
+             EXPECT_STREQ(gtk_widget_get_name(w), "tarvocc");
+             EXPECT_EQ(std::string(gtk_window_get_title(GTK_WINDOW(w))), "Select command");
+             gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(w), chosen.c_str());
          }},
-        {app_dialog, [](GtkWidget* d) {
+        // Accepted once the chooser has selected the file (it loads the
+        // folder first).
+        {[&]() -> GtkWidget* {
+             GtkWidget* w = chooser();
+             if (!w)
+                 return nullptr;
+             g_autofree char* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(w));
+             return g_strcmp0(f, chosen.c_str()) == 0 ? w : nullptr;
+         },
+         [](GtkWidget* w) { respond(w, GTK_RESPONSE_ACCEPT); }},
+        {[] {
+             GtkWidget* d = app_dialog();
+             const char* name = d ? gsm_app_dialog_get_name(GSM_APP_DIALOG(d)) : nullptr;
+             return name && *name ? d : nullptr;
+         },
+         [](GtkWidget* d) {
              EXPECT_STREQ(gsm_app_dialog_get_name(GSM_APP_DIALOG(d)), "Chosen");
              EXPECT_STREQ(gsm_app_dialog_get_command(GSM_APP_DIALOG(d)), "sh -c chosen");
              EXPECT_STREQ(gsm_app_dialog_get_comment(GSM_APP_DIALOG(d)), "From a file");
