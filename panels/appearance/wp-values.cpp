@@ -115,8 +115,8 @@ std::string size_text(int width, int height)
     if (width < 1 || height < 1)
         return {};
     g_autofree char* text = g_strdup_printf("%d %s * %d %s", width,
-                                            ngettext("pixel", "pixels", width), height,
-                                            ngettext("pixel", "pixels", height));
+                                            width == 1 ? _("pixel") : _("pixels"), height,
+                                            height == 1 ? _("pixel") : _("pixels"));
     return text;
 }
 
