@@ -991,6 +991,11 @@ extern "C" void desktop_shutdown(AppearanceData* d)
         if (screen && d->screen_size_handler)
             g_signal_handler_disconnect(screen, d->screen_size_handler);
         gtk_icon_view_set_model(d->wp_view, nullptr);
+        // The cells and their data function point at this record.
+        gtk_cell_layout_clear(GTK_CELL_LAYOUT(d->wp_view));
+        d->buttons_cell = nullptr;
+        gtk_drag_dest_unset(GTK_WIDGET(d->wp_view));
+        gtk_drag_source_unset(GTK_WIDGET(d->wp_view));
     }
     d->screen_monitors_handler = d->screen_size_handler = 0;
     if (d->wp_model)

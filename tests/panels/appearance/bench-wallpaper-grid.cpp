@@ -1,0 +1,179 @@
+// Filling the desktop background grid from a user list of N wallpapers
+// whose thumbnails are in the thumbnail cache, against decoding those
+// cached thumbnails alone; and the growth from 300 to 3000 wallpapers.
+#include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#define MATE_DESKTOP_USE_UNSTABLE_API
+#include <libmate-desktop/mate-desktop-thumbnail.h>
+
+#include "page-fixture.h"
+#include "panels/appearance/appearance-desktop.h"
+#include "panels/appearance/appearance.h"
+#include "shell/shell-window.h"
+#include "shell/ui-util.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+constexpr int kSmall = 300;
+constexpr int kLarge = 3000;
+
+std::vector<std::string> g_pictures;
+std::map<std::string, double> g_best;  // benchmark -> fastest iteration, seconds
+
+void keep_best(const std::string& name, double seconds)
+{
+    auto it = g_best.find(name);
+    if (it == g_best.end() || seconds < it->second)
+        g_best[name] = seconds;
+}
+
+std::string user_list()
+{
+    g_autofree char* path = g_build_filename(g_get_user_config_dir(), "mate", "backgrounds.xml", nullptr);
+    return path;
+}
+
+void write_user_list(int count)
+{
+    std::string body;
+    for (int i = 0; i < count; i++)
+        body += tcc::test::list_entry(g_pictures[i]);
+    tcc::test::write_file(user_list(), tcc::test::list_document(body));
+}
+
+bool grid_laid_out()
+{
+    int rows = gtk_tree_model_iter_n_children(data->wp_model, nullptr);
+    if (rows == 0)
+        return false;
+    g_autoptr(GtkTreePath) last = gtk_tree_path_new_from_indices(rows - 1, -1);
+    GdkRectangle rect = {0, 0, 0, 0};
+    return gtk_icon_view_get_cell_rect(data->wp_view, last, nullptr, &rect) && rect.width > 0;
+}
+
+// One fill: the panel is set up on the shown page, its table loaded from
+// the user list and every row added, until the grid has laid out its last
+// item.  Returns seconds.
+double fill_grid(int count)
+{
+    write_user_list(count);
+    auto start = clock_type::now();
+    add_appearance_app(builder);
+    wp_load_stuffs(data);
+    tcc::test::spin_until(grid_laid_out, 600000);
+    double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
+    if (gtk_tree_model_iter_n_children(data->wp_model, nullptr) != count)
+        g_printerr("grid has %d rows, wanted %d\n",
+                   gtk_tree_model_iter_n_children(data->wp_model, nullptr), count);
+    destory_appearance_app();
+    tcc::test::iterate();
+    return seconds;
+}
+
+std::vector<std::string> cached_thumbnails(int count)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; i++) {
+        g_autofree char* uri = g_filename_to_uri(g_pictures[i].c_str(), nullptr, nullptr);
+        g_autofree char* path =
+            mate_desktop_thumbnail_path_for_uri(uri, MATE_DESKTOP_THUMBNAIL_SIZE_NORMAL);
+        paths.emplace_back(path);
+    }
+    return paths;
+}
+
+void BM_FillGrid(benchmark::State& state)
+{
+    int count = int(state.range(0));
+    for (auto _ : state) {
+        double seconds = fill_grid(count);
+        state.SetIterationTime(seconds);
+        keep_best("grid/" + std::to_string(count), seconds);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_DecodeThumbnails(benchmark::State& state)
+{
+    int count = int(state.range(0));
+    auto paths = cached_thumbnails(count);
+    for (auto _ : state) {
+        auto start = clock_type::now();
+        int decoded = 0;
+        for (const auto& path : paths) {
+            g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
+            decoded += pixbuf != nullptr;
+            benchmark::DoNotOptimize(pixbuf);
+        }
+        double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
+        state.SetIterationTime(seconds);
+        keep_best("decode/" + std::to_string(count), seconds);
+        if (decoded != count)
+            state.SkipWithError("thumbnails missing from the cache");
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+BENCHMARK(BM_DecodeThumbnails)->Arg(kSmall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FillGrid)->Arg(kSmall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FillGrid)->Arg(kLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    g_setenv("LANG", "C.UTF-8", TRUE);
+    gtk_init(&argc, &argv);
+    benchmark::Initialize(&argc, argv);
+
+    std::string dir = tcc::test::picture_dir() + "/bench";
+    g_pictures = tcc::test::make_numbered_pictures(dir, kLarge, 320, 180);
+
+    init_mainwindow();
+    window = tcc::builder_widget(builder, "window1");
+    if (!window) {
+        g_printerr("no main window\n");
+        return 1;
+    }
+    gtk_widget_show_all(window);
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(gtk_builder_get_object(builder, "notebook1")), 1);
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(gtk_builder_get_object(builder, "notebook2")), 2);
+    tcc::test::iterate();
+
+    // Once through, so that every thumbnail is in the session's cache.
+    fill_grid(kLarge);
+    for (const auto& path : cached_thumbnails(kLarge))
+        if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
+            g_printerr("thumbnail %s was not cached\n", path.c_str());
+            return 1;
+        }
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    auto ratio = [](const std::string& a, const std::string& b) {
+        return g_best.count(a) && g_best.count(b) ? g_best[a] / g_best[b]
+                                                  : std::numeric_limits<double>::quiet_NaN();
+    };
+    std::printf("ratio grid/decode: %.2f\n",
+                ratio("grid/" + std::to_string(kSmall), "decode/" + std::to_string(kSmall)));
+    std::printf("growth %d/%d: %.1f (linear: %d)\n", kLarge, kSmall,
+                ratio("grid/" + std::to_string(kLarge), "grid/" + std::to_string(kSmall)),
+                kLarge / kSmall);
+
+    gtk_widget_destroy(window);
+    g_autofree char* quoted = g_shell_quote(tcc::test::picture_dir().c_str());
+    g_autofree char* command = g_strdup_printf("rm -rf %s", quoted);
+    return system(command) == 0 ? 0 : 1;
+}
