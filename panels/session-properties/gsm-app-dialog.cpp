@@ -117,7 +117,6 @@ static void gsm_app_dialog_constructed(GObject* object)
     GsmAppDialog* dialog = GSM_APP_DIALOG(object);
 
     g_autoptr(GtkBuilder) xml = gtk_builder_new();
-    gtk_builder_set_translation_domain(xml, GETTEXT_PACKAGE);
     g_autoptr(GError) error = nullptr;
     if (!gtk_builder_add_from_file(xml, kInterfaceFile, &error)) {
         if (error)

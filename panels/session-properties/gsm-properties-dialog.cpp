@@ -123,7 +123,6 @@ void fill_file_details(GtkBuilder* xml, const char* exec)
 void show_details(GsmPropertiesDialog* dialog)
 {
     g_autoptr(GtkBuilder) xml = gtk_builder_new();
-    gtk_builder_set_translation_domain(xml, GETTEXT_PACKAGE);
     g_autoptr(GError) error = nullptr;
     if (!gtk_builder_add_from_file(xml, kDetailsFile, &error)) {
         g_warning("Could not load ui file occured error:%s", error->message);
