@@ -198,9 +198,12 @@ GtkWindow* parent_window(AppearanceData* d)
     return GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
 }
 
+// Runs the events that are pending now, so that the grid draws while it
+// fills.  Bounded: sources that keep coming back (a frame clock, another
+// panel's timer, accessibility traffic) must not keep the fill waiting.
 void run_pending_events()
 {
-    while (gtk_events_pending())
+    for (int i = 0; i < 100 && gtk_events_pending(); i++)
         gtk_main_iteration_do(FALSE);
 }
 
@@ -374,8 +377,9 @@ extern "C" gboolean wp_load_stuffs(gpointer user_data)
     mate_wp_xml_load_list(d);
 
     // Rows are added from a snapshot: the events run in between may change
-    // the table.  The grid is drawn after 1, 2, 4, 8, ... rows, so that it
-    // fills visibly without laying it out again for every row.
+    // the table.  The grid is drawn after 1, 2, 4, 8, ... rows and at least
+    // every tenth of a second (longer for large grids), so that it fills
+    // visibly without laying all its items out again for every row.
     std::vector<MateWPItem*> items;
     items.reserve(g_hash_table_size(d->wp_hash));
     GHashTableIter it;
@@ -387,11 +391,18 @@ extern "C" gboolean wp_load_stuffs(gpointer user_data)
     gboolean alive = TRUE;
     d->filling = &alive;
     std::size_t next_draw = 1;
+    gint64 last_draw = g_get_monotonic_time();
     for (std::size_t i = 0; i < items.size(); i++) {
         if (alive)
             load_wallpaper_and_show_now(items[i], d);
-        if (alive && i + 1 == next_draw && d->wp_view) {
-            next_draw *= 2;
+        gint64 now = g_get_monotonic_time();
+        // The pause between draws grows with the grid, so that laying it out
+        // stays a fixed share of the work.
+        gint64 pause = 100000 * gint64(MAX(std::size_t(1), (i + 1) / 256));
+        if (alive && d->wp_view && (i + 1 == next_draw || now - last_draw >= pause)) {
+            if (i + 1 == next_draw)
+                next_draw *= 2;
+            last_draw = now;
             gtk_widget_queue_draw(GTK_WIDGET(d->wp_view));
             run_pending_events();
         }
