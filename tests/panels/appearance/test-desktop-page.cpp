@@ -707,11 +707,37 @@ TEST(AppearancePanel, MissingWidgetsAndAnEmptyBuilderDoNotCrash)
     destory_appearance_app();
 }
 
+// Run twice: in a session with the fixture schemas of the file manager and
+// the window manager, and in one without them.
+TEST(AppearancePanel, OpensTheDesktopSchemasThatAreInstalled)
+{
+    g_autoptr(GSettingsSchema) caja = g_settings_schema_source_lookup(
+        g_settings_schema_source_get_default(), "org.mate.caja.desktop", TRUE);
+    g_autoptr(GSettingsSchema) marco = g_settings_schema_source_lookup(
+        g_settings_schema_source_get_default(), "org.mate.Marco.general", TRUE);
+    tcc::test::LogCapture log;
+    g_autoptr(GtkBuilder) empty = gtk_builder_new();
+    add_appearance_app(empty);
+    ASSERT_NE(data, nullptr);
+    EXPECT_NE(data->settings, nullptr);
+    EXPECT_NE(data->interface_settings, nullptr);
+    EXPECT_NE(data->wm_settings, nullptr);
+    EXPECT_EQ(data->caja_settings != nullptr, caja != nullptr);
+    EXPECT_EQ(log.contains("GSettings schema org.mate.caja.desktop is not installed"), !caja);
+    ASSERT_NE(data->marco_settings, nullptr);
+    g_autofree char* id = nullptr;
+    g_object_get(data->marco_settings, "schema-id", &id, nullptr);
+    EXPECT_STREQ(id, marco ? "org.mate.Marco.general" : "org.gnome.desktop.wm.preferences");
+    destory_appearance_app();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    if (g_getenv("TARVO_APPEARANCE_NO_FIXTURES"))
+        GTEST_FLAG_SET(filter, "AppearancePanel.*");
     std::string message;
     if (!mount_system_list(message)) {
         g_printerr("%s\n", message.c_str());
