@@ -14,12 +14,17 @@ UI_DIR = os.path.join(PREFIX, "share", "tarvo-control-center", "ui")
 
 
 def in_namespace(mount_script):
-    """Runs the program for three seconds in a private mount namespace after
-    the shell commands of mount_script; returns (still running, stderr)."""
+    """Runs the program in a private mount namespace after the shell commands
+    of mount_script, until it has logged the interface file and a second
+    more; returns (still running, stderr)."""
     script = mount_script + """
 "$PROGRAM" 2>"$ERR" &
 pid=$!
-sleep 3
+i=0
+while [ $i -lt 600 ] && ! grep -q "Could not load user interface file" "$ERR"; do
+    sleep 0.1; i=$((i + 1))
+done
+sleep 1
 if kill -0 $pid 2>/dev/null; then echo alive; kill $pid; fi
 wait $pid 2>/dev/null || true
 """
@@ -30,7 +35,7 @@ wait $pid 2>/dev/null || true
         if os.geteuid() != 0:
             args.insert(1, "--map-root-user")
         out = subprocess.run(args + ["sh", "-e", "-c", script], env=env, capture_output=True,
-                             text=True, timeout=60)
+                             text=True, timeout=120)
         if out.returncode != 0:
             raise unittest.SkipTest("no private mount namespace: " + out.stderr)
         with open(err) as f:
