@@ -398,7 +398,7 @@ extern "C" gboolean wp_load_stuffs(gpointer user_data)
         gint64 now = g_get_monotonic_time();
         // The pause between draws grows with the grid, so that laying it out
         // stays a fixed share of the work.
-        gint64 pause = 100000 * gint64(MAX(std::size_t(1), (i + 1) / 128));
+        gint64 pause = 100000 * gint64(MAX(std::size_t(1), (i + 1) / 32));
         if (alive && d->wp_view && (i + 1 == next_draw || now - last_draw >= pause)) {
             if (i + 1 == next_draw)
                 next_draw *= 2;
