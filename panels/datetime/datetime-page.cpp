@@ -257,6 +257,17 @@ namespace tcc::datetime {
 
 void append_combo_texts(GtkComboBoxText* combo, const std::vector<std::string>& texts)
 {
+    // Long lists pop up as a scrolled list: as a menu the combo would make
+    // a menu item for every row, at start-up and on every change.
+    static GtkCssProvider* list_style = [] {
+        GtkCssProvider* provider = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(provider, "combobox { -GtkComboBox-appears-as-list: true; }",
+                                        -1, nullptr);
+        return provider;
+    }();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(combo)),
+                                   GTK_STYLE_PROVIDER(list_style),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     // A combo rebuilds its menu on every new row: fill the model while it is
     // detached, so that the menu is built once.
     GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
