@@ -170,10 +170,12 @@ class RootCallerTest(unittest.TestCase):
             wchan, cmdline = '', b''
             while proc.poll() is None and 'nanosleep' not in wchan:
                 try:
-                    with open('/proc/%d/cmdline' % proc.pid, 'rb') as f:
-                        cmdline = f.read()
+                    # The wait channel first: a command line read after it
+                    # has shown the wait is one from after the wipe.
                     with open('/proc/%d/wchan' % proc.pid) as f:
                         wchan = f.read()
+                    with open('/proc/%d/cmdline' % proc.pid, 'rb') as f:
+                        cmdline = f.read()
                 except (FileNotFoundError, ProcessLookupError):
                     break
         finally:
