@@ -105,6 +105,19 @@ void colour_entry(PageEntry* entry)
         tcc::set_widget_background(entry->viewport, TCC_VP_BLUE);
 }
 
+// The display buttons work only when the display panel came up.
+void show_display_page(GtkWidget* button, PageEntry* entry)
+{
+    if (tcc::display_panel_usable())
+        show_next_page(button, entry);
+}
+
+void switch_display_page(GtkWidget* button, PageEntry* entry)
+{
+    if (tcc::display_panel_usable())
+        switch_page(button, entry);
+}
+
 void on_program_exited(GPid pid, gint, gpointer)
 {
     g_spawn_close_pid(pid);
@@ -127,6 +140,7 @@ void open_page_entry(PageEntry* entry, bool run_sec_hide)
 {
     if (!entry)
         return;
+    tcc::prepare_panel_page(entry->page);
     set_notebook_page(notebook1, 1);
     set_notebook_page(notebook2, int(entry->page));
     modify_vp_color();
@@ -162,6 +176,7 @@ void show_next_page(GtkWidget*, PageEntry* entry)
 {
     if (!entry)
         return;
+    tcc::prepare_panel_page(entry->page);
     modify_vp_color();
     colour_entry(entry);
     set_notebook_page(notebook1, 1);
@@ -173,6 +188,7 @@ void switch_page(GtkWidget*, PageEntry* entry)
 {
     if (!entry)
         return;
+    tcc::prepare_panel_page(entry->page);
     modify_vp_color();
     colour_entry(entry);
     set_notebook_page(notebook2, int(entry->page));
@@ -324,12 +340,10 @@ void init_signals(void)
             continue;
         case tcc::PageKind::Display:
             *w.entry = PageEntry{*w.viewport, info.page, translated_title};
-            if (dispalyIsOk) {
-                if (home)
-                    g_signal_connect(home, "clicked", G_CALLBACK(show_next_page), w.entry);
-                if (*w.nav_button)
-                    g_signal_connect(*w.nav_button, "clicked", G_CALLBACK(switch_page), w.entry);
-            }
+            if (home)
+                g_signal_connect(home, "clicked", G_CALLBACK(show_display_page), w.entry);
+            if (*w.nav_button)
+                g_signal_connect(*w.nav_button, "clicked", G_CALLBACK(switch_display_page), w.entry);
             continue;
         case tcc::PageKind::SystemCheck:
             *w.entry = PageEntry{isPMQ ? *w.viewport : nullptr, info.page, translated_title};
