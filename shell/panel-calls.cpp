@@ -135,6 +135,10 @@ void run_panel_teardown(GtkBuilder* builder)
         s.idle_id = 0;
     }
     auto registry = panel_registry();
+    // Without a start-up that went through here (a page set up on its own)
+    // every panel is torn down.
+    if (s.state.empty())
+        s.state.assign(registry.size(), SetupState::Done);
     std::vector<size_t> order;
     for (size_t i = 0; i < s.state.size(); i++)
         if (s.state[i] == SetupState::Done)

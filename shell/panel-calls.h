@@ -33,7 +33,8 @@ void prepare_panel_page(unsigned page);
 bool display_panel_usable(void);
 
 // Runs the tear-down calls of the panels that were set up, in the quit
-// order, then their quit calls.
+// order, then their quit calls.  Without a start-up through
+// run_panel_setup() or defer_panel_setup() it runs every panel's.
 void run_panel_teardown(GtkBuilder* builder);
 
 }  // namespace tcc
