@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "config.h"
 #include "panel-registry.h"
+#include "shell-pages.h"
 #include "shell-window.h"
 
 namespace tcc {
@@ -42,14 +44,13 @@ void set_up_entry(size_t index)
         return;
     s.state[index] = SetupState::Done;
     const PanelEntry& entry = panel_registry()[index];
+    attach_page(s.builder, UIDIR "/shell.ui", entry.page);
     int result = entry.setup(s.builder);
     if (std::strcmp(entry.folder, kDisplayFolder) == 0)
         dispalyIsOk = result ? 1 : 0;
-    // The page is shown after its set-up, as the whole window used to be.
-    if (GtkWidget* child = page_child(entry.page)) {
-        gtk_widget_set_no_show_all(child, FALSE);
+    // The page is shown after its set-up, as the whole window is.
+    if (GtkWidget* child = page_child(entry.page))
         gtk_widget_show_all(child);
-    }
 }
 
 gboolean set_up_next(gpointer)
@@ -97,9 +98,15 @@ void defer_panel_setup(GtkBuilder* builder)
     Scheduler& s = scheduler();
     s.builder = builder;
     s.state.assign(panel_registry().size(), SetupState::Waiting);
-    for (const PanelEntry& entry : panel_registry())
-        if (GtkWidget* child = page_child(entry.page))
-            gtk_widget_set_no_show_all(child, TRUE);
+    // Pages without a panel (the outside tools' slots) are put in now; the
+    // others come with their panel's set-up.
+    for (const ShellPage& page : shell_pages()) {
+        auto registry = panel_registry();
+        bool has_panel = std::any_of(registry.begin(), registry.end(),
+                                     [&](const PanelEntry& e) { return e.page == page.page; });
+        if (!has_panel)
+            attach_page(builder, UIDIR "/shell.ui", page.page);
+    }
 }
 
 void set_up_panels_after_first_frame(GtkWidget* window)

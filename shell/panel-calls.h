@@ -14,9 +14,11 @@ namespace tcc {
 // panel's result (0 when it failed or is not in the tree).
 int run_panel_setup(GtkBuilder* builder);
 
-// Marks every panel as waiting for its set-up and hides its page until
-// then, so that pages that are not shown cost nothing before the first
-// frame.
+// Marks every panel as waiting for its set-up.  A panel's page is loaded
+// from shell.ui and put into its slot of the panel notebook as the panel is
+// set up, so that pages that are not shown cost nothing before the first
+// frame (the builder holds the window without its pages,
+// init_mainwindow_without_pages()).
 void defer_panel_setup(GtkBuilder* builder);
 
 // Starts setting the waiting panels up, one per idle turn, once the window

@@ -33,7 +33,7 @@ bool shell_setup(int* argc, char*** argv, int* status)
     // it is known before either is built.
     isPMQ = read_edition_flag() ? 1 : 0;
 
-    init_mainwindow();
+    init_mainwindow_without_pages();
 
     if (builder) {
         GObject* object = gtk_builder_get_object(builder, _("window1"));

@@ -13,6 +13,7 @@
 #include "outside/outside-panels.h"
 #include "page-table.h"
 #include "panel-calls.h"
+#include "shell-pages.h"
 #include "ui-util.h"
 
 extern "C" {
@@ -127,6 +128,14 @@ void on_program_exited(GPid pid, gint, gpointer)
 
 namespace tcc {
 
+void init_mainwindow_without_pages(void)
+{
+    builder = gtk_builder_new();
+    g_autoptr(GError) error = nullptr;
+    if (!load_shell_objects(builder, UIDIR "/shell.ui", &error))
+        g_warning("Could not load user interface file: %s", error->message);
+}
+
 PageEntry* page_entry_by_name(const char* name)
 {
     const auto& table = page_table();
@@ -163,6 +172,7 @@ void init_mainwindow(void)
     g_autoptr(GError) error = nullptr;
     if (!gtk_builder_add_from_file(builder, UIDIR "/shell.ui", &error))
         g_warning("Could not load user interface file: %s", error->message);
+    tcc::attach_loaded_pages(builder);
 }
 
 void modify_vp_color(void)
