@@ -47,17 +47,20 @@ GLogWriterOutput writer(GLogLevelFlags level, const GLogField* fields, gsize n, 
             entry.domain = static_cast<const char*>(fields[i].value);
     }
     bool debug = entry.level & (G_LOG_LEVEL_DEBUG | G_LOG_LEVEL_INFO);
+    bool keep_debug = false;
     {
         std::lock_guard hold(lock());
         State& s = state();
-        if (!debug || s.options.debug)
+        keep_debug = s.options.debug;
+        if (!debug || keep_debug)
             s.entries.push_back(entry);
         if (entry.level & G_LOG_LEVEL_CRITICAL)
             s.criticals.push_back(entry);
     }
-    // Debug lines the test keeps for itself stay quiet unless asked for.
-    if (debug && g_log_writer_default_would_drop(level, entry.domain.empty() ? nullptr
-                                                                           : entry.domain.c_str()))
+    // Debug lines kept for the test stay quiet unless G_MESSAGES_DEBUG asks
+    // for them (GLib's own check says yes to all of them once debug output
+    // is enabled).
+    if (debug && keep_debug && !g_getenv("G_MESSAGES_DEBUG"))
         return G_LOG_WRITER_HANDLED;
     return g_log_writer_default(level, fields, n, nullptr);
 }
