@@ -125,6 +125,12 @@ void prepare_panel_page(unsigned page)
             set_up_entry(i);
 }
 
+bool panels_waiting(void)
+{
+    const Scheduler& s = scheduler();
+    return std::find(s.state.begin(), s.state.end(), SetupState::Waiting) != s.state.end();
+}
+
 bool display_panel_usable(void)
 {
     auto registry = panel_registry();

@@ -138,23 +138,6 @@ CalendarDate calendar_date()
     return d;
 }
 
-// The message dialogs that are open, by their text.
-std::vector<GtkWidget*> message_dialogs(const std::string& text)
-{
-    std::vector<GtkWidget*> found;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next) {
-        if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data)))
-            continue;
-        g_autofree char* shown = nullptr;
-        g_object_get(w->data, "text", &shown, nullptr);
-        if (text == shown)
-            found.push_back(GTK_WIDGET(w->data));
-    }
-    g_list_free(windows);
-    return found;
-}
-
 // The installed table that the page reads for this language.
 ZoneTable installed_table(bool traditional)
 {
