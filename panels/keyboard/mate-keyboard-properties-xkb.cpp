@@ -316,17 +316,21 @@ void reset_to_defaults(GtkWidget*, GtkBuilder*)
 
 }  // extern "C"
 
-// Called by set-up once the window is built: the list is filled from the
-// catalogue when the main loop is idle, or earlier if the list is shown.
 namespace tcc::keyboard {
 void track_settings_handler(GSettings* settings, gulong id)
 {
     g_handlers.emplace_back(settings, id);
 }
 
-void schedule_catalogue_load()
+void schedule_catalogue_load(bool soon)
 {
-    if (!g_catalogue_loaded && !g_catalogue_idle)
-        g_catalogue_idle = g_idle_add_full(G_PRIORITY_LOW, load_catalogue_idle, nullptr, nullptr);
+    if (g_catalogue_loaded)
+        return;
+    if (g_catalogue_idle && !soon)
+        return;
+    if (g_catalogue_idle)
+        g_source_remove(g_catalogue_idle);
+    g_catalogue_idle = g_idle_add_full(soon ? G_PRIORITY_DEFAULT_IDLE : G_PRIORITY_LOW,
+                                       load_catalogue_idle, nullptr, nullptr);
 }
 }  // namespace tcc::keyboard

@@ -83,7 +83,9 @@ namespace tcc::keyboard {
 // moment after set-up), not while the window is being built.
 void ensure_catalogue_loaded();
 bool catalogue_loaded();
-void schedule_catalogue_load();
+// Reads it when the main loop is idle and fills the list then; soon: right
+// after the next frame rather than after every other idle task.
+void schedule_catalogue_load(bool soon = false);
 
 // Keeps a handler on one of the shared settings objects for the tear-down.
 void track_settings_handler(GSettings* settings, gulong id);

@@ -67,13 +67,10 @@ void write_layouts(const LayoutList& ids)
 }
 
 // Before the catalogue is read the list waits for it: the descriptions come
-// from there.  Showing the list reads it at once.
-void selected_tree_mapped(GtkWidget*, GtkBuilder* dialog)
+// from there.  Showing the list reads it right after the page is drawn.
+void selected_tree_mapped(GtkWidget*, GtkBuilder*)
 {
-    if (!tcc::keyboard::catalogue_loaded()) {
-        tcc::keyboard::ensure_catalogue_loaded();
-        xkb_layouts_fill_selected_tree(dialog);
-    }
+    tcc::keyboard::schedule_catalogue_load(true);
 }
 
 }  // namespace
