@@ -137,8 +137,15 @@ void setup_xkb_tabs(GtkBuilder* dialog)
     // 2. engine and catalogue of the default display
     GdkDisplay* display = gdk_display_get_default();
     if (display && GDK_IS_X11_DISPLAY(display)) {
-        engine = xkl_engine_get_instance(GDK_DISPLAY_XDISPLAY(display));
-        config_registry = engine ? xkl_config_registry_get_instance(engine) : nullptr;
+        // Both are the library's singletons; the program keeps them for
+        // its whole run, so that a later set-up finds the catalogue loaded.
+        static XklEngine* kept_engine =
+            XKL_ENGINE(g_object_ref(xkl_engine_get_instance(GDK_DISPLAY_XDISPLAY(display))));
+        static XklConfigRegistry* kept_registry =
+            kept_engine ? XKL_CONFIG_REGISTRY(g_object_ref(xkl_config_registry_get_instance(kept_engine)))
+                        : nullptr;
+        engine = kept_engine;
+        config_registry = kept_registry;
     }
     if (!engine)
         g_warning("Could not open the X keyboard engine");
