@@ -156,6 +156,11 @@ void setup_xkb_tabs(GtkBuilder* dialog)
         matekbd_desktop_config_load_from_gsettings(&desktop_config);
         matekbd_keyboard_config_init(&initial_config, engine);
         matekbd_keyboard_config_load_from_x_initial(&initial_config, nullptr);
+        // The initial description is the copy the settings daemon keeps on
+        // the root window; before the daemon has run, the server's own
+        // description is still the initial one.
+        if (!initial_config.layouts_variants || !initial_config.layouts_variants[0])
+            matekbd_keyboard_config_load_from_x_current(&initial_config, nullptr);
         g_configs_ready = true;
     }
     // The catalogue itself is read when the list is first filled.

@@ -9,8 +9,13 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <glib/gstdio.h>
+#include <gtk/gtkunixprint.h>
 
 #include "keyboard-test-util.h"
 #include "panels/keyboard/mate-keyboard-properties-xkb.h"
@@ -133,6 +138,14 @@ void select_row(int i)
 int selected_row()
 {
     return find_selected_layout_idx(builder);
+}
+
+std::string joined_rows()
+{
+    std::string all;
+    for (const auto& row : rows())
+        all += "[" + row + "]";
+    return all;
 }
 
 bool shows(const std::vector<std::string>& expected)
@@ -370,6 +383,330 @@ TEST_F(Layouts, TheDrawingDialogOpensForTheSelectedGroup)
         EXPECT_TRUE(gtk_window_get_skip_taskbar_hint(shown));
         gtk_widget_destroy(GTK_WIDGET(shown));
     }
+}
+
+// ---- the layout chooser ------------------------------------------------------
+
+bool is_chooser(GtkWindow* w)
+{
+    return GTK_IS_DIALOG(w) &&
+           g_strcmp0(gtk_buildable_get_name(GTK_BUILDABLE(w)), "xkb_layout_chooser") == 0;
+}
+
+GtkWidget* part(GtkWindow* chooser, const char* id)
+{
+    return find_by_id(GTK_WIDGET(chooser), id);
+}
+
+int active_row(GtkWindow* chooser, const char* id)
+{
+    return gtk_combo_box_get_active(GTK_COMBO_BOX(part(chooser, id)));
+}
+
+// Makes the row whose column holds the value active; false if none does.
+bool choose(GtkWindow* chooser, const char* combo_id, int column, const char* value)
+{
+    GtkComboBox* combo = GTK_COMBO_BOX(part(chooser, combo_id));
+    GtkTreeModel* model = gtk_combo_box_get_model(combo);
+    GtkTreeIter iter;
+    for (bool ok = model && gtk_tree_model_get_iter_first(model, &iter); ok;
+         ok = gtk_tree_model_iter_next(model, &iter)) {
+        g_autofree char* text = nullptr;
+        gtk_tree_model_get(model, &iter, column, &text, -1);
+        if (g_strcmp0(text, value) == 0) {
+            gtk_combo_box_set_active_iter(combo, &iter);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Opens the chooser with the add button and runs body while it is shown;
+// body ends it with a response.
+void with_chooser(std::function<void(GtkWindow*)> body)
+{
+    bool ran = false;
+    when_shown(is_chooser, [&](GtkWindow* chooser) {
+        ran = true;
+        body(chooser);
+    });
+    click("xkb_layouts_add");
+    EXPECT_TRUE(ran) << "the chooser did not open";
+}
+
+using Chooser = KeyboardPage;
+
+TEST_F(Chooser, FirstOpeningShowsTheEleventhCountryAndItsFirstLayout)
+{
+    start_page();
+    with_chooser([](GtkWindow* chooser) {
+        EXPECT_EQ(gtk_window_get_transient_for(chooser), GTK_WINDOW(window));
+        EXPECT_STREQ(gtk_widget_get_name(GTK_WIDGET(chooser)), "tarvocc");
+        EXPECT_EQ(active_row(chooser, "xkb_countries_available"), 10);
+        EXPECT_EQ(active_row(chooser, "xkb_country_variants_available"), 0);
+        EXPECT_EQ(active_row(chooser, "xkb_languages_available"), 10);
+        EXPECT_EQ(active_row(chooser, "xkb_language_variants_available"), 0);
+        GtkNotebook* pages = GTK_NOTEBOOK(part(chooser, "choosers_nb"));
+        EXPECT_EQ(gtk_notebook_get_n_pages(pages), 2);
+        EXPECT_TRUE(gtk_notebook_get_show_tabs(pages));
+        // The countries are sorted by their names.
+        GtkTreeModel* countries =
+            gtk_combo_box_get_model(GTK_COMBO_BOX(part(chooser, "xkb_countries_available")));
+        std::vector<std::string> names;
+        GtkTreeIter iter;
+        for (bool ok = gtk_tree_model_get_iter_first(countries, &iter); ok;
+             ok = gtk_tree_model_iter_next(countries, &iter)) {
+            g_autofree char* name = nullptr;
+            gtk_tree_model_get(countries, &iter, 0, &name, -1);
+            names.emplace_back(name);
+        }
+        EXPECT_GT(names.size(), 20u);
+        for (size_t i = 1; i < names.size(); i++)
+            EXPECT_LE(g_utf8_collate(names[i - 1].c_str(), names[i].c_str()), 0) << names[i];
+        // The preview and its print button with an XKB engine.
+        GtkWidget* drawing = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(chooser), "kbdraw"));
+        ASSERT_NE(drawing, nullptr);
+        EXPECT_TRUE(gtk_widget_is_ancestor(drawing, part(chooser, "previewFrame")));
+        EXPECT_TRUE(gtk_widget_get_visible(part(chooser, "btnPrint")));
+        EXPECT_TRUE(gtk_widget_get_sensitive(part(chooser, "btnPrint")));
+        EXPECT_TRUE(gtk_widget_get_sensitive(part(chooser, "btnOk")));
+        // A page without an active variant greys OK and print.
+        gtk_combo_box_set_active(GTK_COMBO_BOX(part(chooser, "xkb_country_variants_available")), -1);
+        EXPECT_FALSE(gtk_widget_get_sensitive(part(chooser, "btnOk")));
+        EXPECT_FALSE(gtk_widget_get_sensitive(part(chooser, "btnPrint")));
+        gtk_notebook_set_current_page(pages, 1);
+        EXPECT_TRUE(gtk_widget_get_sensitive(part(chooser, "btnOk")));
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    });
+    EXPECT_EQ(gsettings_get(kKbd, "layouts"), "@as []");
+    EXPECT_FALSE(find_toplevel(is_chooser));
+}
+
+TEST_F(Chooser, ASecondLayoutIsWrittenWithTheServersFirstAndTheSwitchOption)
+{
+    start_page();
+    with_chooser([](GtkWindow* chooser) {
+        EXPECT_TRUE(choose(chooser, "xkb_countries_available", 3, "DE"));
+        EXPECT_TRUE(choose(chooser, "xkb_country_variants_available", 2, "de"));
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_OK);
+    });
+    EXPECT_EQ(gsettings_get(kKbd, "layouts"), "['us', 'de']");
+    std::string options = gsettings_get(kKbd, "options");
+    EXPECT_NE(options.find("grp:"), std::string::npos) << options;
+    EXPECT_TRUE(wait_until([] { return shows({"English (US)", "German"}); }));
+    EXPECT_TRUE(wait_until([] {
+        return xkb_query("layout") == "us,de" && xkb_query("options").find("grp:") != std::string::npos;
+    })) << run({"setxkbmap", "-query"});
+}
+
+TEST_F(Chooser, AVariantIsAddedByItsMergedId)
+{
+    gsettings_set(kKbd, "layouts", "['us', 'de']");
+    gsettings_set(kKbd, "options", "['grp\tgrp:alt_shift_toggle']");
+    start_page();
+    with_chooser([](GtkWindow* chooser) {
+        EXPECT_TRUE(choose(chooser, "xkb_countries_available", 3, "DE"));
+        EXPECT_TRUE(choose(chooser, "xkb_country_variants_available", 2, "de\tneo"));
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_OK);
+    });
+    EXPECT_EQ(gsettings_get(kKbd, "layouts"), "['us', 'de', 'de\\tneo']");
+    // A switch option is there already: the options stay as they were.
+    EXPECT_EQ(gsettings_get(kKbd, "options"), "['grp\\tgrp:alt_shift_toggle']");
+    EXPECT_TRUE(wait_until([] { return rows().size() == 3; }));
+    EXPECT_NE(rows()[2].find("Neo 2"), std::string::npos) << rows()[2];
+}
+
+TEST_F(Chooser, ALayoutAlreadyInTheListAddsNothing)
+{
+    start_page();
+    with_chooser([](GtkWindow* chooser) {
+        EXPECT_TRUE(choose(chooser, "xkb_countries_available", 3, "US"));
+        EXPECT_TRUE(choose(chooser, "xkb_country_variants_available", 2, "us"));
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_OK);
+    });
+    EXPECT_EQ(gsettings_get(kKbd, "layouts"), "@as []");
+    EXPECT_EQ(gsettings_get(kKbd, "options"), "@as []");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"English (US)"}));
+}
+
+TEST_F(Chooser, PrintingWritesAPdfAndLeavesTheChooserOpen)
+{
+    start_page();
+    std::string pdf = std::string(g_get_home_dir()) + "/keyboard-layout.pdf";
+    g_autofree char* uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
+    with_chooser([&](GtkWindow* chooser) {
+        when_shown([](GtkWindow* w) { return GTK_IS_PRINT_UNIX_DIALOG(w); },
+                   [&](GtkWindow* print) {
+                       g_autoptr(GtkPrintSettings) settings = gtk_print_settings_new();
+                       gtk_print_settings_set_printer(settings, "Print to File");
+                       gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+                       gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+                       gtk_print_unix_dialog_set_settings(GTK_PRINT_UNIX_DIALOG(print), settings);
+                       EXPECT_TRUE(wait_until([&] {
+                           GtkPrinter* p = gtk_print_unix_dialog_get_selected_printer(
+                               GTK_PRINT_UNIX_DIALOG(print));
+                           return p && gtk_printer_is_virtual(p);
+                       }));
+                       gtk_dialog_response(GTK_DIALOG(print), GTK_RESPONSE_OK);
+                   });
+        gtk_dialog_response(GTK_DIALOG(chooser), tcc::keyboard::kPrintResponse);
+        EXPECT_TRUE(wait_until([&] {
+            GStatBuf st;
+            return g_stat(pdf.c_str(), &st) == 0 && st.st_size > 0;
+        })) << pdf;
+        EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(chooser)));
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    });
+    g_autofree char* head = nullptr;
+    gsize length = 0;
+    ASSERT_TRUE(g_file_get_contents(pdf.c_str(), &head, &length, nullptr));
+    EXPECT_TRUE(length > 4 && std::string(head, 4) == "%PDF");
+    EXPECT_EQ(gsettings_get(kKbd, "layouts"), "@as []");
+}
+
+// ---- drag and drop with real pointer events ---------------------------------
+
+// The screen position of a point in the list's bin window.
+std::pair<int, int> screen_point(int bin_x, int bin_y)
+{
+    int wx = 0, wy = 0;
+    gtk_tree_view_convert_bin_window_to_widget_coords(layout_view(), bin_x, bin_y, &wx, &wy);
+    int tx = 0, ty = 0;
+    gtk_widget_translate_coordinates(GTK_WIDGET(layout_view()), window, wx, wy, &tx, &ty);
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(gtk_widget_get_window(window), &ox, &oy);
+    return {ox + tx, oy + ty};
+}
+
+TEST_F(Layouts, DraggingARowBelowTheLastRowMovesItToTheEnd)
+{
+    gsettings_set(kKbd, "layouts", "['us', 'de']");
+    start_page();
+    ASSERT_TRUE(wait_until([] { return shows({"English (US)", "German"}); }));
+    ASSERT_TRUE(wait_until([] { return gtk_widget_get_mapped(GTK_WIDGET(layout_view())); }));
+    select_row(0);
+    GdkRectangle first, last;
+    GtkTreePath* p0 = gtk_tree_path_new_from_indices(0, -1);
+    GtkTreePath* p1 = gtk_tree_path_new_from_indices(1, -1);
+    gtk_tree_view_get_background_area(layout_view(), p0, nullptr, &first);
+    gtk_tree_view_get_background_area(layout_view(), p1, nullptr, &last);
+    gtk_tree_path_free(p0);
+    gtk_tree_path_free(p1);
+    auto [x0, y0] = screen_point(first.x + 30, first.y + first.height / 2);
+    auto [x1, y1] = screen_point(last.x + 30, last.y + last.height * 3);
+    auto s = [](int v) { return std::to_string(v); };
+    // Paced like a hand: GTK sees the press, the drag threshold, the motion
+    // over the list and the release as separate events.
+    std::vector<std::string> args = {
+        "xdotool", "mousemove", s(x0), s(y0), "sleep", "0.2", "mousedown", "1", "sleep", "0.2",
+        "mousemove", s(x0), s(y0 + 8), "sleep", "0.2", "mousemove", s(x1), s(y1 - 4),
+        "sleep", "0.3", "mousemove", s(x1), s(y1), "sleep", "0.3", "mouseup", "1"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    GPid pid = 0;
+    ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr,
+                              GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
+                              nullptr, &pid, nullptr));
+    bool done = false;
+    g_child_watch_add(pid, [](GPid p, gint, gpointer d) {
+        *static_cast<bool*>(d) = true;
+        g_spawn_close_pid(p);
+    }, &done);
+    EXPECT_TRUE(wait_until([] { return shows({"German", "English (US)"}); }))
+        << gsettings_get(kKbd, "layouts");
+    EXPECT_EQ(gsettings_get(kKbd, "layouts"), "['de', 'us']");
+    EXPECT_TRUE(wait_until([&] { return done; }));
+}
+
+// ---- the settings daemon away or hung ------------------------------------------
+
+TEST(NoDaemon, ThePageOpensAndLogsTheBussError)
+{
+    clear_log();
+    init_mainwindow();
+    window = tcc::builder_widget(builder, "window1");
+    add_keyboard_app(builder);
+    gtk_widget_show_all(window);
+    EXPECT_TRUE(wait_until([] { return logged("awake SettingsDaemon error"); })) << log_text();
+    EXPECT_TRUE(logged("awake SettingsDaemon errorGDBus.Error:org.freedesktop.DBus.Error.ServiceUnknown"))
+        << log_text();
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook1")), 1);
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook2")), 5);
+    EXPECT_TRUE(wait_until([] { return shows({"English (US)"}); })) << joined_rows();
+    destory_keyboard_app(builder);
+    gtk_widget_destroy(window);
+    window = nullptr;
+    g_clear_object(&builder);
+}
+
+// A daemon that takes the call and does not answer until the test says so.
+struct HungDaemon {
+    GDBusConnection* bus = nullptr;
+    guint object = 0;
+    guint name = 0;
+    bool owned = false;
+    GDBusMethodInvocation* pending = nullptr;
+};
+
+TEST(HungDaemon, TheSetUpDoesNotWaitAndTheLateErrorIsLogged)
+{
+    clear_log();
+    HungDaemon daemon;
+    g_autoptr(GError) error = nullptr;
+    g_autofree char* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    daemon.bus = g_dbus_connection_new_for_address_sync(
+        address,
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    ASSERT_NE(daemon.bus, nullptr) << error->message;
+    g_autoptr(GDBusNodeInfo) info = g_dbus_node_info_new_for_xml(
+        "<node><interface name='org.mate.SettingsDaemon'><method name='Awake'/></interface></node>",
+        nullptr);
+    static const GDBusInterfaceVTable vtable = {
+        [](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant*,
+           GDBusMethodInvocation* invocation, gpointer data) {
+            static_cast<HungDaemon*>(data)->pending = invocation;
+        },
+        nullptr, nullptr, {}};
+    daemon.object = g_dbus_connection_register_object(daemon.bus, "/org/mate/SettingsDaemon",
+                                                      info->interfaces[0], &vtable, &daemon,
+                                                      nullptr, &error);
+    ASSERT_NE(daemon.object, 0u);
+    daemon.name = g_bus_own_name_on_connection(
+        daemon.bus, "org.mate.SettingsDaemon", G_BUS_NAME_OWNER_FLAGS_NONE,
+        [](GDBusConnection*, const char*, gpointer data) { static_cast<HungDaemon*>(data)->owned = true; },
+        nullptr, &daemon, nullptr);
+    ASSERT_TRUE(wait_until([&] { return daemon.owned; }));
+
+    init_mainwindow();
+    window = tcc::builder_widget(builder, "window1");
+    add_keyboard_app(builder);
+    // The set-up returned with the call unanswered; the page works meanwhile.
+    gtk_widget_show_all(window);
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook1")), 1);
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook2")), 5);
+    EXPECT_TRUE(wait_until([&] { return daemon.pending != nullptr; }));
+    EXPECT_TRUE(wait_until([] { return shows({"English (US)"}); }));
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget("repeat_toggle")), FALSE);
+    EXPECT_FALSE(sensitive("repeat_table"));
+    EXPECT_FALSE(logged("SettingsDaemon error"));
+
+    if (daemon.pending)
+        g_dbus_method_invocation_return_dbus_error(daemon.pending, "org.mate.Test.Hung", "no answer");
+    EXPECT_TRUE(wait_until([] { return logged("awake SettingsDaemon errorGDBus.Error:org.mate.Test.Hung: no answer"); }))
+        << log_text();
+
+    destory_keyboard_app(builder);
+    gtk_widget_destroy(window);
+    window = nullptr;
+    g_clear_object(&builder);
+    g_bus_unown_name(daemon.name);
+    g_dbus_connection_unregister_object(daemon.bus, daemon.object);
+    g_object_unref(daemon.bus);
+    reset_schema(kKeyboard);
 }
 
 }  // namespace
