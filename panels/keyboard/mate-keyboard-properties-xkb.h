@@ -70,6 +70,16 @@ void xkl_layout_chooser_add_default_switcher_if_necessary(GSList* layouts_list);
 GtkWidget* xkb_layout_preview_create_widget(GtkBuilder* chooser_dialog);
 void xkb_layout_preview_update(GtkBuilder* chooser_dialog);
 gchar* xci_desc_to_utf8(const XklConfigItem* ci);
+void xkb_layout_chooser_available_country_changed(GtkComboBox* combo, GtkBuilder* chooser_dialog);
+void xkb_layout_chooser_available_language_changed(GtkComboBox* combo, GtkBuilder* chooser_dialog);
+void xkb_layout_chooser_available_variant_changed(GtkComboBox* combo, GtkBuilder* chooser_dialog);
+void xkb_layout_chooser_page_changed(GtkNotebook* notebook, GtkWidget* page, guint num,
+                                     GtkBuilder* chooser_dialog);
+void xkb_layout_chooser_enable_disable_buttons(GtkBuilder* chooser_dialog);
+void xkb_layout_chooser_available_layouts_fill(GtkBuilder* chooser_dialog, const gchar* cblid,
+                                               const gchar* cbvid,
+                                               XklConfigRegistry* registry_enumerator,
+                                               GCallback fill_func, GCallback combo_changed);
 
 // The layout options.
 void xkb_options_register_gsettings_listener(GtkBuilder* dialog);

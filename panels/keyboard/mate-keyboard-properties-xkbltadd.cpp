@@ -15,18 +15,6 @@ extern "C" {
 #include <libmatekbd/matekbd-util.h>
 }
 
-extern "C" {
-void xkb_layout_chooser_available_country_changed(GtkComboBox* combo, GtkBuilder* chooser_dialog);
-void xkb_layout_chooser_available_language_changed(GtkComboBox* combo, GtkBuilder* chooser_dialog);
-void xkb_layout_chooser_available_variant_changed(GtkComboBox* combo, GtkBuilder* chooser_dialog);
-void xkb_layout_chooser_page_changed(GtkNotebook* notebook, GtkWidget* page, guint num,
-                                     GtkBuilder* chooser_dialog);
-void xkb_layout_chooser_enable_disable_buttons(GtkBuilder* chooser_dialog);
-void xkb_layout_chooser_available_layouts_fill(GtkBuilder* chooser_dialog, const gchar* cblid,
-                                               const gchar* cbvid,
-                                               XklConfigRegistry* registry_enumerator,
-                                               GCallback fill_func, GCallback combo_changed);
-}
 
 namespace {
 
@@ -90,7 +78,11 @@ void add_variant_item(XklConfigRegistry*, const XklConfigItem* layout,
         return;
     }
     const char* id = matekbd_keyboard_config_merge_items(layout->name, variant->name);
-    g_autofree char* description = xkb_layout_description_utf8(id);
+    // The catalogue handed over both items: their descriptions are the ones
+    // a look-up of the id would find, without searching the catalogue again.
+    const char* full = matekbd_keyboard_config_format_full_layout(layout->description,
+                                                                  variant->description);
+    g_autofree char* description = g_strstrip(g_strdup(full ? full : id));
     g_autofree char* escaped = g_markup_escape_text(description, -1);
     bool extra = g_object_get_data(G_OBJECT(variant), XCI_PROP_EXTRA_ITEM) != nullptr;
     g_autofree char* markup = extra ? g_strdup_printf("<i>%s</i>", escaped) : g_strdup(escaped);
