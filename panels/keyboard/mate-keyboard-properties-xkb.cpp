@@ -319,6 +319,9 @@ void reset_to_defaults(GtkWidget*, GtkBuilder*)
     if (engine) {
         MatekbdKeyboardConfig empty;
         matekbd_keyboard_config_init(&empty, engine);
+        // The library writes the model as a string: an empty one, not none.
+        if (!empty.model)
+            empty.model = g_strdup("");
         matekbd_keyboard_config_save_to_gsettings(&empty);
         matekbd_keyboard_config_term(&empty);
     }

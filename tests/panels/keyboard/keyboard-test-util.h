@@ -1,76 +1,17 @@
 #pragma once
 
-// Small helpers of the keyboard page tests: log capture, waiting on a
-// condition while the main loop runs, outside commands, widgets by id.
+// Small helpers of the keyboard page tests that the test library has not:
+// outside commands, widgets of a dialog by their interface-file ids, and
+// acting on a window that a nested main loop shows.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <functional>
-#include <mutex>
+#include <utility>
 #include <string>
 #include <vector>
 
 namespace kbdtest {
-
-inline std::mutex g_log_lock;
-inline std::vector<std::string> g_log;
-
-inline GLogWriterOutput capture_writer(GLogLevelFlags level, const GLogField* fields, gsize n,
-                                       gpointer)
-{
-    if (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_MESSAGE)) {
-        std::lock_guard lock(g_log_lock);
-        for (gsize i = 0; i < n; i++)
-            if (g_strcmp0(fields[i].key, "MESSAGE") == 0)
-                g_log.emplace_back(static_cast<const char*>(fields[i].value));
-    }
-    if (level & (G_LOG_LEVEL_DEBUG | G_LOG_LEVEL_INFO))
-        return G_LOG_WRITER_HANDLED;
-    return g_log_writer_default(level, fields, n, nullptr);
-}
-
-inline void clear_log()
-{
-    std::lock_guard lock(g_log_lock);
-    g_log.clear();
-}
-
-inline bool logged(const std::string& text)
-{
-    std::lock_guard lock(g_log_lock);
-    for (const auto& line : g_log)
-        if (line.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
-inline std::string log_text()
-{
-    std::lock_guard lock(g_log_lock);
-    std::string all;
-    for (const auto& line : g_log)
-        all += line + "\n";
-    return all;
-}
-
-inline void iterate()
-{
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-}
-
-// Runs the main loop until the condition holds; false after the time-out.
-inline bool wait_until(const std::function<bool()>& done, int seconds = 15)
-{
-    gint64 deadline = g_get_monotonic_time() + seconds * G_USEC_PER_SEC;
-    while (!done()) {
-        if (g_get_monotonic_time() > deadline)
-            return false;
-        iterate();
-        g_usleep(2000);
-    }
-    return true;
-}
 
 // Runs a command and returns its output without the final newlines.
 inline std::string run(std::vector<std::string> args, bool check = true)

@@ -5,7 +5,7 @@
 // Suites, chosen per session by --gtest_filter in meson.build:
 //   KeyboardPage, Layouts, Chooser   with the settings daemon
 //   NoDaemon                         without it (its name has no owner)
-//   HungDaemon                       without it; the test owns its name
+//   HungDaemonTest                   without it; the test owns its name
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -18,6 +18,9 @@
 #include <gtk/gtkunixprint.h>
 
 #include "keyboard-test-util.h"
+#include "support/log-capture.h"
+#include "support/shell-fixture.h"
+#include "support/wait.h"
 #include "panels/keyboard/mate-keyboard-properties-xkb.h"
 #include "panels/keyboard/mate-keyboard-properties.h"
 #include "shell/shell-window.h"
@@ -26,6 +29,18 @@
 namespace {
 
 using namespace kbdtest;
+using tcc::test::clear_log;
+using tcc::test::iterate;
+using tcc::test::logged;
+using tcc::test::wait_until;
+
+std::string log_text()
+{
+    std::string all;
+    for (const auto& line : tcc::test::log_messages())
+        all += line + "\n";
+    return all;
+}
 
 constexpr const char* kKeyboard = "org.mate.peripherals-keyboard";
 constexpr const char* kInterface = "org.mate.interface";
@@ -153,7 +168,12 @@ bool shows(const std::vector<std::string>& expected)
     return rows() == expected;
 }
 
-class PageTest : public testing::Test {
+void tear_down_page()
+{
+    destory_keyboard_app(builder);
+}
+
+class PageTest : public tcc::test::ShellFixture {
 protected:
     void SetUp() override
     {
@@ -162,33 +182,10 @@ protected:
             reset_schema(schema);
     }
 
-    void TearDown() override
-    {
-        stop_page();
-    }
-
     void start_page()
     {
-        init_mainwindow();
-        window = tcc::builder_widget(builder, "window1");
-        ASSERT_NE(window, nullptr);
-        add_keyboard_app(builder);
-        gtk_widget_show_all(window);
-        gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook1")), 1);
-        gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook2")), 5);
-        ASSERT_TRUE(wait_until([] { return !rows().empty(); })) << "the list was not filled";
-    }
-
-    void stop_page()
-    {
-        if (!builder)
-            return;
-        destory_keyboard_app(builder);
-        if (window)
-            gtk_widget_destroy(window);
-        window = nullptr;
-        g_clear_object(&builder);
-        iterate();
+        start_shell({.set_up = add_keyboard_app, .tear_down = tear_down_page, .page = "data_key"});
+        ASSERT_TRUE(wait_until([] { return !rows().empty(); }, 15, "the list is filled"));
     }
 };
 
@@ -622,23 +619,15 @@ TEST_F(Layouts, DraggingARowBelowTheLastRowMovesItToTheEnd)
 
 // ---- the settings daemon away or hung ------------------------------------------
 
-TEST(NoDaemon, ThePageOpensAndLogsTheBussError)
+using NoDaemon = PageTest;
+
+TEST_F(NoDaemon, ThePageOpensAndLogsTheBussError)
 {
-    clear_log();
-    init_mainwindow();
-    window = tcc::builder_widget(builder, "window1");
-    add_keyboard_app(builder);
-    gtk_widget_show_all(window);
+    start_page();
+    EXPECT_TRUE(shows({"English (US)"})) << joined_rows();
     EXPECT_TRUE(wait_until([] { return logged("awake SettingsDaemon error"); })) << log_text();
     EXPECT_TRUE(logged("awake SettingsDaemon errorGDBus.Error:org.freedesktop.DBus.Error.ServiceUnknown"))
         << log_text();
-    gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook1")), 1);
-    gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook2")), 5);
-    EXPECT_TRUE(wait_until([] { return shows({"English (US)"}); })) << joined_rows();
-    destory_keyboard_app(builder);
-    gtk_widget_destroy(window);
-    window = nullptr;
-    g_clear_object(&builder);
 }
 
 // A daemon that takes the call and does not answer until the test says so.
@@ -650,9 +639,10 @@ struct HungDaemon {
     GDBusMethodInvocation* pending = nullptr;
 };
 
-TEST(HungDaemon, TheSetUpDoesNotWaitAndTheLateErrorIsLogged)
+using HungDaemonTest = PageTest;
+
+TEST_F(HungDaemonTest, TheSetUpDoesNotWaitAndTheLateErrorIsLogged)
 {
-    clear_log();
     HungDaemon daemon;
     g_autoptr(GError) error = nullptr;
     g_autofree char* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
@@ -681,15 +671,10 @@ TEST(HungDaemon, TheSetUpDoesNotWaitAndTheLateErrorIsLogged)
         nullptr, &daemon, nullptr);
     ASSERT_TRUE(wait_until([&] { return daemon.owned; }));
 
-    init_mainwindow();
-    window = tcc::builder_widget(builder, "window1");
-    add_keyboard_app(builder);
-    // The set-up returned with the call unanswered; the page works meanwhile.
-    gtk_widget_show_all(window);
-    gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook1")), 1);
-    gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook2")), 5);
+    // The set-up returns with the call unanswered; the page works meanwhile.
+    start_page();
     EXPECT_TRUE(wait_until([&] { return daemon.pending != nullptr; }));
-    EXPECT_TRUE(wait_until([] { return shows({"English (US)"}); }));
+    EXPECT_TRUE(shows({"English (US)"}));
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget("repeat_toggle")), FALSE);
     EXPECT_FALSE(sensitive("repeat_table"));
     EXPECT_FALSE(logged("SettingsDaemon error"));
@@ -699,10 +684,7 @@ TEST(HungDaemon, TheSetUpDoesNotWaitAndTheLateErrorIsLogged)
     EXPECT_TRUE(wait_until([] { return logged("awake SettingsDaemon errorGDBus.Error:org.mate.Test.Hung: no answer"); }))
         << log_text();
 
-    destory_keyboard_app(builder);
-    gtk_widget_destroy(window);
-    window = nullptr;
-    g_clear_object(&builder);
+    stop_shell();
     g_bus_unown_name(daemon.name);
     g_dbus_connection_unregister_object(daemon.bus, daemon.object);
     g_object_unref(daemon.bus);
@@ -715,6 +697,6 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     gtk_init(&argc, &argv);
-    g_log_set_writer_func(capture_writer, nullptr, nullptr);
+    tcc::test::install_log_capture();
     return RUN_ALL_TESTS();
 }
