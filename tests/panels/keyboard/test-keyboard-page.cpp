@@ -6,6 +6,7 @@
 //   KeyboardPage, Layouts, Chooser   with the settings daemon
 //   NoDaemon                         without it (its name has no owner)
 //   HungDaemonTest                   without it; the test owns its name
+//   NoOwnSchemas                     without this system's own schemas
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -689,6 +690,22 @@ TEST_F(HungDaemonTest, TheSetUpDoesNotWaitAndTheLateErrorIsLogged)
     g_dbus_connection_unregister_object(daemon.bus, daemon.object);
     g_object_unref(daemon.bus);
     reset_schema(kKeyboard);
+}
+
+// ---- without this system's own schemas --------------------------------------
+
+using NoOwnSchemas = PageTest;
+
+TEST_F(NoOwnSchemas, TheTipIsGreyedAndTheRestOfThePageWorks)
+{
+    start_page();
+    EXPECT_TRUE(logged("GSettings schema org.tarvo.control-center.osd is not installed"))
+        << log_text();
+    EXPECT_FALSE(sensitive("keyboar_tip_toggle"));
+    EXPECT_TRUE(sensitive("repeat_toggle"));
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget("cursor_toggle")), FALSE);
+    EXPECT_FALSE(sensitive("cursor_hbox"));
+    EXPECT_EQ(gsettings_get(kInterface, "cursor-blink"), "false");
 }
 
 }  // namespace
