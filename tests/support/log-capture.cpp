@@ -121,8 +121,9 @@ void install_log_capture(const LogOptions& options)
     {
         std::lock_guard hold(lock());
         State& s = state();
-        s.options = options;
         install = !s.installed;
+        if (install)
+            s.options = options;
         s.installed = true;
     }
     if (!install)

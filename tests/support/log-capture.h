@@ -42,6 +42,7 @@ enum class Match {
 
 bool matches(const std::string& message, const std::string& text, Match how);
 
+// The first call puts the writer in place; later calls change nothing.
 void install_log_capture(const LogOptions& options = {});
 
 // Messages of the given levels logged since the last clear_log(), oldest first.
@@ -58,11 +59,16 @@ int count_logged(const std::string& text, Match how = Match::Exact,
 // logged()); it then does not fail the test.  Cleared after each test.
 void expect_critical(const std::string& text, Match how = Match::Contains);
 
-// Clears the log while it lives and gives its view of it (for tests that
-// look at a few steps in one test).
+// Clears the log and gives a view of it (for tests that look at a few
+// steps in one test).  Installs the capture if main() did not, without the
+// CRITICAL check (link test_main_dep for a main() that has both).
 class LogCapture {
 public:
-    LogCapture() { clear_log(); }
+    LogCapture()
+    {
+        install_log_capture({.fail_on_critical = false});
+        clear_log();
+    }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
