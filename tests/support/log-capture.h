@@ -6,7 +6,8 @@
 // stderr as GLib's default writer would (debug lines only when asked for).
 //
 // A gtest listener fails the running test when it logs a CRITICAL that the
-// test did not announce with expect_critical().
+// test neither announced with expect_critical() nor looked for with
+// logged() or count_logged().
 #include <glib.h>
 
 #include <string>
