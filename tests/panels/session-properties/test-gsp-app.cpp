@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
@@ -653,6 +654,41 @@ TEST_F(AutostartTest, AFailedWriteKeepsTheOldFileAndTheDirtyKeys)
     while (const char* n = g_dir_read_name(dir))
         names.insert(n);
     EXPECT_EQ(names, (std::set<std::string>{"keep.desktop", "made.desktop"}));
+}
+
+// An entry kept in a dotfiles repository and linked into the autostart folder.
+TEST_F(AutostartTest, ASymlinkedEntryKeepsItsLinkAndTheTargetIsUpdated)
+{
+    std::string target = path_in(dirs().scratch, "dotfiles-linked.desktop");
+    write_file(target, desktop_entry({{"Name", "Linked"}, {"Exec", "linked"}}));
+    std::string link = path_in(dirs().user, "linked.desktop");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    fill();
+    GspApp* app = find("linked.desktop");
+    ASSERT_NE(app, nullptr);
+    gsp_app_set_enabled(app, FALSE);
+    ASSERT_TRUE(saved(app));
+    EXPECT_TRUE(g_file_test(link.c_str(), G_FILE_TEST_IS_SYMLINK));
+    EXPECT_EQ(desktop_keys(target)["X-MATE-Autostart-enabled"], "false");
+    EXPECT_EQ(desktop_keys(target)["Name"], "Linked");
+}
+
+TEST_F(AutostartTest, StaleTemporaryFilesOfAKilledSaveAreRemovedAtTheNextStart)
+{
+    pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    std::string stale = path_in(dirs().user, ".good.desktop.tcc-save-" + std::to_string(child) +
+                                                 "-1KQD03");
+    std::string users = path_in(dirs().user, "good.desktop.1KQD03");
+    write_file(path_in(dirs().user, "good.desktop"), desktop_entry({{"Name", "Good"}, {"Exec", "good"}}));
+    write_file(stale, "[Desktop Entry]\nName=Go");
+    write_file(users, "not ours");
+    fill();
+    EXPECT_FALSE(exists(stale));
+    EXPECT_TRUE(exists(users));
+    EXPECT_EQ(basenames(), std::set<std::string>{"good.desktop"});
 }
 
 // --- pending saves at the end ------------------------------------------------------
