@@ -338,7 +338,7 @@ ApplyReaction apply_reaction(int value)
     case 1: return ApplyReaction::Busy;
     case 2: return ApplyReaction::Done;
     case 3: return ApplyReaction::DoneAndRefresh;
-    default: return ApplyReaction::None;
+    default: return ApplyReaction::Ignored;
     }
 }
 

@@ -135,7 +135,7 @@ Point unsnapped_position(int pointer_x, int pointer_y, int press_x, int press_y,
 // accepted one (the low 32 bits of the second counts compared).
 bool within_apply_interval(std::int64_t now, std::int64_t last);
 
-enum class ApplyReaction { None, Busy, Done, DoneAndRefresh };
+enum class ApplyReaction { Ignored, Busy, Done, DoneAndRefresh };
 // What the page does for a value of the daemon's "xrandr-apply" key.
 ApplyReaction apply_reaction(int value);
 bool reaction_refreshes(ApplyReaction reaction);

@@ -749,6 +749,12 @@ gboolean foo_scroll_area_is_grabbed(FooScrollArea* scroll_area)
     return scroll_area->priv->grabbed;
 }
 
+GdkWindow* foo_scroll_area_get_input_window(FooScrollArea* scroll_area)
+{
+    g_return_val_if_fail(FOO_IS_SCROLL_AREA (scroll_area), nullptr);
+    return scroll_area->priv->input_window;
+}
+
 void foo_scroll_area_set_scroll_adjustments(FooScrollArea* scroll_area,
                                             GtkAdjustment* hadjustment,
                                             GtkAdjustment* vadjustment)

@@ -86,6 +86,10 @@ void foo_scroll_area_begin_grab(FooScrollArea* scroll_area, FooScrollAreaEventFu
 void foo_scroll_area_end_grab(FooScrollArea* scroll_area);
 gboolean foo_scroll_area_is_grabbed(FooScrollArea* scroll_area);
 
+// The input-only window over the widget (nullptr unless realized); the
+// canvas's own cursor is set on it.
+GdkWindow* foo_scroll_area_get_input_window(FooScrollArea* scroll_area);
+
 void foo_scroll_area_set_scroll_adjustments(FooScrollArea* scroll_area,
                                             GtkAdjustment* hadjustment,
                                             GtkAdjustment* vadjustment);

@@ -330,11 +330,11 @@ TEST(ApplyInterval, TwoSecondsOrLess)
 
 TEST(ApplyReaction, ThreeValuesReact)
 {
-    EXPECT_EQ(apply_reaction(0), ApplyReaction::None);
+    EXPECT_EQ(apply_reaction(0), ApplyReaction::Ignored);
     EXPECT_EQ(apply_reaction(1), ApplyReaction::Busy);
     EXPECT_EQ(apply_reaction(2), ApplyReaction::Done);
     EXPECT_EQ(apply_reaction(3), ApplyReaction::DoneAndRefresh);
-    EXPECT_EQ(apply_reaction(4), ApplyReaction::None);
+    EXPECT_EQ(apply_reaction(4), ApplyReaction::Ignored);
     EXPECT_TRUE(reaction_refreshes(ApplyReaction::Busy));
     EXPECT_FALSE(reaction_refreshes(ApplyReaction::Done));
     EXPECT_TRUE(reaction_refreshes(ApplyReaction::DoneAndRefresh));
