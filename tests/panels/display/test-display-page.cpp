@@ -303,6 +303,8 @@ TEST_F(DisplayPage, ListsEveryConnectedOutput)
     EXPECT_EQ(combo_active_text("rotation_combo"), "Normal");
     // Primary already: nothing to do.
     EXPECT_FALSE(sensitive("primary_button"));
+    // Without the chooser program there is no window-manager page.
+    EXPECT_EQ(gtk_notebook_get_n_pages(GTK_NOTEBOOK(widget("notebook_display"))), 1);
 }
 
 TEST_F(DisplayPage, ResolutionListSkipsSmallAndOddModes)
@@ -808,6 +810,36 @@ TEST_F(WindowManager, ThresholdIsCheckedAndSentQuoted)
     g_autofree char* dir = g_path_get_dirname(path.c_str());
     ASSERT_EQ(g_stat(dir, &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// --- Without widgets, schemas or daemon ------------------------------------
+
+TEST(Degraded, MissingWidgetsAndSchemasDoNotStopTheSetUp)
+{
+    LogCapture::get().clear();
+    g_autoptr(GtkBuilder) empty = gtk_builder_new();
+    EXPECT_EQ(add_display_app(empty), 1);
+    App* app = tcc::display::page_for_tests();
+    ASSERT_NE(app, nullptr);
+    EXPECT_NE(app->current_configuration, nullptr);
+    EXPECT_TRUE(LogCapture::get().has("Could not find widget combobox_display"));
+    EXPECT_TRUE(LogCapture::get().has("org.mate.session.required-components"));
+    // Handlers run without their widgets.
+    on_screen_changed(app->screen, app);
+    rebuild_gui(app);
+    tcc::display::reset_page_for_tests();
+
+    LogCapture::get().clear();
+    init_mainwindow();
+    window = widget("window1");
+    ASSERT_EQ(add_display_app(builder), 1);
+    for (const char* id : {"high_performance", "compatible", "automatic_detection",
+                           "display_entry", "display_apply", "display_reset"})
+        EXPECT_FALSE(sensitive(id)) << id;
+    tcc::display::reset_page_for_tests();
+    gtk_widget_destroy(window);
+    window = nullptr;
+    g_clear_object(&builder);
 }
 
 }  // namespace
