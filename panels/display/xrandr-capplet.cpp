@@ -515,11 +515,17 @@ void on_system_bus_for_threshold(GObject*, GAsyncResult* result, gpointer data)
 {
     g_autofree char* command = static_cast<char*>(data);
     g_autoptr(GError) error = nullptr;
-    g_autoptr(GDBusConnection) bus = g_bus_get_finish(result, &error);
-    if (!bus) {
+    // Kept for the run: a connection dropped right after the call may close
+    // before the message is out.
+    static GDBusConnection* bus = nullptr;
+    GDBusConnection* connection = g_bus_get_finish(result, &error);
+    if (!connection) {
         g_warning("Could not connect to cn.tarvoos.TarvoDevAPI:%s\n", error->message);
         return;
     }
+    if (bus)
+        g_object_unref(bus);
+    bus = connection;
     // The reply is not used.
     g_dbus_connection_call(bus, "cn.tarvoos.TarvoDevAPI", "/", "cn.tarvoos.TarvoDevAPI",
                            "root_run_cmd", g_variant_new("(s)", command), nullptr,

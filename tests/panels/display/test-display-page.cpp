@@ -30,6 +30,8 @@
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
 #include "display-test-support.h"
+#include "support/log-capture.h"
+#include "support/mock-calls.h"
 
 namespace {
 
@@ -235,7 +237,7 @@ protected:
         g_remove(monitors_xml().c_str());
         g_remove((monitors_xml() + ".backup").c_str());
         backup_timestamp = 0;
-        LogCapture::get().clear();
+        tcc::test::clear_log();
         init_mainwindow();
         window = widget("window1");
         ASSERT_NE(window, nullptr);
@@ -256,7 +258,7 @@ protected:
         stop_answering(&answer);
         App* app = tcc::display::page_for_tests();
         if (app && app->proxy_call)
-            wait_until([app] { return app->proxy_call == nullptr; }, 40000);
+            wait_until([app] { return app->proxy_call == nullptr; }, 40);
         tcc::display::reset_page_for_tests();
         if (window)
             gtk_widget_destroy(window);
@@ -283,7 +285,7 @@ protected:
 
 TEST_F(DisplayPage, ListsEveryConnectedOutput)
 {
-    EXPECT_TRUE(LogCapture::get().has("display"));
+    EXPECT_TRUE(tcc::test::logged("display"));
     auto texts = combo_texts("combobox_display");
     ASSERT_EQ(texts.size(), 3u);
     const char* names[] = {"DUMMY0", "DUMMY1", "DUMMY2"};
@@ -451,7 +453,7 @@ void drag_output(const char* name, int dx, int dy)
     }
     pointer_button(false);
     ASSERT_TRUE(wait_until(
-        [&] { return !foo_scroll_area_is_grabbed(FOO_SCROLL_AREA(app->area)); }, 5000));
+        [&] { return !foo_scroll_area_is_grabbed(FOO_SCROLL_AREA(app->area)); }, 5));
 }
 
 TEST_F(DisplayPage, DraggingSnapsAndSelects)
@@ -516,7 +518,7 @@ TEST_F(Apply, KeptConfigurationStays)
     EXPECT_TRUE(answer.seen);
     EXPECT_EQ(backup_timestamp, first);
 
-    ASSERT_TRUE(wait_until([app] { return app->proxy_call == nullptr; }, 45000));
+    ASSERT_TRUE(wait_until([app] { return app->proxy_call == nullptr; }, 45));
     EXPECT_TRUE(sensitive("window1"));
     int status = 0;
     waitpid(pid, &status, 0);
@@ -528,7 +530,7 @@ TEST_F(Apply, KeptConfigurationStays)
         << xrandr_geometry("DUMMY1");
     EXPECT_EQ(xrandr_geometry("DUMMY0"), "1920x1080+0+0");
     EXPECT_EQ(xrandr_geometry("DUMMY2"), "1280x1024+3200+56");
-    EXPECT_FALSE(LogCapture::get().has("Could not"));
+    EXPECT_FALSE(tcc::test::logged("Could not"));
 }
 
 TEST_F(Apply, RestoreBringsBackTheBackup)
@@ -540,7 +542,7 @@ TEST_F(Apply, RestoreBringsBackTheBackup)
     GPid pid = answer_daemon(false);
     keep_settings();
     App* app = tcc::display::page_for_tests();
-    ASSERT_TRUE(wait_until([app] { return app->proxy_call == nullptr; }, 45000));
+    ASSERT_TRUE(wait_until([app] { return app->proxy_call == nullptr; }, 45));
     int status = 0;
     waitpid(pid, &status, 0);
     g_spawn_close_pid(pid);
@@ -556,13 +558,13 @@ TEST_F(Apply, DaemonTimeOutRestoresTheOldMode)
     settle(1);
     keep_settings();
     // The daemon applies, then goes back after its own wait.
-    EXPECT_TRUE(wait_until([] { return xrandr_geometry("DUMMY1") == "1280x1024+1920+56"; }, 20000))
+    EXPECT_TRUE(wait_until([] { return xrandr_geometry("DUMMY1") == "1280x1024+1920+56"; }, 20))
         << xrandr_geometry("DUMMY1");
     App* app = tcc::display::page_for_tests();
-    ASSERT_TRUE(wait_until([app] { return app->proxy_call == nullptr; }, 60000));
+    ASSERT_TRUE(wait_until([app] { return app->proxy_call == nullptr; }, 60));
     // The daemon answers at once and restores the backup after its wait
     // (30 seconds) unless the user keeps the configuration.
-    EXPECT_TRUE(wait_until([] { return xrandr_geometry("DUMMY1") == "1920x1080+1920+0"; }, 60000))
+    EXPECT_TRUE(wait_until([] { return xrandr_geometry("DUMMY1") == "1920x1080+1920+0"; }, 60))
         << xrandr_geometry("DUMMY1");
     EXPECT_EQ(xrandr_geometry("DUMMY2"), "1280x1024+3840+0");
 }
@@ -578,7 +580,7 @@ TEST_F(Apply, DraggedPositionIsSavedAndApplied)
     ASSERT_EQ(moved.y, 1080);
     GPid pid = answer_daemon(true);
     keep_settings();
-    ASSERT_TRUE(wait_until([app] { return app->proxy_call == nullptr; }, 45000));
+    ASSERT_TRUE(wait_until([app] { return app->proxy_call == nullptr; }, 45));
     int status = 0;
     waitpid(pid, &status, 0);
     g_spawn_close_pid(pid);
@@ -632,15 +634,9 @@ protected:
 
     int calls(const char* method)
     {
-        g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        g_autoptr(GVariant) r = g_dbus_connection_call_sync(
-            bus, "org.mate.SettingsDaemon", "/org/mate/SettingsDaemon/XRANDR",
-            "org.freedesktop.DBus.Mock", "GetMethodCalls", g_variant_new("(s)", method), nullptr,
-            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-        if (!r)
-            return -1;
-        g_autoptr(GVariant) list = g_variant_get_child_value(r, 0);
-        return int(g_variant_n_children(list));
+        tcc::test::MockObject daemon(G_BUS_TYPE_SESSION, "org.mate.SettingsDaemon",
+                                     "/org/mate/SettingsDaemon/XRANDR");
+        return int(daemon.count(method));
     }
 
     void TearDown() override
@@ -780,25 +776,9 @@ TEST_F(WindowManager, ThresholdIsCheckedAndSentQuoted)
 
     gtk_entry_set_text(GTK_ENTRY(widget("display_entry")), "512");
     gtk_button_clicked(GTK_BUTTON(widget("display_apply")));
-    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
-    std::string command;
-    ASSERT_TRUE(wait_until([&] {
-        g_autoptr(GVariant) r = g_dbus_connection_call_sync(
-            bus, "cn.tarvoos.TarvoDevAPI", "/", "org.freedesktop.DBus.Mock", "GetMethodCalls",
-            g_variant_new("(s)", "root_run_cmd"), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-            nullptr);
-        if (!r)
-            return false;
-        g_autoptr(GVariant) list = g_variant_get_child_value(r, 0);
-        if (g_variant_n_children(list) == 0)
-            return false;
-        g_autoptr(GVariant) call = g_variant_get_child_value(list, 0);
-        g_autoptr(GVariant) args = g_variant_get_child_value(call, 1);
-        g_autoptr(GVariant) arg = g_variant_get_child_value(args, 0);
-        g_autoptr(GVariant) inner = g_variant_get_variant(arg);
-        command = g_variant_get_string(inner, nullptr);
-        return true;
-    }));
+    tcc::test::MockObject devapi = tcc::test::devapi_mock();
+    ASSERT_TRUE(devapi.wait_for_calls("root_run_cmd"));
+    std::string command = devapi.calls("root_run_cmd").front().texts.at(0);
     std::smatch m;
     ASSERT_TRUE(std::regex_match(command, m, std::regex("mv '(/.*/tarvo-wm-chooser.conf)' /etc/")))
         << command;
@@ -816,20 +796,20 @@ TEST_F(WindowManager, ThresholdIsCheckedAndSentQuoted)
 
 TEST(Degraded, MissingWidgetsAndSchemasDoNotStopTheSetUp)
 {
-    LogCapture::get().clear();
+    tcc::test::clear_log();
     g_autoptr(GtkBuilder) empty = gtk_builder_new();
     EXPECT_EQ(add_display_app(empty), 1);
     App* app = tcc::display::page_for_tests();
     ASSERT_NE(app, nullptr);
     EXPECT_NE(app->current_configuration, nullptr);
-    EXPECT_TRUE(LogCapture::get().has("Could not find widget combobox_display"));
-    EXPECT_TRUE(LogCapture::get().has("org.mate.session.required-components"));
+    EXPECT_TRUE(tcc::test::logged("Could not find widget combobox_display"));
+    EXPECT_TRUE(tcc::test::logged("org.mate.session.required-components"));
     // Handlers run without their widgets.
     on_screen_changed(app->screen, app);
     rebuild_gui(app);
     tcc::display::reset_page_for_tests();
 
-    LogCapture::get().clear();
+    tcc::test::clear_log();
     init_mainwindow();
     window = widget("window1");
     ASSERT_EQ(add_display_app(builder), 1);
@@ -847,7 +827,7 @@ TEST(Degraded, MissingWidgetsAndSchemasDoNotStopTheSetUp)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    LogCapture::install();
+    tcc::test::install_log_capture();
     gtk_init(&argc, &argv);
     return RUN_ALL_TESTS();
 }

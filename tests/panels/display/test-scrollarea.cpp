@@ -6,6 +6,7 @@
 
 #include "panels/display/scrollarea.h"
 #include "display-test-support.h"
+#include "support/log-capture.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ protected:
 
     void SetUp() override
     {
-        LogCapture::get().clear();
+        tcc::test::clear_log();
         f.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_move(GTK_WINDOW(f.window), 0, 0);
         f.area = foo_scroll_area_new();
@@ -109,7 +110,7 @@ protected:
 
     void TearDown() override
     {
-        pointer_move(1500, 1000);
+        pointer_move(1500, 1);
         settle(2);
         gtk_widget_destroy(f.window);
         settle(2);
@@ -164,7 +165,7 @@ TEST_F(ScrollArea, PressComesAfterAMotionAtTheSamePoint)
     settle(2);
     f.received.clear();
     pointer_button(true);
-    ASSERT_TRUE(wait_until([&] { return f.received.size() >= 2; }, 5000));
+    ASSERT_TRUE(wait_until([&] { return f.received.size() >= 2; }, 5));
     ASSERT_GE(f.received.size(), 2u);
     EXPECT_EQ(f.received[0].type, FOO_MOTION_NOTIFY);
     EXPECT_EQ(f.received[1].type, FOO_BUTTON_PRESS);
@@ -174,7 +175,7 @@ TEST_F(ScrollArea, PressComesAfterAMotionAtTheSamePoint)
     EXPECT_EQ(f.received[1].y, 77);
     f.received.clear();
     pointer_button(false);
-    ASSERT_TRUE(wait_until([&] { return f.received.size() >= 2; }, 5000));
+    ASSERT_TRUE(wait_until([&] { return f.received.size() >= 2; }, 5));
     EXPECT_EQ(f.received[0].type, FOO_MOTION_NOTIFY);
     EXPECT_EQ(f.received[1].type, FOO_BUTTON_RELEASE);
 }
@@ -202,7 +203,7 @@ TEST_F(ScrollArea, GrabReceivesEventsOutsideEveryInput)
     g_grabbed.clear();
     auto got = click(300, 200);
     EXPECT_TRUE(got.empty());
-    ASSERT_TRUE(wait_until([&] { return g_grabbed.size() >= 4; }, 3000));
+    ASSERT_TRUE(wait_until([&] { return g_grabbed.size() >= 4; }, 3));
     EXPECT_EQ(count(g_grabbed, "grab", FOO_BUTTON_PRESS), 1);
     EXPECT_EQ(count(g_grabbed, "grab", FOO_BUTTON_RELEASE), 1);
     for (auto& r : g_grabbed) {
@@ -210,8 +211,9 @@ TEST_F(ScrollArea, GrabReceivesEventsOutsideEveryInput)
     }
 
     // A second grab is refused.
+    tcc::test::expect_critical("!scroll_area->priv->grabbed");
     foo_scroll_area_begin_grab(f.area, on_input, nullptr);
-    EXPECT_TRUE(LogCapture::get().has("!scroll_area->priv->grabbed"));
+    EXPECT_TRUE(tcc::test::logged("!scroll_area->priv->grabbed"));
 
     foo_scroll_area_end_grab(f.area);
     EXPECT_FALSE(foo_scroll_area_is_grabbed(f.area));
@@ -267,7 +269,7 @@ TEST_F(ScrollArea, SmallCanvasClampsTheAdjustments)
     GtkAdjustment* v = gtk_adjustment_new(0, 0, 1000, 1, 10, 100);
     foo_scroll_area_set_scroll_adjustments(f.area, h, v);
     show();
-    foo_scroll_area_set_size(f.area, 1000, 1000);
+    foo_scroll_area_set_size(f.area, 1000, 1);
     gtk_adjustment_set_value(h, 300);
     gtk_adjustment_set_value(v, 200);
     EXPECT_DOUBLE_EQ(gtk_adjustment_get_value(h), 300);
@@ -327,7 +329,7 @@ TEST_F(ScrollArea, ScrolledWindowDrivesTheAdjustments)
     if (own)
         g_object_unref(own);
     // A canvas larger than the scrolled window scrolls.
-    foo_scroll_area_set_size(f.area, 1000, 1000);
+    foo_scroll_area_set_size(f.area, 1000, 1);
     EXPECT_DOUBLE_EQ(gtk_adjustment_get_upper(h), 1000);
     gtk_adjustment_set_value(h, 200);
     GdkRectangle vp;
@@ -337,24 +339,28 @@ TEST_F(ScrollArea, ScrolledWindowDrivesTheAdjustments)
 
 TEST(ScrollAreaChecks, ProgrammingErrorsAreReported)
 {
-    LogCapture::get().clear();
+    tcc::test::clear_log();
+    for (const char* check : {"scroll_area->priv->current_input", "cr != NULL",
+                              "FOO_IS_SCROLL_AREA (scroll_area)", "FOO_IS_SCROLL_AREA (area)",
+                              "GTK_IS_ADJUSTMENT (adjustment)"})
+        tcc::test::expect_critical(check);
     FooScrollArea* area = foo_scroll_area_new();
     g_object_ref_sink(area);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
     cairo_t* cr = cairo_create(surface);
     foo_scroll_area_add_input_from_fill(area, cr, on_input, nullptr);
-    EXPECT_TRUE(LogCapture::get().has("scroll_area->priv->current_input"));
+    EXPECT_TRUE(tcc::test::logged("scroll_area->priv->current_input"));
     foo_scroll_area_add_input_from_stroke(area, nullptr, on_input, nullptr);
-    EXPECT_TRUE(LogCapture::get().has("cr != NULL"));
+    EXPECT_TRUE(tcc::test::logged("cr != NULL"));
     foo_scroll_area_invalidate(nullptr);
-    EXPECT_TRUE(LogCapture::get().has("FOO_IS_SCROLL_AREA (scroll_area)"));
+    EXPECT_TRUE(tcc::test::logged("FOO_IS_SCROLL_AREA (scroll_area)"));
     foo_scroll_area_invalidate_region(nullptr, nullptr);
-    EXPECT_TRUE(LogCapture::get().has("FOO_IS_SCROLL_AREA (area)"));
+    EXPECT_TRUE(tcc::test::logged("FOO_IS_SCROLL_AREA (area)"));
     GtkWidget* label = gtk_label_new("x");
     g_object_ref_sink(label);
     foo_scroll_area_set_scroll_adjustments(area, reinterpret_cast<GtkAdjustment*>(label),
                                            nullptr);
-    EXPECT_TRUE(LogCapture::get().has("GTK_IS_ADJUSTMENT (adjustment)"));
+    EXPECT_TRUE(tcc::test::logged("GTK_IS_ADJUSTMENT (adjustment)"));
     g_object_unref(label);
     // The same adjustment again changes nothing; none gives a fresh one.
     GtkAdjustment* h = nullptr;
@@ -375,7 +381,7 @@ TEST(ScrollAreaChecks, ProgrammingErrorsAreReported)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    LogCapture::install();
+    tcc::test::install_log_capture();
     gtk_init(&argc, &argv);
     return RUN_ALL_TESTS();
 }
