@@ -419,3 +419,101 @@ TEST_F(MixerControl, ReconnectsAfterTheServerIsLost) {
     ASSERT_TRUE(gvc_mixer_card_change_profile(card, "b"));
     ASSERT_TRUE(wait_until([&] { return !gvc_mixer_card_is_changing_profile(card); }));
 }
+
+// -- real cards: a headset on the BlueZ stand-in (tarvo-session --bluez) -------
+
+namespace {
+
+std::string headset(const char* command) {
+    bool ok = false;
+    std::string out =
+        run({sound_test::source_root() + "/tests/harness/bluez-headset", command}, &ok);
+    EXPECT_TRUE(ok) << "bluez-headset " << command;
+    return out;
+}
+
+const char* const kCard = "bluez_card.11_22_33_44_55_66";
+
+}  // namespace
+
+class Cards : public MixerControl {
+protected:
+    void SetUp() override {
+        MixerControl::SetUp();
+        headset("add");
+        ASSERT_TRUE(wait_until([&] { return card() != nullptr; }, 20)) << "no card";
+    }
+    void TearDown() override {
+        run({sound_test::source_root() + "/tests/harness/bluez-headset", "remove"});
+        wait_until([&] { return card() == nullptr; });
+        MixerControl::TearDown();
+    }
+    GvcMixerCard* card() {
+        g_autoptr(GSList) cards = gvc_mixer_control_get_cards(control);
+        return cards ? GVC_MIXER_CARD(cards->data) : nullptr;
+    }
+    std::string active_on_server() {
+        std::string out = run({"pactl", "list", "cards"});
+        auto at = out.find("Active Profile: ");
+        return at == std::string::npos ? "" : out.substr(at + 16, out.find('\n', at) - at - 16);
+    }
+};
+
+TEST_F(Cards, MirroredWithProfilesAndItsOutput) {
+    GvcMixerCard* c = card();
+    EXPECT_STREQ(gvc_mixer_card_get_name(c), "Tarvo Headset");
+    EXPECT_STREQ(gvc_mixer_card_get_profile(c)->profile, "a2dp_sink");
+    std::string statuses;
+    for (const GList* l = gvc_mixer_card_get_profiles(c); l; l = l->next) {
+        auto* p = static_cast<GvcMixerCardProfile*>(l->data);
+        statuses += std::string(p->profile) + "=" + p->status + ";";
+    }
+    EXPECT_EQ(statuses, "off=Disabled;a2dp_sink=1 Output;");
+    EXPECT_TRUE(saw("card-added", gvc_mixer_card_get_index(c)));
+    ASSERT_TRUE(wait_until([&] { return device(true, "bluez_sink.11_22_33_44_55_66.a2dp_sink"); }));
+    EXPECT_EQ(gvc_mixer_stream_get_card_index(device(true, "bluez_sink.11_22_33_44_55_66.a2dp_sink")),
+              (gint64)gvc_mixer_card_get_index(c));
+}
+
+TEST_F(Cards, ProfileChangeReachesTheServerAndIsRecordedOnConfirmation) {
+    GvcMixerCard* c = card();
+    ASSERT_TRUE(gvc_mixer_card_change_profile(c, "off"));
+    EXPECT_STREQ(gvc_mixer_card_get_profile(c)->profile, "a2dp_sink");  // not yet confirmed
+    ASSERT_TRUE(wait_until([&] { return g_strcmp0(gvc_mixer_card_get_profile(c)->profile, "off") == 0; }));
+    EXPECT_EQ(active_on_server(), "off");
+    ASSERT_TRUE(wait_until([&] { return !device(true, "bluez_sink.11_22_33_44_55_66.a2dp_sink"); }));
+    g_autofree char* human = nullptr;
+    g_object_get(c, "human-profile", &human, nullptr);
+    EXPECT_STREQ(human, "Off");
+
+    // a change made elsewhere arrives with the next card report
+    run({"pactl", "set-card-profile", kCard, "a2dp_sink"});
+    ASSERT_TRUE(wait_until([&] { return g_strcmp0(gvc_mixer_card_get_profile(c)->profile, "a2dp_sink") == 0; }));
+}
+
+TEST_F(Cards, RemovedCardIsAnnouncedAndAPendingChangeDoesNotCallBack) {
+    guint index = gvc_mixer_card_get_index(card());
+    ASSERT_TRUE(gvc_mixer_card_change_profile(card(), "off"));
+    headset("remove");
+    ASSERT_TRUE(wait_until([&] { return saw("card-removed", index); }));
+    EXPECT_EQ(gvc_mixer_control_lookup_card_id(control, index), nullptr);
+    wait_until([] { return false; }, 0.5);
+}
+
+TEST_F(Cards, ProfileChangeWorksThroughTheNewConnectionAfterARestart) {
+    LogCapture log;
+    guint old_index = gvc_mixer_card_get_index(card());
+    pulse_control("kill");
+    ASSERT_TRUE(wait_until([&] { return log.contains("Connection failed, reconnecting..."); }));
+    EXPECT_TRUE(wait_until([&] { return saw("card-removed", old_index); }, 10));
+    pulse_control("start");
+    ASSERT_TRUE(wait_until([&] { return ready_count == 2; }, 30));
+    headset("remove");
+    headset("add");
+    ASSERT_TRUE(wait_until([&] { return card() != nullptr; }, 20));
+    GvcMixerCard* c = card();
+    EXPECT_EQ(gvc_mixer_card_get_pa_context(c), gvc_mixer_control_get_pa_context(control));
+    ASSERT_TRUE(gvc_mixer_card_change_profile(c, "off"));
+    ASSERT_TRUE(wait_until([&] { return g_strcmp0(gvc_mixer_card_get_profile(c)->profile, "off") == 0; }));
+    EXPECT_EQ(active_on_server(), "off");
+}
