@@ -16,6 +16,7 @@
 #include "panels/sound/gvc-mixer-source-output.h"
 #include "panels/sound/gvc-mixer-source.h"
 #include "panels/sound/gvc-serial.h"
+#include "panels/sound/sound-logic.h"
 #include "tests/panels/sound/sound-test-util.h"
 
 using sound_test::LogCapture;
@@ -629,7 +630,7 @@ TEST(DefaultOutputMove, OnlyPlaybackEntriesFollow) {
     EXPECT_FALSE(gvc_mixer_control_entry_follows_default_sink(nullptr));
 }
 
-// Last: the filter stays installed for the process.
+// The filter is taken out again at the end.
 TEST(LogFilter, OnlyWarningsAndWorsePassWithDebugOff) {
     LogCapture log;
     gvc_log_init();
@@ -641,4 +642,110 @@ TEST(LogFilter, OnlyWarningsAndWorsePassWithDebugOff) {
     g_log_set_default_handler(g_log_default_handler, nullptr);
     EXPECT_FALSE(log.contains("filtered"));
     EXPECT_TRUE(log.contains("passed warning", G_LOG_LEVEL_WARNING));
+}
+
+// -- the page's display-free pieces ------------------------------------------------
+
+struct BalanceCase {
+    const char* layout;
+    int type;
+    double value;
+};
+
+class BalanceMapping : public testing::TestWithParam<BalanceCase> {};
+
+TEST_P(BalanceMapping, ValueAppliedToTheMapReadsBack) {
+    const BalanceCase& c = GetParam();
+    pa_channel_map pa_map = parse_map(c.layout);
+    std::vector<pa_volume_t> flat(pa_map.channels, 50000);
+    g_autoptr(GvcChannelMap) map = map_with(c.layout, flat);
+    pa_cvolume cv;
+    ASSERT_TRUE(gvc_balance_apply(map, c.type, c.value, &cv));
+    gvc_channel_map_volume_changed(map, &cv, TRUE);
+    EXPECT_NEAR(gvc_balance_value(map, c.type), c.value, c.type == GVC_BALANCE_TYPE_SUBWOOFER ? 1 : 0.01);
+    // the loudest channel keeps its level for balance and fade
+    if (c.type != GVC_BALANCE_TYPE_SUBWOOFER) {
+        EXPECT_EQ(pa_cvolume_max(gvc_channel_map_get_cvolume(map)), 50000u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, BalanceMapping,
+    testing::Values(BalanceCase{"front-left,front-right", GVC_BALANCE_TYPE_RIGHT, -0.5},
+                    BalanceCase{"front-left,front-right", GVC_BALANCE_TYPE_RIGHT, 1.0},
+                    BalanceCase{"front-left,front-right,rear-left,rear-right",
+                                GVC_BALANCE_TYPE_REAR, 0.25},
+                    BalanceCase{"front-left,front-right,rear-left,rear-right,front-center,lfe",
+                                GVC_BALANCE_TYPE_REAR, -0.75},
+                    BalanceCase{"front-left,front-right,rear-left,rear-right,front-center,lfe",
+                                GVC_BALANCE_TYPE_SUBWOOFER, 12345}));
+
+TEST(LevelMeter, FallsByAtMostOneStepPerReading) {
+    std::vector<double> shown;
+    double last = 0;
+    for (double reading : {1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}) {
+        last = gvc_level_next_value(last, reading);
+        shown.push_back(last);
+    }
+    std::vector<double> expected = {1.0, 0.85, 0.7, 0.55, 0.4, 0.25, 0.1, 0.0, 0.0};
+    ASSERT_EQ(shown.size(), expected.size());
+    for (size_t i = 0; i < shown.size(); i++)
+        EXPECT_NEAR(shown[i], expected[i], 1e-9) << "reading " << i;
+    // it rises at once; a suspended device (-1) drops one step, or to nothing
+    EXPECT_DOUBLE_EQ(gvc_level_next_value(0.2, 0.9), 0.9);
+    EXPECT_NEAR(gvc_level_next_value(0.5, -1), 0.35, 1e-9);
+    EXPECT_DOUBLE_EQ(gvc_level_next_value(0.1, -1), -1);
+}
+
+TEST(LevelMeter, LayoutOfAHalfPeakOn152Pixels) {
+    GvcLevelLayout l;
+    gvc_level_layout_compute(152, 12, TRUE, 0.5, 0.5, &l);
+    EXPECT_EQ(l.area_width, 150);
+    EXPECT_EQ(l.delta, 10);
+    EXPECT_EQ(l.box_width, 5);
+    EXPECT_EQ(l.peak_num, 7);
+    EXPECT_EQ(l.max_peak_num, 7);
+    gvc_level_layout_compute(6, 402, FALSE, 1.0, 0.25, &l);
+    EXPECT_EQ(l.delta, 26);
+    EXPECT_EQ(l.box_height, 13);
+    EXPECT_EQ(l.peak_num, 15);
+    EXPECT_EQ(l.max_peak_num, 3);
+    gvc_level_layout_compute(10, 6, TRUE, 1.0, 1.0, &l);  // too small for a box
+    EXPECT_EQ(l.delta, 0);
+    EXPECT_EQ(l.peak_num, 0);
+    EXPECT_DOUBLE_EQ(gvc_level_fraction(0.5, 0, 1, 0), 0.5);
+    EXPECT_DOUBLE_EQ(gvc_level_fraction(1, 0, 1, 1), 0.0);
+}
+
+TEST(LevelMeter, ReadingTakesTheLastCompleteFloat) {
+    float values[3] = {0.1f, 0.2f, 0.3f};
+    float out = -1;
+    EXPECT_TRUE(gvc_level_last_peak(values, sizeof values, &out));
+    EXPECT_FLOAT_EQ(out, 0.3f);
+    EXPECT_TRUE(gvc_level_last_peak(values, sizeof values - 1, &out));  // a torn last float
+    EXPECT_FLOAT_EQ(out, 0.2f);
+    out = -1;
+    EXPECT_FALSE(gvc_level_last_peak(values, 3, &out));      // no complete float
+    EXPECT_FALSE(gvc_level_last_peak(nullptr, 8, &out));     // a hole
+    EXPECT_FLOAT_EQ(out, -1);
+}
+
+TEST(Names, LongNameBrokenAtACharacterBoundary) {
+    std::string chinese;
+    for (int i = 0; i < 80; i++)
+        chinese += "声";  // three bytes each
+    g_autofree char* broken = gvc_break_name(chinese.c_str());
+    std::string s(broken);
+    auto at = s.find('\n');
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(at, 75u);  // 25 whole characters
+    EXPECT_TRUE(g_utf8_validate(broken, -1, nullptr));
+    EXPECT_EQ(s.size(), chinese.size() + 1);
+    std::string latin(76, 'a');
+    g_autofree char* b2 = gvc_break_name(latin.c_str());
+    EXPECT_EQ(std::string(b2).find('\n'), 75u);
+    g_autofree char* b3 = gvc_break_name("short");
+    EXPECT_STREQ(b3, "short");
+    g_autofree char* escaped = gvc_escape_mnemonic("my_app_");
+    EXPECT_STREQ(escaped, "my__app__");
 }
