@@ -42,7 +42,11 @@ extern "C" gboolean egg_accelerator_parse_virtual(const gchar* accelerator, guin
         *keycode = 0;
     if (accelerator_mods)
         *accelerator_mods = EggVirtualModifierType(0);
-    g_return_val_if_fail(accelerator != nullptr, FALSE);
+    if (!accelerator) {
+        g_return_if_fail_warning(G_LOG_DOMAIN, "egg_accelerator_parse_virtual",
+                                 "accelerator != NULL");
+        return FALSE;
+    }
 
     tcc::accel::Parsed parsed = tcc::accel::parse(accelerator, keyval_from_name);
     if (!parsed.ok)

@@ -287,7 +287,7 @@ static void egg_cell_renderer_keys_class_init(EggCellRendererKeysClass* klass)
     cell_class->get_preferred_width = egg_cell_renderer_keys_get_preferred_width;
     cell_class->get_preferred_height = egg_cell_renderer_keys_get_preferred_height;
 
-    auto flags = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS);
+    auto flags = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_NICK | G_PARAM_STATIC_BLURB);
     g_object_class_install_property(
         object_class, PROP_ACCEL_KEY,
         g_param_spec_uint("accel_key", "Accelerator key", "Accelerator key", 0, G_MAXINT, 0,

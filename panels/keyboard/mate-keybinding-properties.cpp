@@ -47,6 +47,7 @@ struct Page {
 
 Page page;
 bool wm_change_registered = false;
+bool capture_began = false;
 
 std::string identity(const std::string& schema, const std::optional<std::string>& path,
                      const std::string& key)
@@ -576,10 +577,14 @@ extern "C" gboolean maybe_block_accels(GtkWidget* widget, GdkEventKey* event, gp
 extern "C" gboolean real_start_editing_cb(gpointer user_data)
 {
     auto* start = static_cast<EditingStart*>(user_data);
+    capture_began = false;
     if (gtk_tree_view_get_model(start->view)) {
         gtk_widget_grab_focus(GTK_WIDGET(start->view));
         gtk_tree_view_set_cursor(start->view, start->path, start->column, TRUE);
     }
+    // A key that cannot be written, or a grab that failed: no capture.
+    if (!capture_began)
+        block_accels = FALSE;
     gtk_tree_path_free(start->path);
     g_object_unref(start->view);
     delete start;
@@ -845,6 +850,18 @@ extern "C" void cb_add_button_clicked(GtkWidget*, GtkBuilder* builder)
     std::unordered_set<std::string> taken;
     for (char** dir = dirs; dir && *dir; dir++)
         taken.insert(*dir);
+    // A shortcut added a moment ago may not be in the database's listing yet.
+    gtk_tree_model_foreach(
+        gtk_tree_view_get_model(page.treeview),
+        [](GtkTreeModel* m, GtkTreePath*, GtkTreeIter* iter, gpointer data) -> gboolean {
+            KeyEntry* e = entry_at(m, iter);
+            const std::string prefix = CUSTOM_KEYS_BASENAME "/";
+            if (e && e->gsettings_path && g_str_has_prefix(e->gsettings_path->c_str(), prefix.c_str()))
+                static_cast<std::unordered_set<std::string>*>(data)->insert(
+                    e->gsettings_path->substr(prefix.size()));
+            return FALSE;
+        },
+        &taken);
     int free_number = -1;
     for (int n = 0; n < MAX_CUSTOM_SHORTCUTS; n++) {
         if (!taken.count("custom" + std::to_string(n) + "/")) {
@@ -980,9 +997,16 @@ void wm_change_trampoline(const char* wm_name, gpointer)
     on_window_manager_change(wm_name, page.builder);
 }
 
-void clear_block_accels(GtkCellRenderer*, gpointer)
+void clear_block_accels(GtkWidget*, gpointer)
 {
     block_accels = FALSE;
+}
+
+// However a capture ends, its editor goes away.
+void capture_started(GtkCellRenderer*, GtkCellEditable* editable, gchar*, gpointer)
+{
+    capture_began = true;
+    g_signal_connect(editable, "unrealize", G_CALLBACK(clear_block_accels), nullptr);
 }
 
 GtkWidget* header(const char* title, int width, double xalign)
@@ -1073,7 +1097,7 @@ extern "C" void init_keybinding_tabs(GtkBuilder* builder)
         gtk_cell_renderer_set_padding(keys, 0, 6);
         g_signal_connect(keys, "accel_edited", G_CALLBACK(accel_edited_callback), view);
         g_signal_connect(keys, "accel_cleared", G_CALLBACK(accel_cleared_callback), view);
-        g_signal_connect(keys, "editing-canceled", G_CALLBACK(clear_block_accels), nullptr);
+        g_signal_connect(keys, "editing-started", G_CALLBACK(capture_started), nullptr);
         page.accel_renderer = keys;
         column = gtk_tree_view_column_new_with_attributes(_("Hotkey"), keys, nullptr);
         gtk_tree_view_column_set_cell_data_func(column, keys, accel_set_func, nullptr, nullptr);
