@@ -6,10 +6,12 @@
 #include "panels/keyboard/dconf-util.h"
 #include "panels/keyboard/keybinding-defs.h"
 #include "shortcut-fixture.h"
+#include "support/log-capture.h"
 
 namespace {
 
-using tcc::test::ShortcutLog;
+using tcc::test::LogCapture;
+using tcc::test::Match;
 using tcc::test::scratch_dir;
 using tcc::test::write_file;
 
@@ -72,7 +74,7 @@ TEST(DefinitionFile, EmptyAttributesAreMissing)
 
 TEST(DefinitionFile, DuplicateSectionAttributesWarnAndTheLaterWins)
 {
-    ShortcutLog log;
+    LogCapture log;
     KeyList list = parse(
         "<r><KeyListEntries name=\"First\" schema=\"one\" package=\"p1\" wm_name=\"w1\"/>"
         "<KeyListEntries name=\"Second\"/>"
@@ -82,10 +84,10 @@ TEST(DefinitionFile, DuplicateSectionAttributesWarnAndTheLaterWins)
     EXPECT_EQ(list.schema, "two");
     EXPECT_EQ(list.package, "p2");
     EXPECT_EQ(list.wm_name, "w2");
-    EXPECT_EQ(log.count("Duplicate section name"), 1);
-    EXPECT_EQ(log.count("Duplicate schema name"), 1);
-    EXPECT_EQ(log.count("Duplicate gettext package name"), 1);
-    EXPECT_EQ(log.count("Duplicate window manager name"), 1);
+    EXPECT_EQ(tcc::test::count_logged("Duplicate section name"), 1);
+    EXPECT_EQ(tcc::test::count_logged("Duplicate schema name"), 1);
+    EXPECT_EQ(tcc::test::count_logged("Duplicate gettext package name"), 1);
+    EXPECT_EQ(tcc::test::count_logged("Duplicate window manager name"), 1);
 }
 
 struct RuleCase {
@@ -154,15 +156,17 @@ TEST(Visibility, NoComparisonAlwaysShows)
 
 TEST(Visibility, MissingRulePartsAndUninstalledSchemasHide)
 {
-    ShortcutLog log;
+    tcc::test::expect_critical("entry->value_key != NULL");
+    tcc::test::expect_critical("entry->value_schema != NULL");
+    LogCapture log;
     KeyListEntry no_key = rule(Comparison::COMPARISON_GT, 1);
     no_key.value_key.reset();
     EXPECT_FALSE(should_show_key(&no_key));
-    EXPECT_TRUE(log.contains("entry->value_key != NULL"));
+    EXPECT_TRUE(log.contains("entry->value_key != NULL", Match::Contains));
     KeyListEntry no_schema = rule(Comparison::COMPARISON_GT, 1);
     no_schema.value_schema.reset();
     EXPECT_FALSE(should_show_key(&no_schema));
-    EXPECT_TRUE(log.contains("entry->value_schema != NULL"));
+    EXPECT_TRUE(log.contains("entry->value_schema != NULL", Match::Contains));
     KeyListEntry missing = rule(Comparison::COMPARISON_GT, 1);
     missing.value_schema = "org.example.not.installed";
     EXPECT_FALSE(should_show_key(&missing));
@@ -193,14 +197,14 @@ TEST(DefinitionFolder, SortedWithoutCaseFilteredAndBrokenFilesSkipped)
     write_file(dir + "/E.xml", section_file("Same", "e1"));
     write_file(dir + "/f.xml", section_file("Same", "f1"));
 
-    ShortcutLog log;
+    LogCapture log;
     std::vector<tcc::keys::Section> sections;
     ASSERT_TRUE(tcc::keys::read_definition_files(dir.c_str(), {"Marco", "Metacity"}, &sections));
     std::vector<std::string> titles;
     for (const auto& s : sections)
         titles.push_back(s.title + ":" + s.entries[0].name);
     EXPECT_EQ(titles, (std::vector<std::string>{"A:a", "B:b", "C:c", "Same:e1", "Same:f1"}));
-    EXPECT_TRUE(log.contains("Failed to parse '" + dir + "/broken.xml'"));
+    EXPECT_TRUE(log.contains("Failed to parse '" + dir + "/broken.xml'", Match::Prefix));
 
     sections.clear();
     ASSERT_TRUE(tcc::keys::read_definition_files(dir.c_str(), {"Other"}, &sections));
@@ -222,11 +226,11 @@ TEST(DefinitionFolder, ShippedFilesParse)
     const char* source = g_getenv("TARVO_SOURCE_ROOT");
     ASSERT_NE(source, nullptr);
     g_autofree char* dir = g_build_filename(source, "data", "keybindings", nullptr);
-    ShortcutLog log;
+    LogCapture log;
     std::vector<tcc::keys::Section> with_marco, without;
     ASSERT_TRUE(tcc::keys::read_definition_files(dir, {"Metacity (Marco)"}, &with_marco));
     ASSERT_TRUE(tcc::keys::read_definition_files(dir, {"Unknown"}, &without));
-    EXPECT_TRUE(log.messages().empty());
+    EXPECT_TRUE(log.warnings().empty());
     EXPECT_GT(with_marco.size(), without.size());
     bool rule = false;
     for (const auto& s : with_marco)
@@ -289,3 +293,10 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"archive.desktop.bak", "[Desktop Entry]\nExec=x\n", "PATH"}));
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    tcc::test::install_log_capture();
+    return RUN_ALL_TESTS();
+}

@@ -22,10 +22,11 @@
 #include "panels/keyboard/mate-keybinding-properties.h"
 #include "panels/keyboard/wm-common.h"
 #include "shortcut-fixture.h"
+#include "support/log-capture.h"
+#include "support/wait.h"
 
 namespace {
 
-using tcc::test::ShortcutLog;
 using tcc::test::wait_until;
 
 // The widgets the keyboard page gives the shortcut tab.
@@ -770,9 +771,10 @@ TEST(Accelerators, ParseNameAndLabelAgainstTheKeyboard)
     EXPECT_FALSE(egg_accelerator_parse_virtual("Arabic_ha", &key, &code, &mods));
     EXPECT_TRUE(egg_accelerator_parse_virtual("Arabic_ha", &key, nullptr, &mods));
     {
-        ShortcutLog log;
+        tcc::test::expect_critical("accelerator != NULL");
+        tcc::test::clear_log();
         EXPECT_FALSE(egg_accelerator_parse_virtual(nullptr, &key, &code, &mods));
-        EXPECT_TRUE(log.contains("accelerator != NULL"));
+        EXPECT_TRUE(tcc::test::logged("accelerator != NULL"));
     }
 
     g_autofree char* name = egg_virtual_accelerator_name(
@@ -850,7 +852,7 @@ TEST_F(ShortcutPage, LockdownReadOnlyKeyIsItalicAndCannotBeCaptured)
 
     click_accel("Close window");
     settle();
-    wait_until([] { return false; }, 0.5);
+    tcc::test::spin(0.5);
     {
         // The click reached the row: the cursor is there, but no capture.
         GtkTreePath* cursor = nullptr;
@@ -916,5 +918,6 @@ int main(int argc, char** argv)
                                    "*Lockdown*");
     }
     gtk_init(&argc, &argv);
+    tcc::test::install_log_capture();
     return RUN_ALL_TESTS();
 }
