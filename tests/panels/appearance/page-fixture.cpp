@@ -6,10 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "panels/appearance/appearance.h"
+#include "panels/appearance/mate-wp-item.h"
 
 namespace tcc::test {
 
@@ -176,6 +180,32 @@ std::string read_file(const std::string& path)
 void remove_path(const std::string& path)
 {
     g_remove(path.c_str());
+}
+
+std::vector<std::string> grid_files(GtkTreeModel* model)
+{
+    std::vector<std::string> files;
+    GtkTreeIter iter;
+    for (gboolean ok = model && gtk_tree_model_get_iter_first(model, &iter); ok;
+         ok = gtk_tree_model_iter_next(model, &iter)) {
+        gpointer item = nullptr;
+        gtk_tree_model_get(model, &iter, WP_COLUMN_ITEM, &item, -1);
+        files.emplace_back(mate_wp_item_get_filename(MATE_WP_ITEM(item)));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool grid_row(GtkTreeModel* model, const std::string& filename, GtkTreeIter* iter)
+{
+    for (gboolean ok = model && gtk_tree_model_get_iter_first(model, iter); ok;
+         ok = gtk_tree_model_iter_next(model, iter)) {
+        gpointer item = nullptr;
+        gtk_tree_model_get(model, iter, WP_COLUMN_ITEM, &item, -1);
+        if (filename == mate_wp_item_get_filename(MATE_WP_ITEM(item)))
+            return true;
+    }
+    return false;
 }
 
 void iterate()

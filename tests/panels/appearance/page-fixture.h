@@ -41,6 +41,10 @@ void write_file(const std::string& path, const std::string& text);
 std::string read_file(const std::string& path);
 void remove_path(const std::string& path);
 
+// The filenames of a wallpaper grid's rows, sorted; the row of one of them.
+std::vector<std::string> grid_files(GtkTreeModel* model);
+bool grid_row(GtkTreeModel* model, const std::string& filename, GtkTreeIter* iter);
+
 void iterate();
 bool spin_until(const std::function<bool()>& condition, int timeout_ms = 10000);
 

@@ -168,34 +168,15 @@ protected:
 
     static std::vector<std::string> shown_files()
     {
-        std::vector<std::string> files;
-        GtkTreeIter iter;
-        for (gboolean ok = gtk_tree_model_get_iter_first(data->lswp_model, &iter); ok;
-             ok = gtk_tree_model_iter_next(data->lswp_model, &iter)) {
-            gpointer item = nullptr;
-            gtk_tree_model_get(data->lswp_model, &iter, WP_COLUMN_ITEM, &item, -1);
-            files.emplace_back(mate_wp_item_get_filename(MATE_WP_ITEM(item)));
-        }
-        std::sort(files.begin(), files.end());
-        return files;
+        return grid_files(data->lswp_model);
     }
 
     static void select(const std::string& filename)
     {
-        auto* item = MATE_WP_ITEM(g_hash_table_lookup(data->lswp_hash, filename.c_str()));
-        ASSERT_NE(item, nullptr) << filename;
         GtkTreeIter iter;
-        for (gboolean ok = gtk_tree_model_get_iter_first(data->lswp_model, &iter); ok;
-             ok = gtk_tree_model_iter_next(data->lswp_model, &iter)) {
-            gpointer row = nullptr;
-            gtk_tree_model_get(data->lswp_model, &iter, WP_COLUMN_ITEM, &row, -1);
-            if (row == item) {
-                g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(data->lswp_model, &iter);
-                gtk_icon_view_select_path(data->lswp_view, path);
-                return;
-            }
-        }
-        ADD_FAILURE() << filename << " has no row";
+        ASSERT_TRUE(grid_row(data->lswp_model, filename, &iter)) << filename << " has no row";
+        g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(data->lswp_model, &iter);
+        gtk_icon_view_select_path(data->lswp_view, path);
     }
 
     static std::string selected_file()
