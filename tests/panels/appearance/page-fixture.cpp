@@ -22,6 +22,10 @@ namespace {
 constexpr const char* kSystemDir = "/usr/share/mate-background-properties";
 constexpr const char* kSystemList = "/usr/share/mate-background-properties/tarvo-background.xml";
 
+constexpr const char* kSchemaFolder = "/usr/share/glib-2.0/schemas";
+constexpr const char* kScreensaverSchema =
+    "/usr/share/glib-2.0/schemas/org.vorn.screensaver.gschema.xml";
+
 std::string g_dir;
 std::string g_system_source;
 
@@ -137,6 +141,27 @@ bool mount_system_list(std::string& message)
     g_system_source = picture_dir() + "/tarvo-background.xml";
     write_file(g_system_source, "");
     return run_mount(g_system_source.c_str(), kSystemList, nullptr, MS_BIND, nullptr, message);
+}
+
+bool mount_screensaver_schema(const std::string& source, std::string& message)
+{
+    std::string layer = picture_dir() + "/schema-layer";
+    std::string upper = layer + "/upper", work = layer + "/work";
+    g_mkdir_with_parents(upper.c_str(), 0755);
+    g_mkdir_with_parents(work.c_str(), 0755);
+    std::string options = std::string("lowerdir=") + kSchemaFolder + ",upperdir=" + upper +
+                          ",workdir=" + work;
+    if (!run_mount("overlay", kSchemaFolder, "overlay", 0, options.c_str(), message))
+        return false;
+    g_remove(kScreensaverSchema);
+    if (!source.empty())
+        write_file(kScreensaverSchema, read_file(source));
+    return true;
+}
+
+void unmount_screensaver_schema()
+{
+    umount2(kSchemaFolder, MNT_DETACH);
 }
 
 void set_system_list(const std::string& text)

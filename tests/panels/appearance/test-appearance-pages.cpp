@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
-#include <sys/mount.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,7 +27,6 @@ namespace {
 
 using namespace tcc::test;
 
-constexpr const char* kSchemaFolder = "/usr/share/glib-2.0/schemas";
 constexpr const char* kSchemaFile = "/usr/share/glib-2.0/schemas/org.vorn.screensaver.gschema.xml";
 
 GSettings* settings(const char* schema)
@@ -594,40 +592,21 @@ TEST_F(Pages, ThemeAndFontReachOtherProgramsThroughXsettings)
     EXPECT_TRUE(other_program_sees("tarvo-black-theme", font));
 }
 
-// The schema folder gets a writable layer, so that the screen locker's
-// schema file can be put at its place (or left out).
-bool layer_schema_folder(std::string& message)
-{
-    std::string layer = picture_dir() + "/schema-layer";
-    std::string upper = layer + "/upper", work = layer + "/work";
-    g_mkdir_with_parents(upper.c_str(), 0755);
-    g_mkdir_with_parents(work.c_str(), 0755);
-    std::string options = std::string("lowerdir=") + kSchemaFolder + ",upperdir=" + upper +
-                          ",workdir=" + work;
-    if (mount("overlay", kSchemaFolder, "overlay", 0, options.c_str()) != 0) {
-        message = std::string("mount ") + kSchemaFolder + ": " + g_strerror(errno);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // TARVO_SCREENSAVER_SCHEMA_FILE: the schema file to put at its place;
+    // without it only the test of the missing file runs.
+    const char* schema = g_getenv("TARVO_SCREENSAVER_SCHEMA_FILE");
     std::string message;
-    if (!mount_system_list(message) || !layer_schema_folder(message)) {
+    if (!mount_system_list(message) || !mount_screensaver_schema(schema ? schema : "", message)) {
         g_printerr("%s\n", message.c_str());
         return 77;
     }
-    // TARVO_SCREENSAVER_SCHEMA_FILE: the schema file to put at its place;
-    // without it only the test of the missing file runs.
     std::string filter = GTEST_FLAG_GET(filter);
-    const char* schema = g_getenv("TARVO_SCREENSAVER_SCHEMA_FILE");
-    g_remove(kSchemaFile);
     if (schema) {
-        write_file(kSchemaFile, read_file(schema));
         bool has_negative = filter.find('-') != std::string::npos;
         GTEST_FLAG_SET(filter, filter + (has_negative ? ":" : "-") +
                                    "Pages.LockScreenPageAbsentWithoutTheSchemaFile");
@@ -639,10 +618,11 @@ int main(int argc, char** argv)
     make_pictures();
     int status = RUN_ALL_TESTS();
     g_autofree char* quoted = g_shell_quote(picture_dir().c_str());
+    unmount_screensaver_schema();
     g_autofree char* command = g_strdup_printf(
-        "umount -l %s 2>/dev/null; umount -l /usr/share/mate-background-properties/tarvo-background.xml "
-        "2>/dev/null; umount -l /usr/share 2>/dev/null; rm -rf %s",
-        kSchemaFolder, quoted);
+        "umount -l /usr/share/mate-background-properties/tarvo-background.xml 2>/dev/null; "
+        "umount -l /usr/share 2>/dev/null; rm -rf %s",
+        quoted);
     if (system(command) != 0)
         g_printerr("could not clean up %s\n", picture_dir().c_str());
     return status;
