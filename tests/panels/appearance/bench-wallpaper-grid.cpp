@@ -23,6 +23,7 @@
 #include "panels/appearance/appearance.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ double fill_grid(int count)
     auto start = clock_type::now();
     add_appearance_app(builder);
     wp_load_stuffs(data);
-    tcc::test::spin_until(grid_laid_out, 600000);
+    tcc::test::poll_until(grid_laid_out, 600);
     double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
     if (gtk_tree_model_iter_n_children(data->wp_model, nullptr) != count)
         g_printerr("grid has %d rows, wanted %d\n",
@@ -116,7 +117,7 @@ double fill_lock_grid(int count)
         gtk_notebook_set_current_page(notebook, gtk_notebook_page_num(notebook, page));
     lswp_load_stuffs(data);
     if (data->lswp_view)
-        tcc::test::spin_until(lock_grid_laid_out, 600000);
+        tcc::test::poll_until(lock_grid_laid_out, 600);
     double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
     int rows = data->lswp_model ? gtk_tree_model_iter_n_children(data->lswp_model, nullptr) : 0;
     if (rows != count)

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "log-capture.h"
+#include "support/log-capture.h"
+#include "support/wait.h"
 #include "page-fixture.h"
 #include "panels/appearance/appearance-font.h"
 #include "panels/appearance/appearance-lockscreen.h"
@@ -157,7 +158,7 @@ protected:
         start_panel("lockscreen_page");
         ASSERT_NE(data->screensaver_settings, nullptr);
         show_tab("lockscreen_page");
-        ASSERT_TRUE(spin_until([] {
+        ASSERT_TRUE(wait_until([] {
             return data->lswp_model && data->lswp_hash &&
                    g_hash_table_lookup(data->lswp_hash, "(none)") != nullptr;
         }));
@@ -209,7 +210,7 @@ TEST_F(LockScreenPage, ChoosingAPictureChangesOnlyBackground)
                                                        picture("c.png")}));
     EXPECT_EQ(selected_file(), picture("a.png"));
     select(picture("b.png"));
-    EXPECT_TRUE(spin_until([] { return get("org.vorn.screensaver", "background") == picture("b.png"); }));
+    EXPECT_TRUE(wait_until([] { return get("org.vorn.screensaver", "background") == picture("b.png"); }));
     EXPECT_TRUE(gtk_widget_get_sensitive(data->lswp_rem_button));
     EXPECT_EQ(get("org.mate.background", "picture-filename"), picture("c.png"));
     EXPECT_FALSE(user_set("org.mate.background", "picture-options"));
@@ -257,7 +258,7 @@ TEST_F(LockScreenPage, RemovingAsksAndTheLastPictureIsKept)
     ASSERT_TRUE(yes.seen);
     EXPECT_EQ(yes.text, "确定要删除该壁纸么?");
     EXPECT_EQ(shown_files(), std::vector<std::string>{picture("a.png")});
-    EXPECT_TRUE(spin_until([] { return get("org.vorn.screensaver", "background") == picture("a.png"); }));
+    EXPECT_TRUE(wait_until([] { return get("org.vorn.screensaver", "background") == picture("a.png"); }));
 
     DialogAnswer tips{"Tips", GTK_RESPONSE_OK};
     answer_dialog(&tips);
@@ -329,7 +330,7 @@ TEST_P(ThemeButtons, WriteTheFourKeysAndMarkTheirViewport)
     const auto& c = GetParam();
     start_panel();
     show_tab("theme_page");
-    ASSERT_TRUE(spin_until([] { return mute_lock == 1; }));
+    ASSERT_TRUE(wait_until([] { return mute_lock == 1; }));
     gtk_button_clicked(GTK_BUTTON(widget(c.button)));
     EXPECT_EQ(get(marco_schema(), "theme"), c.theme);
     EXPECT_EQ(get("org.gnome.desktop.wm.preferences", "theme"), c.theme);
@@ -349,12 +350,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Pages, ASecondThemePressWithinTheLockChangesNothing)
 {
     start_panel();
-    ASSERT_TRUE(spin_until([] { return mute_lock == 1; }));
+    ASSERT_TRUE(wait_until([] { return mute_lock == 1; }));
     gtk_button_clicked(GTK_BUTTON(widget("theme_button_black")));
     gtk_button_clicked(GTK_BUTTON(widget("theme_button_blue")));
     EXPECT_EQ(get("org.mate.interface", "gtk-theme"), "tarvo-black-theme");
     EXPECT_EQ(get("org.mate.interface", "icon-theme"), "tarvo-icon-theme");
-    ASSERT_TRUE(spin_until([] { return mute_lock == 1; }));
+    ASSERT_TRUE(wait_until([] { return mute_lock == 1; }));
     gtk_button_clicked(GTK_BUTTON(widget("theme_button_blue")));
     EXPECT_EQ(get("org.mate.interface", "gtk-theme"), "tarvo-blue-theme");
 }
@@ -367,10 +368,10 @@ TEST_F(Pages, MarkedThemeFollowsGtkTheme)
     EXPECT_EQ(background_of("vp_blacktheme"), "");
     g_autoptr(GSettings) other = g_settings_new("org.mate.interface");
     g_settings_set_string(other, "gtk-theme", "tarvo-blue-theme");
-    EXPECT_TRUE(spin_until([] { return background_of("vp_bluetheme") == "#ccddff"; }));
+    EXPECT_TRUE(wait_until([] { return background_of("vp_bluetheme") == "#ccddff"; }));
     EXPECT_EQ(background_of("vp_blacktheme"), "#ffffff");
     g_settings_set_string(other, "gtk-theme", "Menta");
-    EXPECT_TRUE(spin_until([] { return background_of("vp_bluetheme") == "#ffffff"; }));
+    EXPECT_TRUE(wait_until([] { return background_of("vp_bluetheme") == "#ffffff"; }));
     EXPECT_EQ(background_of("vp_blacktheme"), "#ffffff");
 }
 
@@ -583,7 +584,7 @@ TEST_F(Pages, ThemeAndFontReachOtherProgramsThroughXsettings)
 {
     set_fonts({"Ubuntu 10", "Ubuntu 10", "Ubuntu Mono 10", "Ubuntu 10", "Sans Bold 10"});
     start_panel();
-    ASSERT_TRUE(spin_until([] { return mute_lock == 1; }));
+    ASSERT_TRUE(wait_until([] { return mute_lock == 1; }));
     gtk_button_clicked(GTK_BUTTON(widget("theme_button_black")));
     gtk_button_clicked(GTK_BUTTON(widget("middle_radio_button")));
     g_settings_sync();
@@ -615,6 +616,7 @@ int main(int argc, char** argv)
     }
     g_setenv("LANG", "C.UTF-8", TRUE);
     gtk_init(&argc, &argv);
+    install_log_capture();
     make_pictures();
     int status = RUN_ALL_TESTS();
     g_autofree char* quoted = g_shell_quote(picture_dir().c_str());
