@@ -1,5 +1,7 @@
 #include "syscheck-fixture.h"
 
+#include "support/mock-calls.h"
+
 #include <glib/gstdio.h>
 
 #include <dirent.h>
@@ -11,19 +13,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 
 namespace tcc::test {
 
 namespace {
 
-constexpr const char* kName = "com.tarvo.system.info";
-constexpr const char* kPath = "/CustdomObject";
-constexpr const char* kMock = "org.freedesktop.DBus.Mock";
 constexpr const char* kLayer = "/tmp/.tarvo-etc-layer";
-
-std::mutex g_log_lock;
-std::vector<std::string> g_log;
 
 bool do_mount(const char* source, const char* target, const char* type, unsigned long flags,
               const char* options, std::string& message)
@@ -32,33 +27,6 @@ bool do_mount(const char* source, const char* target, const char* type, unsigned
         return true;
     message = std::string("mount ") + target + ": " + g_strerror(errno);
     return false;
-}
-
-GLogWriterOutput capture_writer(GLogLevelFlags level, const GLogField* fields, gsize n, gpointer)
-{
-    for (gsize i = 0; i < n; i++)
-        if (g_strcmp0(fields[i].key, "MESSAGE") == 0) {
-            std::lock_guard lock(g_log_lock);
-            g_log.emplace_back(static_cast<const char*>(fields[i].value));
-        }
-    return g_log_writer_default(level, fields, n, nullptr);
-}
-
-GVariant* call_mock(const char* method, GVariant* args, const char* reply_type)
-{
-    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
-    if (!bus) {
-        if (args)
-            g_variant_unref(g_variant_ref_sink(args));
-        return nullptr;
-    }
-    g_autoptr(GError) error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, kName, kPath, kMock, method, args, reply_type ? G_VARIANT_TYPE(reply_type) : nullptr,
-        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
-    if (!reply)
-        g_printerr("%s.%s: %s\n", kMock, method, error->message);
-    return reply;
 }
 
 void remove_tree(const std::string& path)
@@ -164,77 +132,21 @@ void unhide_folder(const std::string& path)
     umount2(path.c_str(), MNT_DETACH);
 }
 
-void iterate()
+void sysinfo_steer(const char* method, GVariant* args)
 {
-    while (g_main_context_pending(nullptr))
-        g_main_context_iteration(nullptr, FALSE);
-}
-
-bool spin_until(const std::function<bool()>& condition, int timeout_ms)
-{
-    gint64 end = g_get_monotonic_time() + gint64(timeout_ms) * 1000;
-    while (g_get_monotonic_time() < end) {
-        iterate();
-        if (condition())
-            return true;
-        g_usleep(5000);
-    }
-    iterate();
-    return condition();
-}
-
-void capture_log()
-{
-    g_log_set_writer_func(capture_writer, nullptr, nullptr);
-}
-
-void clear_log()
-{
-    std::lock_guard lock(g_log_lock);
-    g_log.clear();
-}
-
-bool logged(const std::string& text)
-{
-    std::lock_guard lock(g_log_lock);
-    for (const auto& line : g_log)
-        if (line.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
-void sysinfo_mock(const char* method, GVariant* args)
-{
-    g_autoptr(GVariant) reply = call_mock(method, args, nullptr);
-}
-
-int sysinfo_call_count(const char* method)
-{
-    g_autoptr(GVariant) reply =
-        call_mock("GetMethodCalls", g_variant_new("(s)", method), "(a(tav))");
-    if (!reply)
-        return -1;
-    g_autoptr(GVariant) calls = g_variant_get_child_value(reply, 0);
-    return int(g_variant_n_children(calls));
+    g_autoptr(GVariant) reply = sysinfo_mock().mock_call(method, args);
 }
 
 std::vector<std::vector<bool>> export_calls()
 {
     std::vector<std::vector<bool>> result;
-    g_autoptr(GVariant) reply =
-        call_mock("GetMethodCalls", g_variant_new("(s)", "export_info_daemon"), "(a(tav))");
-    if (!reply)
-        return result;
-    g_autoptr(GVariant) calls = g_variant_get_child_value(reply, 0);
-    for (gsize i = 0; i < g_variant_n_children(calls); i++) {
-        g_autoptr(GVariant) call = g_variant_get_child_value(calls, i);
-        g_autoptr(GVariant) args = g_variant_get_child_value(call, 1);
+    for (const auto& call : sysinfo_mock().calls("export_info_daemon")) {
         std::vector<bool> statuses;
-        if (g_variant_n_children(args) > 0) {
-            g_autoptr(GVariant) boxed = g_variant_get_child_value(args, 0);
-            g_autoptr(GVariant) array = g_variant_get_variant(boxed);
-            for (gsize j = 0; j < g_variant_n_children(array); j++) {
-                g_autoptr(GVariant) b = g_variant_get_child_value(array, j);
+        if (!call.args.empty()) {
+            g_autoptr(GVariant) array =
+                g_variant_parse(G_VARIANT_TYPE("ab"), call.args[0].c_str(), nullptr, nullptr, nullptr);
+            for (gsize i = 0; array && i < g_variant_n_children(array); i++) {
+                g_autoptr(GVariant) b = g_variant_get_child_value(array, i);
                 statuses.push_back(g_variant_get_boolean(b));
             }
         }
@@ -245,13 +157,13 @@ std::vector<std::vector<bool>> export_calls()
 
 void sysinfo_reset()
 {
-    sysinfo_mock("SetStartMode", g_variant_new("(s)", "reply"));
-    sysinfo_mock("SetReturnDelay", g_variant_new("(u)", 0u));
-    sysinfo_mock("SetAutoReturn", g_variant_new("(b)", TRUE));
-    sysinfo_mock("SetDiagnosisResult", g_variant_new("(s)", "ok"));
-    sysinfo_mock("SetExportReply", g_variant_new("(s)", "Info has Been Export At Desktop"));
-    sysinfo_mock("SetExportError", g_variant_new("(s)", ""));
-    sysinfo_mock("ClearCalls", nullptr);
+    sysinfo_steer("SetStartMode", g_variant_new("(s)", "reply"));
+    sysinfo_steer("SetReturnDelay", g_variant_new("(u)", 0u));
+    sysinfo_steer("SetAutoReturn", g_variant_new("(b)", TRUE));
+    sysinfo_steer("SetDiagnosisResult", g_variant_new("(s)", "ok"));
+    sysinfo_steer("SetExportReply", g_variant_new("(s)", "Info has Been Export At Desktop"));
+    sysinfo_steer("SetExportError", g_variant_new("(s)", ""));
+    sysinfo_mock().clear_calls();
 }
 
 bool run(const std::vector<std::string>& argv)

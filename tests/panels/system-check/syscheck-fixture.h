@@ -2,14 +2,13 @@
 
 #include <gio/gio.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 // Shared pieces of the system check page's session tests: the fixed paths
-// /etc/lsb-release and /tmp/sysinfo in a private mount namespace, the main
-// loop, the log, and the system-information stand-in.
+// /etc/lsb-release and /tmp/sysinfo in a private mount namespace, and the
+// system-information stand-in's answers.
 namespace tcc::test {
 
 // Moves this process into a mount namespace of its own with a private /tmp
@@ -28,18 +27,8 @@ void set_sysinfo_files(const std::vector<std::string>& names);
 bool hide_folder(const std::string& path);
 void unhide_folder(const std::string& path);
 
-void iterate();
-bool spin_until(const std::function<bool()>& condition, int timeout_ms = 10000);
-
-// Messages of every level logged since the last clear_log().
-void capture_log();
-void clear_log();
-bool logged(const std::string& text);
-
-// The system-information stand-in.
-// Calls a method of its Mock interface (args floating or nullptr).
-void sysinfo_mock(const char* method, GVariant* args);
-int sysinfo_call_count(const char* method);
+// Steers the system-information stand-in through its Mock interface.
+void sysinfo_steer(const char* method, GVariant* args);
 // The statuses of each export_info_daemon call, oldest first.
 std::vector<std::vector<bool>> export_calls();
 // Default answers, no calls recorded.

@@ -14,6 +14,10 @@
 #include "panels/system-check/tarvo-system-info.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
+#include "support/log-capture.h"
+#include "support/mock-calls.h"
+#include "support/shell-fixture.h"
+#include "support/wait.h"
 #include "syscheck-fixture.h"
 
 namespace {
@@ -42,11 +46,6 @@ const std::vector<std::string> kAllFiles = {"tainfo", "boot",         "dmesg",  
                                             "kernel", "verification", "installed_pkg"};
 const char* const kChecks[] = {"checkbutton4", "checkbutton2", "checkbutton3", "checkbutton1",
                                "checkbutton5", "checkbutton6", "checkbutton7"};
-
-GtkWidget* widget(const char* id)
-{
-    return tcc::builder_widget(builder, id);
-}
 
 std::string page_text()
 {
@@ -135,31 +134,22 @@ std::string page_unique_name()
 
 // A fresh main window from the installed shell.ui with the page set up and
 // its proxy ready.
-class SystemCheckPage : public testing::Test {
+class SystemCheckPage : public ShellFixture {
 protected:
     void SetUp() override
     {
         sysinfo_reset();
         set_sysinfo_files({});
         set_lsb_release(std::nullopt);
-        init_mainwindow();
-        window = tcc::builder_widget(builder, "window1");
-        ASSERT_NE(window, nullptr);
         clear_log();
-        add_tarvo_system_info_app(builder);
-        gtk_widget_show_all(window);
-        ASSERT_TRUE(spin_until([] { return tcc::syscheck::service_proxy() != nullptr; }));
+        start_shell({add_tarvo_system_info_app, destory_tarvo_system_info_app, "data_system"});
+        ASSERT_TRUE(wait_until([] { return tcc::syscheck::service_proxy() != nullptr; }));
     }
 
     void TearDown() override
     {
-        destory_tarvo_system_info_app();
+        stop_shell();
         EXPECT_EQ(tcc::syscheck::export_dialog_window(), nullptr);
-        if (window)
-            gtk_widget_destroy(window);
-        window = nullptr;
-        g_clear_object(&builder);
-        iterate();
     }
 
     // Presses the diagnosis button and checks the state it leaves at once.
@@ -172,7 +162,7 @@ protected:
 
     void expect_finished(const std::string& text)
     {
-        EXPECT_TRUE(spin_until([&] { return page_text() == text; })) << page_text();
+        EXPECT_TRUE(wait_until([&] { return page_text() == text; })) << page_text();
         EXPECT_EQ(diagnose_label(), "Start Diagnose");
         EXPECT_TRUE(buttons_sensitive());
     }
@@ -187,35 +177,35 @@ protected:
 
 TEST_F(SystemCheckPage, ResultOkAfterTheProgressText)
 {
-    sysinfo_mock("SetReturnDelay", g_variant_new("(u)", 400u));
+    sysinfo_steer("SetReturnDelay", g_variant_new("(u)", 400u));
     press_diagnose();
-    ASSERT_TRUE(spin_until([] { return page_text() == kProgress; })) << page_text();
+    ASSERT_TRUE(wait_until([] { return page_text() == kProgress; })) << page_text();
     EXPECT_TRUE(buttons_insensitive());
     expect_finished(kOk);
-    EXPECT_EQ(sysinfo_call_count("start_diagnosis_daemon"), 1);
-    EXPECT_TRUE(logged("get diagnose result"));
+    EXPECT_EQ(int(sysinfo_mock().count("start_diagnosis_daemon")), 1);
+    EXPECT_TRUE(logged("get diagnose result", Match::Exact, kAllLevels));
 }
 
 TEST_F(SystemCheckPage, ResultWithChangedFiles)
 {
-    sysinfo_mock("SetDiagnosisResult", g_variant_new("(s)", "/etc/passwd\n/usr/bin/ls"));
+    sysinfo_steer("SetDiagnosisResult", g_variant_new("(s)", "/etc/passwd\n/usr/bin/ls"));
     press_diagnose();
     expect_finished("The following files have been changed:\n/etc/passwd\n/usr/bin/ls");
 }
 
 TEST_F(SystemCheckPage, StartFailureShowsTheFailureText)
 {
-    sysinfo_mock("SetStartMode", g_variant_new("(s)", "fail"));
+    sysinfo_steer("SetStartMode", g_variant_new("(s)", "fail"));
     press_diagnose();
     expect_finished(kFailure);
 }
 
 TEST_F(SystemCheckPage, UnansweredStartDoesNotBlockTheWindow)
 {
-    sysinfo_mock("SetStartMode", g_variant_new("(s)", "never"));
+    sysinfo_steer("SetStartMode", g_variant_new("(s)", "never"));
     press_diagnose();
     // The call is on its way; the main loop keeps running meanwhile.
-    EXPECT_TRUE(spin_until([] { return sysinfo_call_count("start_diagnosis_daemon") == 1; }));
+    EXPECT_TRUE(wait_until([] { return int(sysinfo_mock().count("start_diagnosis_daemon")) == 1; }));
     int ticks = 0;
     guint tick = g_timeout_add(
         10,
@@ -224,7 +214,7 @@ TEST_F(SystemCheckPage, UnansweredStartDoesNotBlockTheWindow)
             return G_SOURCE_CONTINUE;
         },
         &ticks);
-    EXPECT_TRUE(spin_until([&] { return ticks >= 5; }));
+    EXPECT_TRUE(wait_until([&] { return ticks >= 5; }));
     EXPECT_EQ(diagnose_label(), "diagnosing");
     EXPECT_TRUE(buttons_insensitive());
     expect_finished(kFailure);
@@ -233,23 +223,23 @@ TEST_F(SystemCheckPage, UnansweredStartDoesNotBlockTheWindow)
 
 TEST_F(SystemCheckPage, DiagnosisWithoutResultTimesOutAndALateResultIsShown)
 {
-    sysinfo_mock("SetAutoReturn", g_variant_new("(b)", FALSE));
+    sysinfo_steer("SetAutoReturn", g_variant_new("(b)", FALSE));
     press_diagnose();
-    ASSERT_TRUE(spin_until([] { return page_text() == kProgress; }));
+    ASSERT_TRUE(wait_until([] { return page_text() == kProgress; }));
     expect_finished(kTimedOut);
-    sysinfo_mock("EmitSignal", g_variant_new_parsed(
+    sysinfo_steer("EmitSignal", g_variant_new_parsed(
                                    "('com.tarvo.system.info.interface', 'ReturnSignal', 's', "
                                    "[<'/boot/vmlinuz'>])"));
-    EXPECT_TRUE(spin_until([] {
+    EXPECT_TRUE(wait_until([] {
         return page_text() == "The following files have been changed:\n/boot/vmlinuz";
     })) << page_text();
 }
 
 TEST_F(SystemCheckPage, SignalFromAnotherSenderIsIgnored)
 {
-    sysinfo_mock("SetAutoReturn", g_variant_new("(b)", FALSE));
+    sysinfo_steer("SetAutoReturn", g_variant_new("(b)", FALSE));
     press_diagnose();
-    ASSERT_TRUE(spin_until([] { return page_text() == kProgress; }));
+    ASSERT_TRUE(wait_until([] { return page_text() == kProgress; }));
     // Straight to the page's connection, and to everyone.
     std::string dest = page_unique_name();
     ASSERT_FALSE(dest.empty());
@@ -271,7 +261,7 @@ TEST_F(SystemCheckPage, SignalFromAnotherSenderIsIgnored)
     ASSERT_TRUE(run(direct));
     ASSERT_TRUE(run(broadcast));
     // The service's own signal comes after them and is the first one shown.
-    sysinfo_mock("EmitSignal", g_variant_new_parsed(
+    sysinfo_steer("EmitSignal", g_variant_new_parsed(
                                    "('com.tarvo.system.info.interface', 'ReturnSignal', 's', "
                                    "[<'ok'>])"));
     expect_finished(kOk);
@@ -294,7 +284,7 @@ TEST_F(SystemCheckPage, ExportWithoutFiles)
     EXPECT_FALSE(export_sensitive());
     EXPECT_EQ(status_text(), kDiagnoseFirst);
     EXPECT_TRUE(gtk_widget_get_visible(dialog_child("checkbutton4")));
-    EXPECT_TRUE(logged("files: /tmp/sysinfo/tainfo"));
+    EXPECT_TRUE(logged("files: /tmp/sysinfo/tainfo", Match::Exact, kAllLevels));
     EXPECT_TRUE(logged("the lsb-release does not exist"));
 }
 
@@ -310,7 +300,7 @@ TEST_F(SystemCheckPage, ExportFollowsTheFilesThatExist)
     EXPECT_TRUE(export_sensitive());
     EXPECT_EQ(status_text(), "");
     gtk_button_clicked(GTK_BUTTON(dialog_child("button1")));
-    EXPECT_TRUE(spin_until([] { return status_text() == kExported; })) << status_text();
+    EXPECT_TRUE(wait_until([] { return status_text() == kExported; })) << status_text();
     EXPECT_EQ(export_calls(), (std::vector<std::vector<bool>>{
                                   {false, true, false, true, false, false, true}}));
     EXPECT_TRUE(export_sensitive());
@@ -324,7 +314,7 @@ TEST_F(SystemCheckPage, ExportSendsTheEntriesInTheirOrder)
     gtk_button_clicked(GTK_BUTTON(dialog_child("checkbutton1")));
     gtk_button_clicked(GTK_BUTTON(dialog_child("checkbutton6")));
     gtk_button_clicked(GTK_BUTTON(dialog_child("button1")));
-    EXPECT_TRUE(spin_until([] { return status_text() == kExported; })) << status_text();
+    EXPECT_TRUE(wait_until([] { return status_text() == kExported; })) << status_text();
     EXPECT_EQ(export_calls(), (std::vector<std::vector<bool>>{
                                   {true, true, true, false, true, false, true}}));
 }
@@ -351,11 +341,11 @@ TEST_F(SystemCheckPage, CommunityEditionHidesAndNeverSendsTheFirstEntry)
     open_export_dialog();
     EXPECT_FALSE(gtk_widget_get_visible(dialog_child("checkbutton4")));
     gtk_button_clicked(GTK_BUTTON(dialog_child("button1")));
-    EXPECT_TRUE(spin_until([] { return status_text() == kExported; })) << status_text();
+    EXPECT_TRUE(wait_until([] { return status_text() == kExported; })) << status_text();
     // A click on another entry recomputes the statuses: still false.
     gtk_button_clicked(GTK_BUTTON(dialog_child("checkbutton2")));
     gtk_button_clicked(GTK_BUTTON(dialog_child("button1")));
-    EXPECT_TRUE(spin_until([] { return export_calls().size() == 2; }));
+    EXPECT_TRUE(wait_until([] { return export_calls().size() == 2; }));
     EXPECT_EQ(export_calls(), (std::vector<std::vector<bool>>{
                                   {false, true, true, true, true, true, true},
                                   {false, false, true, true, true, true, true}}));
@@ -408,13 +398,13 @@ class ExportReplies : public SystemCheckPage, public testing::WithParamInterface
 TEST_P(ExportReplies, ShowTheirText)
 {
     const auto& c = GetParam();
-    sysinfo_mock("SetExportReply", g_variant_new("(s)", c.reply));
-    sysinfo_mock("SetExportError", g_variant_new("(s)", c.error));
+    sysinfo_steer("SetExportReply", g_variant_new("(s)", c.reply));
+    sysinfo_steer("SetExportError", g_variant_new("(s)", c.error));
     set_sysinfo_files({"boot"});
     open_export_dialog();
     gtk_button_clicked(GTK_BUTTON(dialog_child("button1")));
-    EXPECT_TRUE(spin_until([] { return export_calls().size() == 1; }));
-    EXPECT_TRUE(spin_until([&] { return status_text() == c.shown; })) << status_text();
+    EXPECT_TRUE(wait_until([] { return export_calls().size() == 1; }));
+    EXPECT_TRUE(wait_until([&] { return status_text() == c.shown; })) << status_text();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -428,24 +418,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // With a system bus on which nobody owns the service's name (the session
 // bus stands in for it) and with no system bus at all.
-class WithoutService : public testing::Test {
+class WithoutService : public ShellFixture {
 protected:
     void SetUp() override
     {
-        init_mainwindow();
-        window = tcc::builder_widget(builder, "window1");
-        ASSERT_NE(window, nullptr);
-        add_tarvo_system_info_app(builder);
-        gtk_widget_show_all(window);
-    }
-    void TearDown() override
-    {
-        destory_tarvo_system_info_app();
-        if (window)
-            gtk_widget_destroy(window);
-        window = nullptr;
-        g_clear_object(&builder);
-        iterate();
+        start_shell({add_tarvo_system_info_app, destory_tarvo_system_info_app, "data_system"});
     }
 };
 
@@ -453,11 +430,11 @@ TEST_F(WithoutService, DiagnosisAndExportFail)
 {
     bool has_bus = g_strcmp0(g_getenv("TARVO_SYSCHECK_BUS"), "none") != 0;
     if (has_bus)
-        ASSERT_TRUE(spin_until([] { return tcc::syscheck::service_proxy() != nullptr; }));
+        ASSERT_TRUE(wait_until([] { return tcc::syscheck::service_proxy() != nullptr; }));
     else
-        ASSERT_TRUE(spin_until([] { return logged("获取dbus连接出错"); }));
+        ASSERT_TRUE(wait_until([] { return logged("获取dbus连接出错"); }));
     gtk_button_clicked(GTK_BUTTON(widget("diagnose_button")));
-    EXPECT_TRUE(spin_until([] { return page_text() == kFailure; }, 3000)) << page_text();
+    EXPECT_TRUE(wait_until([] { return page_text() == kFailure; }, 3)) << page_text();
     EXPECT_EQ(diagnose_label(), "Start Diagnose");
     EXPECT_TRUE(buttons_sensitive());
 
@@ -465,7 +442,7 @@ TEST_F(WithoutService, DiagnosisAndExportFail)
     gtk_button_clicked(GTK_BUTTON(widget("export_diagnose_button")));
     ASSERT_NE(tcc::syscheck::export_dialog_window(), nullptr);
     gtk_button_clicked(GTK_BUTTON(dialog_child("button1")));
-    EXPECT_TRUE(spin_until([] { return status_text() == kExportFailed; }, 3000))
+    EXPECT_TRUE(wait_until([] { return status_text() == kExportFailed; }, 3))
         << status_text();
     set_sysinfo_files({});
 }
@@ -497,6 +474,6 @@ int main(int argc, char** argv)
         GTEST_FLAG_SET(filter, filter + (has_negative ? ":" : "-") + "WithoutService.*");
     }
     gtk_init(&argc, &argv);
-    capture_log();
+    install_log_capture();
     return RUN_ALL_TESTS();
 }
