@@ -244,6 +244,7 @@ extern "C" void wp_add_images(AppearanceData* d, GSList* images)
 {
     if (!d)
         return;
+    mate_wp_xml_list_changed(d);
     tcc::wp::set_busy(d, GTK_WIDGET(d->wp_view), true);
     MateWPItem* item = nullptr;
     for (GSList* l = images; l; l = l->next)
@@ -493,6 +494,7 @@ extern "C" void wp_scale_type_changed(GtkComboBox* combobox, AppearanceData* d)
     int active = gtk_combo_box_get_active(combobox);
     if (active < 0)
         return;
+    mate_wp_xml_list_changed(d);
     mate_wp_item_set_options(item, active);
     tcc::wp::grid_refresh_thumbnail(d, item);
     if (has_key(d->settings, "picture-options") &&
@@ -544,7 +546,8 @@ extern "C" void wp_remove_wallpaper(GtkWidget*, AppearanceData* d)
     if (d->wp_rem_button && gtk_tree_model_iter_n_children(d->wp_model, nullptr) > 1)
         gtk_widget_set_sensitive(d->wp_rem_button, TRUE);
     if (tcc::wp::grid_remove_selected(d, d->wp_view, d->wp_model, d->wp_selected_handler,
-                                      _("Keep a desktop background image.")))
+                                      _("Keep a desktop background image."),
+                                      mate_wp_xml_list_changed))
         wp_props_wp_selected(d->wp_view, d);
 }
 

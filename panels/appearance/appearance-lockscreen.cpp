@@ -41,6 +41,7 @@ bool has_key(GSettings* settings, const char* key)
 
 void add_images(AppearanceData* d, GSList* files)
 {
+    mate_lswp_xml_list_changed(d);
     tcc::wp::set_busy(d, GTK_WIDGET(d->lswp_view), true);
     MateWPItem* item = nullptr;
     for (GSList* l = files; l; l = l->next)
@@ -154,7 +155,8 @@ extern "C" void lswp_remove_wallpaper(GtkWidget*, AppearanceData* d)
     if (d->lswp_rem_button && gtk_tree_model_iter_n_children(d->lswp_model, nullptr) > 1)
         gtk_widget_set_sensitive(d->lswp_rem_button, TRUE);
     if (tcc::wp::grid_remove_selected(d, d->lswp_view, d->lswp_model, lspage.selected_handler,
-                                      _("Keep a lockscreen background image.")))
+                                      _("Keep a lockscreen background image."),
+                                      mate_lswp_xml_list_changed))
         lswp_props_wp_selected(d->lswp_view, d);
 }
 

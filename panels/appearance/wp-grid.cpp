@@ -146,7 +146,8 @@ bool grid_fill(AppearanceData*, GtkIconView* view, GHashTable* table, gboolean**
 }
 
 bool grid_remove_selected(AppearanceData* d, GtkIconView* view, GtkTreeModel* model,
-                          gulong selection_handler, const char* keep_text)
+                          gulong selection_handler, const char* keep_text,
+                          void (*list_changed)(AppearanceData*))
 {
     if (!d || !model)
         return false;
@@ -174,6 +175,8 @@ bool grid_remove_selected(AppearanceData* d, GtkIconView* view, GtkTreeModel* mo
     MateWPItem* item = grid_selected_item(view, model, &iter);
     if (!item)
         return false;
+    if (list_changed)
+        list_changed(d);
     mate_wp_item_set_deleted(item, TRUE);
     g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(model, &iter);
     g_signal_handler_block(view, selection_handler);

@@ -32,10 +32,12 @@ bool grid_fill(AppearanceData* data, GtkIconView* view, GHashTable* table, gbool
                const std::function<void(MateWPItem*)>& show);
 
 // Removes the selected row after the user's yes, with the selection handler
-// blocked, and selects the row that took its place.  With one row or none,
-// tells `keep_text` instead.  Returns true when a row went.
+// blocked, and selects the row that took its place; `list_changed` tells the
+// page's list that the user changed it.  With one row or none, tells
+// `keep_text` instead.  Returns true when a row went.
 bool grid_remove_selected(AppearanceData* data, GtkIconView* view, GtkTreeModel* model,
-                          gulong selection_handler, const char* keep_text);
+                          gulong selection_handler, const char* keep_text,
+                          void (*list_changed)(AppearanceData*));
 
 // A settings value that names a file, as the file system spells it
 // ("(none)" for the empty text).
