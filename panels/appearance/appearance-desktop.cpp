@@ -10,6 +10,7 @@
 #include "mate-wp-xml.h"
 #include "shell/settings-util.h"
 #include "shell/ui-util.h"
+#include "wp-grid.h"
 #include "wp-values.h"
 
 namespace {
@@ -94,48 +95,17 @@ void make_button_pictures()
 
 MateWPItem* item_at(GtkTreeModel* model, GtkTreeIter* iter)
 {
-    gpointer item = nullptr;
-    gtk_tree_model_get(model, iter, WP_COLUMN_ITEM, &item, -1);
-    return item ? MATE_WP_ITEM(item) : nullptr;
+    return tcc::wp::grid_item_at(model, iter);
 }
 
 MateWPItem* get_selected_item(AppearanceData* d, GtkTreeIter* iter_out)
 {
-    if (!d->wp_view)
-        return nullptr;
-    GList* selected = gtk_icon_view_get_selected_items(d->wp_view);
-    MateWPItem* item = nullptr;
-    if (selected) {
-        GtkTreeIter iter;
-        auto* path = static_cast<GtkTreePath*>(selected->data);
-        if (gtk_tree_model_get_iter(d->wp_model, &iter, path)) {
-            item = item_at(d->wp_model, &iter);
-            if (iter_out)
-                *iter_out = iter;
-        }
-    }
-    g_list_free_full(selected, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
-    return item;
-}
-
-bool item_iter(AppearanceData* d, MateWPItem* item, GtkTreeIter* iter)
-{
-    if (!item || !item->rowref || !gtk_tree_row_reference_valid(item->rowref))
-        return false;
-    g_autoptr(GtkTreePath) path = gtk_tree_row_reference_get_path(item->rowref);
-    return path && gtk_tree_model_get_iter(d->wp_model, iter, path);
+    return tcc::wp::grid_selected_item(d->wp_view, d->wp_model, iter_out);
 }
 
 void select_item(AppearanceData* d, MateWPItem* item, bool scroll)
 {
-    if (!item || !item->rowref || !gtk_tree_row_reference_valid(item->rowref) || !d->wp_view)
-        return;
-    g_autoptr(GtkTreePath) path = gtk_tree_row_reference_get_path(item->rowref);
-    if (!path)
-        return;
-    gtk_icon_view_select_path(d->wp_view, path);
-    if (scroll)
-        gtk_icon_view_scroll_to_path(d->wp_view, path, FALSE, 0.0, 0.0);
+    tcc::wp::grid_select_item(d->wp_view, item, scroll);
 }
 
 void set_style_menu(AppearanceData* d, int index)
@@ -147,64 +117,9 @@ void set_style_menu(AppearanceData* d, int index)
     g_signal_handlers_unblock_by_func(d->wp_style_menu, gpointer(wp_scale_type_changed), d);
 }
 
-void refresh_thumbnail(AppearanceData* d, MateWPItem* item)
-{
-    GtkTreeIter iter;
-    if (!item_iter(d, item, &iter))
-        return;
-    g_autoptr(GdkPixbuf) pixbuf =
-        mate_wp_item_get_thumbnail(item, d->thumb_factory, d->thumb_width, d->thumb_height);
-    mate_wp_item_update_description(item);
-    gtk_list_store_set(store_of(d), &iter, WP_COLUMN_THUMBNAIL, pixbuf, -1);
-}
-
-// A settings value that names a file, as the file system spells it.
-char* filename_from_setting(const char* value)
-{
-    if (!value || !*value)
-        return g_strdup(tcc::wp::kNoneFilename);
-    if (g_utf8_validate(value, -1, nullptr) && g_file_test(value, G_FILE_TEST_EXISTS))
-        return g_strdup(value);
-    char* converted = g_filename_from_utf8(value, -1, nullptr, nullptr, nullptr);
-    return converted ? converted : g_strdup(value);
-}
-
 bool has_key(GSettings* settings, const char* key)
 {
     return settings && tcc::settings_has_key(settings, key);
-}
-
-void set_busy(AppearanceData* d, bool busy)
-{
-    GtkWidget* widget = d->window ? d->window : GTK_WIDGET(d->wp_view);
-    if (!widget)
-        return;
-    GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
-    GdkWindow* window = toplevel ? gtk_widget_get_window(toplevel) : nullptr;
-    if (!window)
-        return;
-    g_autoptr(GdkCursor) cursor =
-        busy ? gdk_cursor_new_for_display(gdk_window_get_display(window), GDK_WATCH) : nullptr;
-    gdk_window_set_cursor(window, cursor);
-    gdk_display_flush(gdk_window_get_display(window));
-}
-
-GtkWindow* parent_window(AppearanceData* d)
-{
-    GtkWidget* widget = d->window ? d->window : GTK_WIDGET(d->wp_view);
-    if (!widget)
-        return nullptr;
-    GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
-    return GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
-}
-
-// Runs the events that are pending now, so that the grid draws while it
-// fills.  Bounded: sources that keep coming back (a frame clock, another
-// panel's timer, accessibility traffic) must not keep the fill waiting.
-void run_pending_events()
-{
-    for (int i = 0; i < 100 && gtk_events_pending(); i++)
-        gtk_main_iteration_do(FALSE);
 }
 
 // Nobody waits for the answer of SetBackgroundFile.  The pending call keeps
@@ -316,39 +231,13 @@ extern "C" void compute_thumbnail_sizes(AppearanceData* d)
 
 extern "C" void load_wallpaper_and_show_now(MateWPItem* item, AppearanceData* d)
 {
-    if (!item || !d || !d->wp_model || mate_wp_item_is_none(item) || item->deleted)
-        return;
-    g_autoptr(GdkPixbuf) pixbuf =
-        mate_wp_item_get_thumbnail(item, d->thumb_factory, d->thumb_width, d->thumb_height);
-    GtkTreeIter iter;
-    gtk_list_store_insert_with_values(store_of(d), &iter, -1, WP_COLUMN_THUMBNAIL, pixbuf,
-                                      WP_COLUMN_ITEM, item, -1);
-    mate_wp_item_update_description(item);
-    g_clear_pointer(&item->rowref, gtk_tree_row_reference_free);
-    g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(d->wp_model, &iter);
-    item->rowref = gtk_tree_row_reference_new(d->wp_model, path);
-    if (item->bg) {
-        g_signal_handlers_disconnect_by_func(item->bg, gpointer(on_item_changed), item);
-        g_signal_connect(item->bg, "changed", G_CALLBACK(on_item_changed), item);
-    }
+    if (d)
+        tcc::wp::grid_show_item(d, d->wp_model, item);
 }
 
 extern "C" MateWPItem* wp_add_image(AppearanceData* d, const gchar* filename)
 {
-    if (!d || !d->wp_hash || !filename)
-        return nullptr;
-    auto* item = static_cast<MateWPItem*>(g_hash_table_lookup(d->wp_hash, filename));
-    if (item) {
-        if (item->deleted) {
-            mate_wp_item_set_deleted(item, FALSE);
-            load_wallpaper_and_show_now(item, d);
-        }
-        return item;
-    }
-    item = mate_wp_item_new(filename, d->wp_hash, d->thumb_factory);
-    if (item)
-        load_wallpaper_and_show_now(item, d);
-    return item;
+    return d ? tcc::wp::grid_add_image(d, d->wp_hash, d->wp_model, filename) : nullptr;
 }
 
 extern "C" void wp_add_images(AppearanceData* d, GSList* images)
@@ -356,12 +245,12 @@ extern "C" void wp_add_images(AppearanceData* d, GSList* images)
     if (!d)
         return;
     mate_wp_xml_list_changed(d);
-    set_busy(d, true);
+    tcc::wp::set_busy(d, GTK_WIDGET(d->wp_view), true);
     MateWPItem* item = nullptr;
     for (GSList* l = images; l; l = l->next)
         if (MateWPItem* added = wp_add_image(d, static_cast<const char*>(l->data)))
             item = added;
-    set_busy(d, false);
+    tcc::wp::set_busy(d, GTK_WIDGET(d->wp_view), false);
     if (item)
         select_item(d, item, true);
 }
@@ -377,43 +266,9 @@ extern "C" gboolean wp_load_stuffs(gpointer user_data)
     compute_thumbnail_sizes(d);
     mate_wp_xml_load_list(d);
 
-    // Rows are added from a snapshot: the events run in between may change
-    // the table.  The grid is drawn after 1, 2, 4, 8, ... rows and at least
-    // every tenth of a second (longer for large grids), so that it fills
-    // visibly without laying all its items out again for every row.
-    std::vector<MateWPItem*> items;
-    items.reserve(g_hash_table_size(d->wp_hash));
-    GHashTableIter it;
-    gpointer value = nullptr;
-    g_hash_table_iter_init(&it, d->wp_hash);
-    while (g_hash_table_iter_next(&it, nullptr, &value))
-        items.push_back(MATE_WP_ITEM(g_object_ref(value)));
-
-    gboolean alive = TRUE;
-    d->filling = &alive;
-    std::size_t next_draw = 1;
-    gint64 last_draw = g_get_monotonic_time();
-    for (std::size_t i = 0; i < items.size(); i++) {
-        if (alive)
-            load_wallpaper_and_show_now(items[i], d);
-        gint64 now = g_get_monotonic_time();
-        // The pause between draws grows with the grid, so that laying it out
-        // stays a fixed share of the work.
-        gint64 pause = 100000 * gint64(MAX(std::size_t(1), (i + 1) / 32));
-        if (alive && d->wp_view && (i + 1 == next_draw || now - last_draw >= pause)) {
-            if (i + 1 == next_draw)
-                next_draw *= 2;
-            gtk_widget_queue_draw(GTK_WIDGET(d->wp_view));
-            run_pending_events();
-            last_draw = g_get_monotonic_time();
-        }
-        g_object_unref(items[i]);
-    }
-    if (!alive)
+    if (!tcc::wp::grid_fill(d, d->wp_view, d->wp_hash, &d->filling,
+                            [d](MateWPItem* item) { load_wallpaper_and_show_now(item, d); }))
         return G_SOURCE_REMOVE;
-    d->filling = nullptr;
-    if (d->wp_view)
-        gtk_widget_queue_draw(GTK_WIDGET(d->wp_view));
 
     g_autofree char* options = has_key(d->settings, "picture-options")
                                    ? g_settings_get_string(d->settings, "picture-options")
@@ -421,7 +276,7 @@ extern "C" gboolean wp_load_stuffs(gpointer user_data)
     g_autofree char* value_text = has_key(d->settings, "picture-filename")
                                       ? g_settings_get_string(d->settings, "picture-filename")
                                       : nullptr;
-    g_autofree char* filename = filename_from_setting(value_text);
+    g_autofree char* filename = tcc::wp::filename_from_setting(value_text);
     bool no_picture = g_strcmp0(options, "none") == 0;
 
     auto* item = static_cast<MateWPItem*>(g_hash_table_lookup(d->wp_hash, filename));
@@ -641,7 +496,7 @@ extern "C" void wp_scale_type_changed(GtkComboBox* combobox, AppearanceData* d)
         return;
     mate_wp_xml_list_changed(d);
     mate_wp_item_set_options(item, active);
-    refresh_thumbnail(d, item);
+    tcc::wp::grid_refresh_thumbnail(d, item);
     if (has_key(d->settings, "picture-options") &&
         g_settings_is_writable(d->settings, "picture-options")) {
         g_settings_delay(d->settings);
@@ -655,7 +510,7 @@ extern "C" void wp_file_changed(GSettings* settings, gchar* key, AppearanceData*
     if (!d || !d->wp_hash)
         return;
     g_autofree char* value = g_settings_get_string(settings, key);
-    g_autofree char* filename = filename_from_setting(value);
+    g_autofree char* filename = tcc::wp::filename_from_setting(value);
     MateWPItem* selected = get_selected_item(d, nullptr);
     if (!selected || g_strcmp0(selected->filename, filename) == 0)
         return;
@@ -688,103 +543,24 @@ extern "C" void wp_remove_wallpaper(GtkWidget*, AppearanceData* d)
 {
     if (!d || !d->wp_model)
         return;
-    int rows = gtk_tree_model_iter_n_children(d->wp_model, nullptr);
-    if (rows <= 1) {
-        GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
-                                                   GTK_BUTTONS_OK, "%s",
-                                                   _("Keep a desktop background image."));
-        gtk_window_set_title(GTK_WINDOW(dialog), _("Tips"));
-        gtk_widget_set_name(dialog, "tarvocc");
-        gtk_dialog_run(GTK_DIALOG(dialog));
-        gtk_widget_destroy(dialog);
-        return;
-    }
-    if (d->wp_rem_button)
+    if (d->wp_rem_button && gtk_tree_model_iter_n_children(d->wp_model, nullptr) > 1)
         gtk_widget_set_sensitive(d->wp_rem_button, TRUE);
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
-                                               GTK_BUTTONS_YES_NO, "%s", "确定要删除该壁纸么?");
-    gtk_window_set_title(GTK_WINDOW(dialog), "删除壁纸");
-    gtk_widget_set_name(dialog, "tarvocc");
-    int response = gtk_dialog_run(GTK_DIALOG(dialog));
-    gtk_widget_destroy(dialog);
-    if (response != GTK_RESPONSE_YES || data != d)
-        return;
-
-    GtkTreeIter iter;
-    MateWPItem* item = get_selected_item(d, &iter);
-    if (!item)
-        return;
-    mate_wp_xml_list_changed(d);
-    mate_wp_item_set_deleted(item, TRUE);
-    g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(d->wp_model, &iter);
-    g_signal_handler_block(d->wp_view, d->wp_selected_handler);
-    if (!gtk_list_store_remove(store_of(d), &iter)) {
-        gtk_tree_path_free(path);
-        path = gtk_tree_path_new_first();
-    }
-    g_clear_pointer(&item->rowref, gtk_tree_row_reference_free);
-    gtk_icon_view_select_path(d->wp_view, path);
-    gtk_icon_view_set_cursor(d->wp_view, path, nullptr, FALSE);
-    g_signal_handler_unblock(d->wp_view, d->wp_selected_handler);
-    wp_props_wp_selected(d->wp_view, d);
+    if (tcc::wp::grid_remove_selected(d, d->wp_view, d->wp_model, d->wp_selected_handler,
+                                      _("Keep a desktop background image."),
+                                      mate_wp_xml_list_changed))
+        wp_props_wp_selected(d->wp_view, d);
 }
 
 extern "C" void wp_update_preview(GtkFileChooser* chooser, AppearanceData* d)
 {
-    if (!d || !d->wp_image)
-        return;
-    g_autofree char* uri = gtk_file_chooser_get_preview_uri(chooser);
-    g_autoptr(GdkPixbuf) pixbuf = nullptr;
-    if (uri) {
-        g_autoptr(GFile) file = g_file_new_for_uri(uri);
-        g_autoptr(GFileInfo) info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
-                                                      G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
-        const char* mime = info ? g_file_info_get_content_type(info) : nullptr;
-        if (mime && d->thumb_factory)
-            pixbuf = mate_desktop_thumbnail_factory_generate_thumbnail(d->thumb_factory, uri, mime);
-    }
-    if (pixbuf)
-        gtk_image_set_from_pixbuf(GTK_IMAGE(d->wp_image), pixbuf);
-    else
-        gtk_image_clear(GTK_IMAGE(d->wp_image));
-    gtk_file_chooser_set_preview_widget_active(chooser, TRUE);
+    if (d)
+        tcc::wp::update_preview(d, chooser, d->wp_image);
 }
 
 extern "C" void wp_create_filechooser(AppearanceData* d)
 {
-    GtkWidget* chooser = gtk_file_chooser_dialog_new(
-        _("Add Wallpaper"), parent_window(d), GTK_FILE_CHOOSER_ACTION_OPEN, _("_Cancel"),
-        GTK_RESPONSE_CANCEL, _("_Open"), GTK_RESPONSE_ACCEPT, nullptr);
-    d->wp_filesel = GTK_FILE_CHOOSER(chooser);
-    gtk_dialog_set_default_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
-    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(chooser), TRUE);
-    gtk_file_chooser_set_select_multiple(d->wp_filesel, TRUE);
-    gtk_file_chooser_set_use_preview_label(d->wp_filesel, FALSE);
-
-    const char* backgrounds = "/usr/share/backgrounds";
-    const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
-    bool have_backgrounds = g_file_test(backgrounds, G_FILE_TEST_IS_DIR);
-    bool have_pictures = pictures && g_file_test(pictures, G_FILE_TEST_IS_DIR);
-    if (have_backgrounds)
-        gtk_file_chooser_add_shortcut_folder(d->wp_filesel, backgrounds, nullptr);
-    if (have_pictures)
-        gtk_file_chooser_add_shortcut_folder(d->wp_filesel, pictures, nullptr);
-    gtk_file_chooser_set_current_folder(
-        d->wp_filesel,
-        have_pictures ? pictures : have_backgrounds ? backgrounds : g_get_home_dir());
-
-    GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_add_pattern(filter, "*.png");
-    gtk_file_filter_add_pattern(filter, "*.jpg");
-    gtk_file_filter_set_name(filter, _("Image"));
-    gtk_file_chooser_add_filter(d->wp_filesel, filter);
-
-    d->wp_image = gtk_image_new();
-    gtk_widget_set_size_request(d->wp_image, 128, -1);
-    gtk_file_chooser_set_preview_widget(d->wp_filesel, d->wp_image);
-    g_signal_connect(chooser, "update-preview", G_CALLBACK(wp_update_preview), d);
-    // Closing the window only hides it: the chooser is kept for later runs.
-    g_signal_connect(chooser, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
+    d->wp_filesel = tcc::wp::create_filechooser(d, GTK_WIDGET(d->wp_view), &d->wp_image,
+                                                G_CALLBACK(wp_update_preview));
 }
 
 extern "C" void wp_file_open_dialog(GtkWidget*, AppearanceData* d)
@@ -793,15 +569,13 @@ extern "C" void wp_file_open_dialog(GtkWidget*, AppearanceData* d)
         return;
     if (!d->wp_filesel)
         wp_create_filechooser(d);
-    gtk_widget_set_name(GTK_WIDGET(d->wp_filesel), "tarvocc");
-    int response = gtk_dialog_run(GTK_DIALOG(d->wp_filesel));
-    if (data != d || !d->wp_filesel)
-        return;
-    if (response == GTK_RESPONSE_ACCEPT) {
-        GSList* files = gtk_file_chooser_get_filenames(d->wp_filesel);
-        wp_add_images(d, files);
+    GSList* files = tcc::wp::run_filechooser(d->wp_filesel);
+    if (data != d || !d->wp_filesel) {
         g_slist_free_full(files, g_free);
+        return;
     }
+    wp_add_images(d, files);
+    g_slist_free_full(files, g_free);
     gtk_widget_hide(GTK_WIDGET(d->wp_filesel));
 }
 
@@ -888,7 +662,7 @@ extern "C" void on_item_changed(MateBG* bg, MateWPItem* item)
     if (!d || !item)
         return;
     g_signal_handlers_block_by_func(bg, gpointer(on_item_changed), item);
-    refresh_thumbnail(d, item);
+    tcc::wp::grid_refresh_thumbnail(d, item);
     g_signal_handlers_unblock_by_func(bg, gpointer(on_item_changed), item);
 }
 

@@ -13,6 +13,8 @@ namespace {
 
 // The lock-screen sub-page, when the interface file has one.
 constexpr const char* kLockScreenPageId = "lockscreen_page";
+constexpr const char* kScreensaverSchemaFile =
+    "/usr/share/glib-2.0/schemas/org.vorn.screensaver.gschema.xml";
 
 void remove_lockscreen_page(AppearanceData* d)
 {
@@ -52,7 +54,12 @@ extern "C" AppearanceData* init_appearance_data(GtkBuilder* builder)
     d->notebook = tcc::builder_widget(builder, "appearance_notebook");
     d->window = tcc::builder_widget(builder, "appearance_window");
 
-    g_autoptr(GSettingsSchema) screensaver = tcc::lookup_schema("org.vorn.screensaver");
+    // The screen locker's settings count only when its schema file is
+    // installed at its place (and compiled, or g_settings_new would abort).
+    g_autoptr(GSettingsSchema) screensaver =
+        g_file_test(kScreensaverSchemaFile, G_FILE_TEST_EXISTS)
+            ? tcc::lookup_schema("org.vorn.screensaver")
+            : nullptr;
     if (screensaver)
         d->screensaver_settings = tcc::settings_new_checked("org.vorn.screensaver");
     else

@@ -208,6 +208,22 @@ def set_export_reply(text):
     call(SYSINFO_NAME, SYSINFO_PATH, MOCK_IFACE, 'SetExportReply', GLib.Variant('(s)', (text,)))
 
 
+def set_diagnosis_start(mode):
+    '''How start_diagnosis_daemon answers: "reply" (default), "fail" (a D-Bus
+    error) or "never".'''
+    call(SYSINFO_NAME, SYSINFO_PATH, MOCK_IFACE, 'SetStartMode', GLib.Variant('(s)', (mode,)))
+
+
+def set_diagnosis_delay(ms):
+    '''Milliseconds between the reply and the automatic ReturnSignal.'''
+    call(SYSINFO_NAME, SYSINFO_PATH, MOCK_IFACE, 'SetReturnDelay', GLib.Variant('(u)', (ms,)))
+
+
+def set_export_error(text):
+    '''A non-empty text makes export_info_daemon fail with it.'''
+    call(SYSINFO_NAME, SYSINFO_PATH, MOCK_IFACE, 'SetExportError', GLib.Variant('(s)', (text,)))
+
+
 # -- desktop ---------------------------------------------------------------------------
 
 def has_owner(name, kind=None):

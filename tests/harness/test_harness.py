@@ -266,6 +266,49 @@ class Mocks(unittest.TestCase):
         self.assertEqual(mocks.calls(n, p, 'export_info_daemon')[-1].args,
                          [[True, False, True, True, False, False, True]])
 
+    def test_sysinfo_answers(self):
+        n, p, i = mocks.SYSINFO_NAME, mocks.SYSINFO_PATH, mocks.SYSINFO_IFACE
+        bus = mocks.bus('system')
+        try:
+            mocks.set_diagnosis_start('fail')
+            with self.assertRaises(GLib.Error) as failed:
+                bus.call_sync(n, p, i, 'start_diagnosis_daemon', None, None,
+                              Gio.DBusCallFlags.NONE, 5000, None)
+            self.assertIn('com.tarvo.system.info.Error.Failed', failed.exception.message)
+            mocks.set_diagnosis_start('never')
+            with self.assertRaises(GLib.Error) as unanswered:
+                bus.call_sync(n, p, i, 'start_diagnosis_daemon', None, None,
+                              Gio.DBusCallFlags.NONE, 300, None)
+            self.assertTrue(unanswered.exception.matches(Gio.io_error_quark(),
+                                                         Gio.IOErrorEnum.TIMED_OUT))
+            mocks.set_export_error('no space left')
+            with self.assertRaises(GLib.Error) as export_failed:
+                mocks.call(n, p, i, 'export_info_daemon', GLib.Variant('(ab)', ([False] * 7,)), '(s)')
+            self.assertIn('no space left', export_failed.exception.message)
+        finally:
+            mocks.set_diagnosis_start('reply')
+            mocks.set_export_error('')
+        # With a delay the signal follows the reply.
+        got = []
+        loop = GLib.MainLoop()
+        sub = bus.signal_subscribe(n, i, 'ReturnSignal', p, None, Gio.DBusSignalFlags.NONE,
+                                   lambda *a: (got.append(a[5].unpack()[0]), loop.quit()))
+        GLib.timeout_add_seconds(10, loop.quit)
+        try:
+            mocks.set_diagnosis_delay(200)
+            replied = []
+            bus.call(n, p, i, 'start_diagnosis_daemon', None, None, Gio.DBusCallFlags.NONE, -1,
+                     None, lambda b, r: replied.append((b.call_finish(r), list(got))))
+            loop.run()
+        finally:
+            bus.signal_unsubscribe(sub)
+            mocks.set_diagnosis_delay(0)
+        self.assertEqual(got, ['ok'])
+        self.assertEqual(replied, [(GLib.Variant('()', ()), [])])
+        self.assertEqual(mocks.call(n, p, i, 'export_info_daemon',
+                                    GLib.Variant('(ab)', ([True] * 7,)), '(s)'),
+                         ('Info has Been Export At Desktop',))
+
     def test_devapi_records_only(self):
         n, p = mocks.DEVAPI_NAME, mocks.DEVAPI_PATH
         mocks.clear_calls(n, p)

@@ -1,6 +1,8 @@
 // Filling the desktop background grid from a user list of N wallpapers
 // whose thumbnails are in the thumbnail cache, against decoding those
-// cached thumbnails alone; and the growth from 300 to 3000 wallpapers.
+// cached thumbnails alone; and the growth from 300 to 3000 wallpapers.  The
+// lock-screen grid likewise, with the screen locker's schema file at its
+// place in a private mount namespace.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
@@ -17,6 +19,7 @@
 
 #include "page-fixture.h"
 #include "panels/appearance/appearance-desktop.h"
+#include "panels/appearance/appearance-lockscreen.h"
 #include "panels/appearance/appearance.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
@@ -82,6 +85,52 @@ double fill_grid(int count)
     return seconds;
 }
 
+std::string lock_list()
+{
+    g_autofree char* path =
+        g_build_filename(g_get_user_config_dir(), "mate", "lockscreenbackgrounds.xml", nullptr);
+    return path;
+}
+
+bool lock_grid_laid_out()
+{
+    int rows = gtk_tree_model_iter_n_children(data->lswp_model, nullptr);
+    if (rows == 0)
+        return false;
+    g_autoptr(GtkTreePath) last = gtk_tree_path_new_from_indices(rows - 1, -1);
+    GdkRectangle rect = {0, 0, 0, 0};
+    return gtk_icon_view_get_cell_rect(data->lswp_view, last, nullptr, &rect) && rect.width > 0;
+}
+
+// The same for the lock-screen grid, shown on its tab.
+double fill_lock_grid(int count)
+{
+    std::string body;
+    for (int i = 0; i < count; i++)
+        body += tcc::test::list_entry(g_pictures[i]);
+    tcc::test::write_file(lock_list(), tcc::test::list_document(body));
+    auto start = clock_type::now();
+    add_appearance_app(builder);
+    auto* notebook = GTK_NOTEBOOK(gtk_builder_get_object(builder, "appearance_notebook"));
+    GtkWidget* page = tcc::builder_widget(builder, "lockscreen_page");
+    if (data->lswp_view && notebook && page)
+        gtk_notebook_set_current_page(notebook, gtk_notebook_page_num(notebook, page));
+    lswp_load_stuffs(data);
+    if (data->lswp_view)
+        tcc::test::poll_until(lock_grid_laid_out, 600);
+    double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
+    int rows = data->lswp_model ? gtk_tree_model_iter_n_children(data->lswp_model, nullptr) : 0;
+    if (rows != count)
+        g_printerr("lock-screen grid has %d rows, wanted %d\n", rows, count);
+    destory_appearance_app();
+    if (notebook)
+        gtk_notebook_set_current_page(notebook, 0);
+    tcc::test::iterate();
+    return seconds;
+}
+
+bool g_lock_screen = false;
+
 std::vector<std::string> cached_thumbnails(int count)
 {
     std::vector<std::string> paths;
@@ -101,6 +150,21 @@ void BM_FillGrid(benchmark::State& state)
         double seconds = fill_grid(count);
         state.SetIterationTime(seconds);
         keep_best("grid/" + std::to_string(count), seconds);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_FillLockScreenGrid(benchmark::State& state)
+{
+    if (!g_lock_screen) {
+        state.SkipWithError("no private mount namespace for the screen locker's schema");
+        return;
+    }
+    int count = int(state.range(0));
+    for (auto _ : state) {
+        double seconds = fill_lock_grid(count);
+        state.SetIterationTime(seconds);
+        keep_best("lockgrid/" + std::to_string(count), seconds);
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
@@ -129,11 +193,21 @@ void BM_DecodeThumbnails(benchmark::State& state)
 BENCHMARK(BM_DecodeThumbnails)->Arg(kSmall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FillGrid)->Arg(kSmall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FillGrid)->Arg(kLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FillLockScreenGrid)->Arg(kSmall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FillLockScreenGrid)->Arg(kLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts: a mount namespace of our own with the
+    // screen locker's schema file at its place.
+    std::string message;
+    const char* schema = g_getenv("TARVO_SCREENSAVER_SCHEMA_FILE");
+    g_lock_screen = schema && tcc::test::mount_system_list(message) &&
+                    tcc::test::mount_screensaver_schema(schema, message);
+    if (!g_lock_screen)
+        g_printerr("lock-screen grid left out: %s\n", message.c_str());
     g_setenv("LANG", "C.UTF-8", TRUE);
     gtk_init(&argc, &argv);
     benchmark::Initialize(&argc, argv);
@@ -172,8 +246,17 @@ int main(int argc, char** argv)
     std::printf("growth %d/%d: %.1f (linear: %d)\n", kLarge, kSmall,
                 ratio("grid/" + std::to_string(kLarge), "grid/" + std::to_string(kSmall)),
                 kLarge / kSmall);
+    if (g_lock_screen) {
+        std::printf("ratio lock-screen grid/decode: %.2f\n",
+                    ratio("lockgrid/" + std::to_string(kSmall), "decode/" + std::to_string(kSmall)));
+        std::printf("lock-screen growth %d/%d: %.1f (linear: %d)\n", kLarge, kSmall,
+                    ratio("lockgrid/" + std::to_string(kLarge), "lockgrid/" + std::to_string(kSmall)),
+                    kLarge / kSmall);
+    }
 
     gtk_widget_destroy(window);
+    if (g_lock_screen)
+        tcc::test::unmount_screensaver_schema();
     g_autofree char* quoted = g_shell_quote(tcc::test::picture_dir().c_str());
     g_autofree char* command = g_strdup_printf("rm -rf %s", quoted);
     return system(command) == 0 ? 0 : 1;

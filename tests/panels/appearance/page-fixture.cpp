@@ -6,10 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "panels/appearance/appearance.h"
+#include "panels/appearance/mate-wp-item.h"
 
 namespace tcc::test {
 
@@ -17,6 +21,10 @@ namespace {
 
 constexpr const char* kSystemDir = "/usr/share/mate-background-properties";
 constexpr const char* kSystemList = "/usr/share/mate-background-properties/tarvo-background.xml";
+
+constexpr const char* kSchemaFolder = "/usr/share/glib-2.0/schemas";
+constexpr const char* kScreensaverSchema =
+    "/usr/share/glib-2.0/schemas/org.vorn.screensaver.gschema.xml";
 
 std::string g_dir;
 std::string g_system_source;
@@ -135,6 +143,27 @@ bool mount_system_list(std::string& message)
     return run_mount(g_system_source.c_str(), kSystemList, nullptr, MS_BIND, nullptr, message);
 }
 
+bool mount_screensaver_schema(const std::string& source, std::string& message)
+{
+    std::string layer = picture_dir() + "/schema-layer";
+    std::string upper = layer + "/upper", work = layer + "/work";
+    g_mkdir_with_parents(upper.c_str(), 0755);
+    g_mkdir_with_parents(work.c_str(), 0755);
+    std::string options = std::string("lowerdir=") + kSchemaFolder + ",upperdir=" + upper +
+                          ",workdir=" + work;
+    if (!run_mount("overlay", kSchemaFolder, "overlay", 0, options.c_str(), message))
+        return false;
+    g_remove(kScreensaverSchema);
+    if (!source.empty())
+        write_file(kScreensaverSchema, read_file(source));
+    return true;
+}
+
+void unmount_screensaver_schema()
+{
+    umount2(kSchemaFolder, MNT_DETACH);
+}
+
 void set_system_list(const std::string& text)
 {
     FILE* f = fopen(g_system_source.c_str(), "w");
@@ -176,6 +205,32 @@ std::string read_file(const std::string& path)
 void remove_path(const std::string& path)
 {
     g_remove(path.c_str());
+}
+
+std::vector<std::string> grid_files(GtkTreeModel* model)
+{
+    std::vector<std::string> files;
+    GtkTreeIter iter;
+    for (gboolean ok = model && gtk_tree_model_get_iter_first(model, &iter); ok;
+         ok = gtk_tree_model_iter_next(model, &iter)) {
+        gpointer item = nullptr;
+        gtk_tree_model_get(model, &iter, WP_COLUMN_ITEM, &item, -1);
+        files.emplace_back(mate_wp_item_get_filename(MATE_WP_ITEM(item)));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool grid_row(GtkTreeModel* model, const std::string& filename, GtkTreeIter* iter)
+{
+    for (gboolean ok = model && gtk_tree_model_get_iter_first(model, iter); ok;
+         ok = gtk_tree_model_iter_next(model, iter)) {
+        gpointer item = nullptr;
+        gtk_tree_model_get(model, iter, WP_COLUMN_ITEM, &item, -1);
+        if (filename == mate_wp_item_get_filename(MATE_WP_ITEM(item)))
+            return true;
+    }
+    return false;
 }
 
 namespace {

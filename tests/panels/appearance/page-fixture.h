@@ -27,6 +27,12 @@ bool save_picture(const std::string& path, int width, int height, guint32 rgba,
 // Moves this process into a mount namespace of its own (root only) and
 // bind-mounts a file of ours there; returns false with a message otherwise.
 bool mount_system_list(std::string& message);
+// Puts a writable layer over /usr/share/glib-2.0/schemas (after
+// mount_system_list()) and the screen locker's schema file from `source` at
+// its place there; an empty `source` leaves the file out.
+bool mount_screensaver_schema(const std::string& source, std::string& message);
+void unmount_screensaver_schema();
+
 // Replaces the system list's contents (in place, so the mount stays).
 void set_system_list(const std::string& text);
 
@@ -38,6 +44,10 @@ std::string list_entry(const std::string& filename, const std::string& extra = "
 void write_file(const std::string& path, const std::string& text);
 std::string read_file(const std::string& path);
 void remove_path(const std::string& path);
+
+// The filenames of a wallpaper grid's rows, sorted; the row of one of them.
+std::vector<std::string> grid_files(GtkTreeModel* model);
+bool grid_row(GtkTreeModel* model, const std::string& filename, GtkTreeIter* iter);
 
 // Answers the next message dialog with this title: records its text and
 // gives the response.  Polls from the main loop that runs the dialog.

@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 '''Gives the session's user a few wallpapers for a look at the desktop
 background page: pictures in ~/Pictures/Wallpapers, a slide show of three of
-them, and the user's wallpaper list naming them. Run inside tarvo-session
+them, and the user's wallpaper list naming them; the lock-screen list names
+the pictures as well. Run inside tarvo-session
 before the control center starts, e.g.
 
     tests/harness/tarvo-session --xorg -- sh -c \\
         'tests/panels/appearance/seed-wallpapers.py && exec tarvo-control-center'
 
-Writes only below $HOME and sets org.mate.background picture-filename.
+Writes only below $HOME and sets org.mate.background picture-filename (and
+org.vorn.screensaver background where that schema is installed).
 '''
 
 import hashlib
@@ -106,8 +108,14 @@ def main():
     with open(os.path.join(config, 'mate', 'backgrounds.xml'), 'w', encoding='utf-8') as f:
         f.write('<?xml version="1.0"?>\n<!DOCTYPE wallpapers SYSTEM "mate-wp-list.dtd">\n'
                 '<wallpapers>\n' + ''.join(entries) + '</wallpapers>\n')
+    with open(os.path.join(config, 'mate', 'lockscreenbackgrounds.xml'), 'w',
+              encoding='utf-8') as f:
+        f.write('<?xml version="1.0"?>\n<!DOCTYPE wallpapers SYSTEM "mate-lswp-list.dtd">\n'
+                '<wallpapers>\n' + ''.join(entries[:-1]) + '</wallpapers>\n')
     subprocess.run(['gsettings', 'set', 'org.mate.background', 'picture-filename', paths[0]],
                    check=False)
+    subprocess.run(['gsettings', 'set', 'org.vorn.screensaver', 'background', paths[1]],
+                   check=False, stderr=subprocess.DEVNULL)
     return 0
 
 

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+
+#include "appearance.h"
+#include "mate-wp-item.h"
+
+// What the two wallpaper pages (desktop and lock screen) do alike with
+// their grid of thumbnails: a grid is an icon view, its list model
+// (thumbnail, item) and its page's wallpaper table.
+namespace tcc::wp {
+
+MateWPItem* grid_item_at(GtkTreeModel* model, GtkTreeIter* iter);
+MateWPItem* grid_selected_item(GtkIconView* view, GtkTreeModel* model, GtkTreeIter* iter_out);
+void grid_select_item(GtkIconView* view, MateWPItem* item, bool scroll);
+
+// Adds the item's row at the end of the grid (not "(none)", not a removed
+// item); its renderer's "changed" draws the thumbnail again.
+void grid_show_item(AppearanceData* data, GtkTreeModel* model, MateWPItem* item);
+// Draws the item's thumbnail again in whichever grid holds it.
+void grid_refresh_thumbnail(AppearanceData* data, MateWPItem* item);
+// A picture the user adds: the table's item (shown again when it was
+// removed) or a new one; nullptr when the file is no picture.
+MateWPItem* grid_add_image(AppearanceData* data, GHashTable* table, GtkTreeModel* model,
+                           const char* filename);
+
+// Adds a row for every item of the table (show() decides), drawing the grid
+// now and then so that it fills visibly.  `*filling` points at a flag that
+// stays true while the page lives; returns false when the page went away
+// meanwhile.
+bool grid_fill(AppearanceData* data, GtkIconView* view, GHashTable* table, gboolean** filling,
+               const std::function<void(MateWPItem*)>& show);
+
+// Removes the selected row after the user's yes, with the selection handler
+// blocked, and selects the row that took its place; `list_changed` tells the
+// page's list that the user changed it.  With one row or none, tells
+// `keep_text` instead.  Returns true when a row went.
+bool grid_remove_selected(AppearanceData* data, GtkIconView* view, GtkTreeModel* model,
+                          gulong selection_handler, const char* keep_text,
+                          void (*list_changed)(AppearanceData*));
+
+// A settings value that names a file, as the file system spells it
+// ("(none)" for the empty text).
+char* filename_from_setting(const char* value);
+
+void set_busy(AppearanceData* data, GtkWidget* fallback, bool busy);
+GtkWindow* parent_window(AppearanceData* data, GtkWidget* fallback);
+void run_pending_events();
+
+// The "Add Wallpaper" chooser of a page, with its preview image.
+GtkFileChooser* create_filechooser(AppearanceData* data, GtkWidget* fallback, GtkWidget** image,
+                                   GCallback update_preview);
+void update_preview(AppearanceData* data, GtkFileChooser* chooser, GtkWidget* image);
+// Runs the chooser; the accepted files (file-system encoding), or nullptr.
+GSList* run_filechooser(GtkFileChooser* chooser);
+
+}  // namespace tcc::wp
