@@ -306,7 +306,9 @@ TEST_F(DisplayPage, ListsEveryConnectedOutput)
     // Primary already: nothing to do.
     EXPECT_FALSE(sensitive("primary_button"));
     // Without the chooser program there is no window-manager page.
-    EXPECT_EQ(gtk_notebook_get_n_pages(GTK_NOTEBOOK(widget("notebook_display"))), 1);
+    GtkWidget* wm_page = gtk_notebook_get_nth_page(GTK_NOTEBOOK(widget("notebook_display")), 1);
+    ASSERT_NE(wm_page, nullptr);
+    EXPECT_FALSE(gtk_widget_get_visible(wm_page));
 }
 
 TEST_F(DisplayPage, ResolutionListSkipsSmallAndOddModes)
@@ -715,7 +717,8 @@ protected:
 TEST_F(WindowManager, PagePresentWithTheChooserAndThresholdRead)
 {
     start("tarvo-wm-chooser");
-    EXPECT_EQ(gtk_notebook_get_n_pages(GTK_NOTEBOOK(widget("notebook_display"))), 2);
+    EXPECT_TRUE(gtk_widget_get_visible(
+        gtk_notebook_get_nth_page(GTK_NOTEBOOK(widget("notebook_display")), 1)));
     EXPECT_TRUE(active("automatic_detection"));
     EXPECT_TRUE(sensitive("display_entry"));
     EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(widget("display_entry"))), "128");
