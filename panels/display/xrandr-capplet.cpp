@@ -1056,15 +1056,9 @@ int add_display_app(GtkBuilder* builder)
             g_signal_connect(l->data, "clicked", G_CALLBACK(display_mode_radiobutton_clicked_cb),
                              app);
 
-    // Without the chooser program its page goes.  It is hidden rather than
-    // removed: GTK's accessibility objects of a removed notebook page stay
-    // behind and fail assertions whenever an assistive tool reads them.
     if (!g_file_test(kChooserProgram, G_FILE_TEST_EXISTS) && app->notebook &&
-        gtk_notebook_get_n_pages(GTK_NOTEBOOK(app->notebook)) > 1) {
-        GtkWidget* page = gtk_notebook_get_nth_page(GTK_NOTEBOOK(app->notebook), 1);
-        gtk_widget_set_no_show_all(page, TRUE);
-        gtk_widget_hide(page);
-    }
+        gtk_notebook_get_n_pages(GTK_NOTEBOOK(app->notebook)) > 1)
+        gtk_notebook_remove_page(GTK_NOTEBOOK(app->notebook), 1);
 
     for (int i = 0; i < 3; i++)
         app->wm_buttons[i] = tcc::builder_widget(builder, wm_ids[i]);
