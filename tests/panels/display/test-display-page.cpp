@@ -478,6 +478,16 @@ TEST_F(DisplayPage, DraggingSnapsAndSelects)
 
 class Apply : public DisplayPage {
 protected:
+    void SetUp() override
+    {
+        // The AT-SPI answer below walks this process's accessibility tree,
+        // which still holds the notebooks of the windows earlier tests
+        // destroyed; GTK asserts on their stale pages.  (One window, as in
+        // the program, gives none of these.)
+        tcc::test::expect_critical("gtk_notebook_get_tab_label: assertion 'list != NULL' failed");
+        DisplayPage::SetUp();
+    }
+
     // Starts the AT-SPI answer of the daemon's dialog in the background.
     GPid answer_daemon(bool keep)
     {
