@@ -514,6 +514,21 @@ TEST_F(Chooser, AVariantIsAddedByItsMergedId)
     EXPECT_NE(rows()[2].find("Neo 2"), std::string::npos) << rows()[2];
 }
 
+TEST_F(Chooser, TheLanguagePageAddsTheLayoutOfItsActiveRow)
+{
+    start_page();
+    with_chooser([](GtkWindow* chooser) {
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(part(chooser, "choosers_nb")), 1);
+        EXPECT_TRUE(choose(chooser, "xkb_languages_available", 0, "French"));
+        EXPECT_TRUE(choose(chooser, "xkb_language_variants_available", 2, "fr"));
+        // The country page's choice does not count on this page.
+        EXPECT_TRUE(choose(chooser, "xkb_countries_available", 3, "DE"));
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_OK);
+    });
+    EXPECT_EQ(gsettings_get(kKbd, "layouts"), "['us', 'fr']");
+    EXPECT_TRUE(wait_until([] { return shows({"English (US)", "French"}); })) << joined_rows();
+}
+
 TEST_F(Chooser, ALayoutAlreadyInTheListAddsNothing)
 {
     start_page();
