@@ -25,7 +25,7 @@ namespace {
 using namespace tcc::test;
 
 // The trace lines of the program's own set-up calls, in the fixed order.
-const std::vector<std::string> kTraces = {"time_and_data", "appearance", "add_default_app",
+const std::vector<std::string> kTraces = {"time_and_data", "appearance", "add_default_app", "add_keyboard_app",
                                           "add_mouse_app", "add_network_app",
                                           "gsm properties dialog"};
 
