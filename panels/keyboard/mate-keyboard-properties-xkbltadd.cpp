@@ -224,6 +224,7 @@ GtkWidget* xkb_layout_preview_create_widget(GtkBuilder* chooser)
 {
     GtkWidget* drawing = matekbd_keyboard_drawing_new();
     matekbd_keyboard_drawing_set_groups_levels(MATEKBD_KEYBOARD_DRAWING(drawing), pGroupsLevels);
+    atk_object_set_name(gtk_widget_get_accessible(drawing), _("Keyboard preview"));
     return drawing;
 }
 

@@ -36,8 +36,12 @@ void collect_country(XklConfigRegistry*, const XklConfigItem* item, gpointer dat
 bool prepare()
 {
     init_mainwindow();
+    gint64 start = g_get_monotonic_time();
     add_keyboard_app(builder);
+    gint64 set_up = g_get_monotonic_time();
     tcc::keyboard::ensure_catalogue_loaded();
+    printf("page set-up %.1f ms, catalogue read once afterwards %.1f ms\n",
+           (set_up - start) / 1000.0, (g_get_monotonic_time() - set_up) / 1000.0);
     if (!config_registry)
         return false;
     std::vector<std::string> countries;

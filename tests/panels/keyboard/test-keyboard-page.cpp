@@ -514,6 +514,21 @@ TEST_F(Chooser, AVariantIsAddedByItsMergedId)
     EXPECT_NE(rows()[2].find("Neo 2"), std::string::npos) << rows()[2];
 }
 
+TEST_F(Chooser, TheLanguagePageAddsTheLayoutOfItsActiveRow)
+{
+    start_page();
+    with_chooser([](GtkWindow* chooser) {
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(part(chooser, "choosers_nb")), 1);
+        EXPECT_TRUE(choose(chooser, "xkb_languages_available", 0, "French"));
+        EXPECT_TRUE(choose(chooser, "xkb_language_variants_available", 2, "fr"));
+        // The country page's choice does not count on this page.
+        EXPECT_TRUE(choose(chooser, "xkb_countries_available", 3, "DE"));
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_OK);
+    });
+    EXPECT_EQ(gsettings_get(kKbd, "layouts"), "['us', 'fr']");
+    EXPECT_TRUE(wait_until([] { return shows({"English (US)", "French"}); })) << joined_rows();
+}
+
 TEST_F(Chooser, ALayoutAlreadyInTheListAddsNothing)
 {
     start_page();
@@ -560,6 +575,61 @@ TEST_F(Chooser, PrintingWritesAPdfAndLeavesTheChooserOpen)
     ASSERT_TRUE(g_file_get_contents(pdf.c_str(), &head, &length, nullptr));
     EXPECT_TRUE(length > 4 && std::string(head, 4) == "%PDF");
     EXPECT_EQ(gsettings_get(kKbd, "layouts"), "@as []");
+}
+
+TEST_F(Chooser, OkWithoutAVariantOnlySavesTheWindowAndTheNextOpeningTakesItsSize)
+{
+    start_page();
+    with_chooser([](GtkWindow* chooser) {
+        gtk_window_resize(chooser, 700, 520);
+        EXPECT_TRUE(wait_until([&] {
+            int w = 0, h = 0;
+            gtk_window_get_size(chooser, &w, &h);
+            return w == 700 && h == 520;
+        }));
+        gtk_combo_box_set_active(GTK_COMBO_BOX(part(chooser, "xkb_country_variants_available")), -1);
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_OK);
+    });
+    EXPECT_EQ(gsettings_get(kKbd, "layouts"), "@as []");
+    EXPECT_EQ(gsettings_get("org.mate.peripherals-keyboard-xkb.preview", "width"), "700");
+    EXPECT_EQ(gsettings_get("org.mate.peripherals-keyboard-xkb.preview", "height"), "520");
+    with_chooser([](GtkWindow* chooser) {
+        int w = 0, h = 0;
+        gtk_window_get_size(chooser, &w, &h);
+        EXPECT_EQ(w, 700);
+        EXPECT_EQ(h, 520);
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    });
+    reset_schema("org.mate.peripherals-keyboard-xkb.preview");
+}
+
+// Every control of the page and of the chooser can be named by a screen
+// reader and reached with the keyboard.
+void expect_named_controls(GtkWidget* top)
+{
+    if (!gtk_widget_get_visible(top))
+        return;
+    if (gtk_widget_get_can_focus(top) && !GTK_IS_NOTEBOOK(top) && !GTK_IS_SCROLLED_WINDOW(top)) {
+        const char* name = atk_object_get_name(gtk_widget_get_accessible(top));
+        EXPECT_TRUE(name && *name) << G_OBJECT_TYPE_NAME(top) << " "
+                                   << gtk_buildable_get_name(GTK_BUILDABLE(top));
+    }
+    if (GTK_IS_CONTAINER(top)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(top));
+        for (GList* l = children; l; l = l->next)
+            expect_named_controls(GTK_WIDGET(l->data));
+        g_list_free(children);
+    }
+}
+
+TEST_F(KeyboardPage, EveryControlHasAnAccessibleName)
+{
+    start_page();
+    expect_named_controls(widget("keyboard_notebook"));
+    with_chooser([](GtkWindow* chooser) {
+        expect_named_controls(GTK_WIDGET(chooser));
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    });
 }
 
 // ---- drag and drop with real pointer events ---------------------------------
