@@ -171,6 +171,17 @@ void set_time_refused(bool refused)
             g_variant_new("(sssss)", kTimedateName, "SetTime", "xbb", "", code));
 }
 
+// Replaces the stand-in's SetTimezone: refusing it, or setting the property
+// again as the template does.
+void set_timezone_refused(bool refused)
+{
+    const char* code = refused ? "raise dbus.exceptions.DBusException('The service went away', "
+                                 "name='org.freedesktop.DBus.Error.NoReply')"
+                               : "self.Set('org.freedesktop.timedate1', 'Timezone', args[0])";
+    mock_do(kTimedateName, kTimedatePath, "AddMethod",
+            g_variant_new("(sssss)", kTimedateName, "SetTimezone", "sb", "", code));
+}
+
 // ---- the page ---------------------------------------------------------------------------
 
 GtkWidget* widget(const char* id)
@@ -539,6 +550,28 @@ TEST_F(DatetimePage, RefusedSetTimeIsReportedAsFailure)
     g_autofree char* secondary = nullptr;
     g_object_get(dialog, "secondary-text", &secondary, nullptr);
     EXPECT_STREQ(secondary, "Authorization denied");
+}
+
+TEST_F(DatetimePage, RefusedTimeZoneIsToldAndTheStoredZoneShown)
+{
+    set_timezone_refused(true);
+    start();
+    ASSERT_EQ(active_zone_text(), "Asia/Shanghai");
+    int row = 0;
+    while (zone_row_text(row) == "Asia/Shanghai")
+        row++;
+    std::string chosen = zone_row_text(row);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(widget("time_zone_combobox")), row);
+    bool told = wait_for([] { return !message_dialogs("The time zone could not be set!").empty(); });
+    set_timezone_refused(false);
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(warned("Could not set 'timezone' using timedated:"));
+    GtkWidget* dialog = message_dialogs("The time zone could not be set!").front();
+    g_autofree char* secondary = nullptr;
+    g_object_get(dialog, "secondary-text", &secondary, nullptr);
+    EXPECT_STREQ(secondary, "The service went away");
+    EXPECT_EQ(active_zone_text(), "Asia/Shanghai") << "chosen: " << chosen;
+    EXPECT_EQ(count_calls("SetTimezone"), 1u);
 }
 
 TEST_F(DatetimePage, RefusedSetTimeWithoutEditionFlagIsOnlyLogged)
