@@ -355,6 +355,10 @@ void append_combo_texts(GtkComboBoxText* combo, const std::vector<std::string>& 
     gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(combo)),
                                    GTK_STYLE_PROVIDER(list_style),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    // The combo takes up the style only when told its style changed, which
+    // GTK does later: until then it is a menu, which makes an item for every
+    // row in quadratic time.  Tell it now, before the rows come.
+    g_signal_emit_by_name(combo, "style-updated");
     // A combo rebuilds its menu on every new row: fill the model while it is
     // detached, so that the menu is built once.
     GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));

@@ -407,6 +407,29 @@ TEST_F(DatetimePage, StartShowsClockCalendarAndZoneWithoutSendingAnything)
     EXPECT_EQ(count_calls("SetNTP"), 0u);
 }
 
+// Counts the menu items put into menus: a combo that pops up as a menu makes
+// one per row, in quadratic time.
+gboolean count_menu_insert(GSignalInvocationHint*, guint, const GValue* values, gpointer data)
+{
+    GObject* shell = G_OBJECT(g_value_get_object(&values[0]));
+    GtkWidget* attached = GTK_IS_MENU(shell) ? gtk_menu_get_attach_widget(GTK_MENU(shell)) : nullptr;
+    if (attached && (attached == widget("time_zone_combobox") || attached == widget("td_combo_year")))
+        (*static_cast<int*>(data))++;
+    return TRUE;
+}
+
+TEST_F(DatetimePage, LongCombosAreFilledWithoutAMenuItemPerRow)
+{
+    g_type_class_ref(GTK_TYPE_MENU_SHELL);
+    int inserted = 0;
+    gulong hook = g_signal_add_emission_hook(g_signal_lookup("insert", GTK_TYPE_MENU_SHELL), 0,
+                                             count_menu_insert, &inserted, nullptr);
+    start();
+    g_signal_remove_emission_hook(g_signal_lookup("insert", GTK_TYPE_MENU_SHELL), hook);
+    EXPECT_GT(zone_rows(), 200);
+    EXPECT_EQ(inserted, 0);
+}
+
 // ---- setting the time -----------------------------------------------------------------------
 
 struct ClampCase {
