@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "log-capture.h"
+#include "support/log-capture.h"
 #include "panels/appearance/wp-list-file.h"
 #include "shell/safe-file.h"
 
