@@ -93,8 +93,9 @@ void set_timezone_refused(bool refused)
     const char* code = refused ? "raise dbus.exceptions.DBusException('The service went away', "
                                  "name='org.freedesktop.DBus.Error.NoReply')"
                                : "self.Set('org.freedesktop.timedate1', 'Timezone', args[0])";
-    mock_do(kTimedateName, kTimedatePath, "AddMethod",
-            g_variant_new("(sssss)", kTimedateName, "SetTimezone", "sb", "", code));
+    g_autoptr(GVariant) reply = timedate().mock_call(
+        "AddMethod",
+        g_variant_new("(sssss)", "org.freedesktop.timedate1", "SetTimezone", "sb", "", code));
 }
 
 // ---- the page ---------------------------------------------------------------------------
@@ -441,7 +442,7 @@ TEST_F(DatetimePage, RefusedTimeZoneIsToldAndTheStoredZoneShown)
         row++;
     std::string chosen = zone_row_text(row);
     gtk_combo_box_set_active(GTK_COMBO_BOX(widget("time_zone_combobox")), row);
-    bool told = wait_for([] { return !message_dialogs("The time zone could not be set!").empty(); });
+    bool told = wait_until([] { return !message_dialogs("The time zone could not be set!").empty(); });
     set_timezone_refused(false);
     ASSERT_TRUE(told);
     EXPECT_TRUE(warned("Could not set 'timezone' using timedated:"));
