@@ -31,6 +31,7 @@ constexpr const char* kDateFormatSchema = "org.mate.SettingsDaemon.plugins.datet
 constexpr const char* kCustomDateFormat = "custom-date-format";
 
 constexpr const char* kLabelTime = "time";
+constexpr const char* kLabelTimezone = "timezone";
 constexpr const char* kLabelNtp = "NTP";
 
 constexpr const char* kControlBackground = "#f0f0f0";
@@ -310,6 +311,26 @@ GVariant* cached_property(const char* name, const GVariantType* type)
     return value;
 }
 
+// The combo shows the zone the time service has, after a choice it did not
+// take: nothing when it tells none.
+void show_stored_zone()
+{
+    GtkWidget* combo = timedata.time_zone_combobox;
+    if (!combo || !GTK_IS_COMBO_BOX(combo))
+        return;
+    g_autoptr(GVariant) zone = cached_property("Timezone", G_VARIANT_TYPE_STRING);
+    const tcc::datetime::ZoneRecord* record =
+        zone && timedata.zone_table
+            ? tcc::datetime::record_with_zone(*timedata.zone_table, g_variant_get_string(zone, nullptr))
+            : nullptr;
+    if (record) {
+        tcc::datetime::select_zone_row(*record, false);
+        return;
+    }
+    with_blocked(combo, G_CALLBACK(on_timezone_changed),
+                 [&] { gtk_combo_box_set_active(GTK_COMBO_BOX(combo), -1); });
+}
+
 void disconnect_page_handlers(gpointer instance)
 {
     if (instance)
@@ -334,6 +355,10 @@ void append_combo_texts(GtkComboBoxText* combo, const std::vector<std::string>& 
     gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(combo)),
                                    GTK_STYLE_PROVIDER(list_style),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    // The combo takes up the style only when told its style changed, which
+    // GTK does later: until then it is a menu, which makes an item for every
+    // row in quadratic time.  Tell it now, before the rows come.
+    g_signal_emit_by_name(combo, "style-updated");
     // A combo rebuilds its menu on every new row: fill the model while it is
     // detached, so that the menu is built once.
     GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
@@ -815,6 +840,15 @@ void dbus_set_answered(GObject* proxy, GAsyncResult* result, gpointer label)
     if (!reply) {
         g_warning("Could not set '%s' using timedated:%s", static_cast<const char*>(label),
                   error->message);
+        if (g_strcmp0(static_cast<const char*>(label), kLabelTimezone) == 0) {
+            // The zone the user chose is not the system's: say so, and show
+            // the one it has.
+            show_stored_zone();
+            g_dbus_error_strip_remote_error(error);
+            show_message(main_window(), GTK_MESSAGE_ERROR, _("The time zone could not be set!"),
+                         error->message);
+            return;
+        }
         if (report) {
             g_dbus_error_strip_remote_error(error);
             show_message(main_window(), GTK_MESSAGE_ERROR, _("The time could not be set!"),

@@ -45,6 +45,26 @@ void load_table(benchmark::State& state)
     state.counters["lines"] = double(g_lines[state.range(0)]);
 }
 
+// Filling the page's combo from a loaded table and sizing it, as the first
+// draw does (needs a display).
+void fill_combo(benchmark::State& state)
+{
+    GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
+    std::unique_ptr<ZoneTable> table(load_zone_table(g_files[state.range(0)].c_str(), store));
+    for (auto _ : state) {
+        GtkWidget* combo = gtk_combo_box_text_new();
+        g_object_ref_sink(combo);
+        fill_zone_combo(GTK_COMBO_BOX_TEXT(combo), *table);
+        int minimum = 0, natural = 0;
+        gtk_widget_get_preferred_width(combo, &minimum, &natural);
+        benchmark::DoNotOptimize(natural);
+        gtk_widget_destroy(combo);
+        g_object_unref(combo);
+    }
+    g_object_unref(store);
+    state.counters["lines"] = double(g_lines[state.range(0)]);
+}
+
 BENCHMARK(read_lines)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(load_table)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -87,6 +107,10 @@ int main(int argc, char** argv)
     }
 
     benchmark::Initialize(&argc, argv);
+    bool display = gtk_init_check(&argc, &argv);
+    if (display)
+        benchmark::RegisterBenchmark("fill_combo", fill_combo)
+            ->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
     Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     for (const std::string& f : g_files)
@@ -102,6 +126,9 @@ int main(int argc, char** argv)
         std::printf("growth %zu/%zu: %.2f (linear: %.0f)\n", g_lines[1], g_lines[0],
                     s["load_table/1"] / s["load_table/0"], double(g_lines[1]) / double(g_lines[0]));
     }
+    if (s.count("fill_combo/0") && s.count("fill_combo/1"))
+        std::printf("combo growth %zu/%zu: %.2f (linear: %.0f)\n", g_lines[1], g_lines[0],
+                    s["fill_combo/1"] / s["fill_combo/0"], double(g_lines[1]) / double(g_lines[0]));
     benchmark::Shutdown();
     return 0;
 }

@@ -86,6 +86,18 @@ void set_time_refused(bool refused)
         g_variant_new("(sssss)", "org.freedesktop.timedate1", "SetTime", "xbb", "", code));
 }
 
+// Replaces the stand-in's SetTimezone: refusing it, or setting the property
+// again as the template does.
+void set_timezone_refused(bool refused)
+{
+    const char* code = refused ? "raise dbus.exceptions.DBusException('The service went away', "
+                                 "name='org.freedesktop.DBus.Error.NoReply')"
+                               : "self.Set('org.freedesktop.timedate1', 'Timezone', args[0])";
+    g_autoptr(GVariant) reply = timedate().mock_call(
+        "AddMethod",
+        g_variant_new("(sssss)", "org.freedesktop.timedate1", "SetTimezone", "sb", "", code));
+}
+
 // ---- the page ---------------------------------------------------------------------------
 
 std::string entry_text(const char* id)
@@ -252,6 +264,29 @@ TEST_F(DatetimePage, StartShowsClockCalendarAndZoneWithoutSendingAnything)
     EXPECT_EQ(count_calls("SetNTP"), 0u);
 }
 
+// Counts the menu items put into menus: a combo that pops up as a menu makes
+// one per row, in quadratic time.
+gboolean count_menu_insert(GSignalInvocationHint*, guint, const GValue* values, gpointer data)
+{
+    GObject* shell = G_OBJECT(g_value_get_object(&values[0]));
+    GtkWidget* attached = GTK_IS_MENU(shell) ? gtk_menu_get_attach_widget(GTK_MENU(shell)) : nullptr;
+    if (attached && (attached == widget("time_zone_combobox") || attached == widget("td_combo_year")))
+        (*static_cast<int*>(data))++;
+    return TRUE;
+}
+
+TEST_F(DatetimePage, LongCombosAreFilledWithoutAMenuItemPerRow)
+{
+    g_type_class_ref(GTK_TYPE_MENU_SHELL);
+    int inserted = 0;
+    gulong hook = g_signal_add_emission_hook(g_signal_lookup("insert", GTK_TYPE_MENU_SHELL), 0,
+                                             count_menu_insert, &inserted, nullptr);
+    start();
+    g_signal_remove_emission_hook(g_signal_lookup("insert", GTK_TYPE_MENU_SHELL), hook);
+    EXPECT_GT(zone_rows(), 200);
+    EXPECT_EQ(inserted, 0);
+}
+
 // ---- setting the time -----------------------------------------------------------------------
 
 struct ClampCase {
@@ -395,6 +430,28 @@ TEST_F(DatetimePage, RefusedSetTimeIsReportedAsFailure)
     g_autofree char* secondary = nullptr;
     g_object_get(dialog, "secondary-text", &secondary, nullptr);
     EXPECT_STREQ(secondary, "Authorization denied");
+}
+
+TEST_F(DatetimePage, RefusedTimeZoneIsToldAndTheStoredZoneShown)
+{
+    set_timezone_refused(true);
+    start();
+    ASSERT_EQ(active_zone_text(), "Asia/Shanghai");
+    int row = 0;
+    while (zone_row_text(row) == "Asia/Shanghai")
+        row++;
+    std::string chosen = zone_row_text(row);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(widget("time_zone_combobox")), row);
+    bool told = wait_until([] { return !message_dialogs("The time zone could not be set!").empty(); });
+    set_timezone_refused(false);
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(warned("Could not set 'timezone' using timedated:"));
+    GtkWidget* dialog = message_dialogs("The time zone could not be set!").front();
+    g_autofree char* secondary = nullptr;
+    g_object_get(dialog, "secondary-text", &secondary, nullptr);
+    EXPECT_STREQ(secondary, "The service went away");
+    EXPECT_EQ(active_zone_text(), "Asia/Shanghai") << "chosen: " << chosen;
+    EXPECT_EQ(count_calls("SetTimezone"), 1u);
 }
 
 TEST_F(DatetimePage, RefusedSetTimeWithoutEditionFlagIsOnlyLogged)
