@@ -104,10 +104,10 @@ static void setup(GvcBalanceBar* bar) {
         bool centre;
     };
     static const Type types[] = {
-        {-1.0, 1.0, 0.5, 0.5, N_("_Balance(_B):"), N_("Left"), N_("Right"), true},
-        {-1.0, 1.0, 0.5, 0.5, N_("_Fade(_F):"), N_("Rear"), N_("Front"), true},
+        {-1.0, 1.0, 0.5, 0.5, N_("_Balance(_B):"), NC_("balance", "Left"), NC_("balance", "Right"), true},
+        {-1.0, 1.0, 0.5, 0.5, N_("_Fade(_F):"), NC_("balance", "Rear"), NC_("balance", "Front"), true},
         {0.0, (double)PA_VOLUME_NORM, PA_VOLUME_NORM / 100.0, PA_VOLUME_NORM / 10.0,
-         N_("_Subwoofer(_S):"), N_("Minimum"), N_("Maximum"), false},
+         N_("_Subwoofer(_S):"), NC_("balance", "Minimum"), NC_("balance", "Maximum"), false},
     };
     const Type& t = types[CLAMP(bar->balance_type, 0, 2)];
 
@@ -134,8 +134,8 @@ static void setup(GvcBalanceBar* bar) {
     gtk_box_pack_start(GTK_BOX(bar->scale_box), bar->scale, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(bar->scale_box), bar->end_box, FALSE, FALSE, 0);
 
-    g_autofree char* low = g_strdup_printf("<small>%s</small>", _(t.low_mark));
-    g_autofree char* high = g_strdup_printf("<small>%s</small>", _(t.high_mark));
+    g_autofree char* low = g_strdup_printf("<small>%s</small>", g_dpgettext2(nullptr, "balance", t.low_mark));
+    g_autofree char* high = g_strdup_printf("<small>%s</small>", g_dpgettext2(nullptr, "balance", t.high_mark));
     gtk_scale_add_mark(GTK_SCALE(bar->scale), t.lower, GTK_POS_BOTTOM, low);
     if (t.centre)
         gtk_scale_add_mark(GTK_SCALE(bar->scale), t.lower + (t.upper - t.lower) * 0.5,

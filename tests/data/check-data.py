@@ -146,7 +146,9 @@ def check_catalogue(srcroot, po):
                             "--keyword=_", "--keyword=N_", "--keyword=C_:1c,2",
                             "--keyword=NC_:1c,2", "--keyword=g_dcgettext:2",
                             "--keyword=g_dngettext:2,3", "--keyword=g_dpgettext2:2c,3",
-                            "--directory", directory, "--output", pot] + group, check=True)
+                            "--directory", directory, "--output", pot] + group, check=True,
+                           # po/its: rules for the shortcut definition files
+                           env=dict(os.environ, GETTEXTDATADIRS=os.path.join(srcroot, "po")))
             if os.path.exists(pot):
                 sources.update(read_catalogue(pot))
     translations = read_catalogue(po)

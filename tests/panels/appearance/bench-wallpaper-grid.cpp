@@ -20,6 +20,7 @@
 #include "panels/appearance/appearance.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ double fill_grid(int count)
     auto start = clock_type::now();
     add_appearance_app(builder);
     wp_load_stuffs(data);
-    tcc::test::spin_until(grid_laid_out, 600000);
+    tcc::test::poll_until(grid_laid_out, 600);
     double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
     if (gtk_tree_model_iter_n_children(data->wp_model, nullptr) != count)
         g_printerr("grid has %d rows, wanted %d\n",
