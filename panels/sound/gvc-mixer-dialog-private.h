@@ -22,6 +22,8 @@ typedef struct {
     GtkWidget* subwoofer_bar;
     GtkWidget* effects_page;
     GtkWidget* hardware_page;
+    GtkWidget* card_list;
+    GtkWidget* profile_chooser;
 } GvcMixerDialogParts;
 
 void gvc_mixer_dialog_get_parts(GvcMixerDialog* dialog, GvcMixerDialogParts* parts);

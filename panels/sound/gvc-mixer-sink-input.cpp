@@ -75,8 +75,8 @@ guint gvc_mixer_sink_input_get_sink_index(GvcMixerSinkInput* input) {
 
 void gvc_mixer_sink_input_set_sink_index(GvcMixerSinkInput* input, guint sink_index) {
     g_return_if_fail(GVC_IS_MIXER_SINK_INPUT(input));
-    if (input->sink_index == sink_index)
-        return;
+    // notified with every report, also an unchanged one: a chooser that shows
+    // a move still on its way goes back to where the stream really plays
     input->sink_index = sink_index;
     g_object_notify_by_pspec(G_OBJECT(input), props[PROP_SINK_INDEX]);
 }

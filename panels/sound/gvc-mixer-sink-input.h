@@ -3,7 +3,7 @@
 #include "panels/sound/gvc-mixer-stream.h"
 
 // An application that plays sound (a sink input), with the output device it
-// plays on ("sink-index", notified when the server moves it).
+// plays on ("sink-index", notified with every report of the stream).
 
 G_BEGIN_DECLS
 

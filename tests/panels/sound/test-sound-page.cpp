@@ -1,6 +1,7 @@
 // The sound page in the headless session, through the real main window from
 // the installed shell.ui, against the session's real PulseAudio.
 
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 
 #include "panels/sound/gvc-balance-bar.h"
 #include "panels/sound/gvc-channel-bar.h"
+#include "panels/sound/gvc-combo-box.h"
+#include "panels/sound/gvc-speaker-test.h"
 #include "panels/sound/gvc-level-bar.h"
 #include "panels/sound/gvc-mixer-dialog-private.h"
 #include "panels/sound/gvc-mixer-sink-input.h"
@@ -357,6 +360,168 @@ TEST_F(SoundPage, RebuildsFromTheNewServerAfterARestart) {
     EXPECT_EQ(gvc_mixer_dialog_get_application_count(page()), 0u);
     Process after("exec pacat -p --client-name=TccAfter </dev/zero");
     ASSERT_TRUE(wait_until([&] { return bar_of("TccAfter") != nullptr; }));
+}
+
+// -- hardware tab: a headset on the BlueZ stand-in (tarvo-session --bluez) ---------
+
+namespace {
+
+std::string headset(const char* command) {
+    bool ok = false;
+    std::string out =
+        run({sound_test::source_root() + "/tests/harness/bluez-headset", command}, &ok);
+    EXPECT_TRUE(ok) << "bluez-headset " << command;
+    return out;
+}
+
+std::string card_rows(GtkWidget* list) {
+    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(list));
+    GtkTreeIter iter;
+    std::string out;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok;
+         ok = gtk_tree_model_iter_next(model, &iter)) {
+        g_autofree char* name = nullptr;
+        g_autofree char* status = nullptr;
+        g_autofree char* profile = nullptr;
+        gboolean sensitive;
+        gtk_tree_model_get(model, &iter, 2, &name, 3, &status, 4, &profile, 6, &sensitive, -1);
+        out += std::string(name ? name : "") + "|" + (status ? status : "") + "|" +
+               (profile ? profile : "") + (sensitive ? "" : "|grey") + ";";
+    }
+    return out;
+}
+
+// Peak of each channel of 16-bit stereo recorded from a monitor.
+std::pair<int, int> channel_peaks(const std::string& path) {
+    g_autofree char* data = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path.c_str(), &data, &length, nullptr))
+        return {0, 0};
+    int left = 0, right = 0;
+    auto* s = reinterpret_cast<const gint16*>(data);
+    for (gsize i = 0; i + 1 < length / 2; i += 2) {
+        left = std::max(left, std::abs((int)s[i]));
+        right = std::max(right, std::abs((int)s[i + 1]));
+    }
+    return {left, right};
+}
+
+}  // namespace
+
+class Hardware : public SoundPage {
+protected:
+    void SetUp() override {
+        headset("add");
+        ASSERT_TRUE(wait_until([] {
+            return run({"pactl", "list", "short", "cards"}).find("bluez_card") != std::string::npos;
+        }, 20));
+        start_page();
+        ASSERT_TRUE(wait_until([&] { return rows(parts.card_list) == 1; }));
+    }
+    void TearDown() override {
+        run({sound_test::source_root() + "/tests/harness/bluez-headset", "remove"});
+        wait_until([] {
+            return run({"pactl", "list", "short", "cards"}).find("bluez_card") == std::string::npos;
+        });
+        SoundPage::TearDown();
+    }
+    GtkWidget* chooser() {
+        parts_now();
+        return parts.profile_chooser;
+    }
+    GtkWidget* test_button() { return gvc_combo_box_get_button(GVC_COMBO_BOX(chooser())); }
+};
+
+TEST_F(Hardware, FirstCardSelectedAtOnceWithItsChooser) {
+    EXPECT_EQ(card_rows(parts.card_list), "Tarvo Headset|1 Output|a2dp_sink;");
+    ASSERT_NE(chooser(), nullptr);
+    GtkWidget* combo = gvc_combo_box_get_combo(GVC_COMBO_BOX(chooser()));
+    GtkTreeIter active;
+    ASSERT_TRUE(gtk_combo_box_get_active_iter(GTK_COMBO_BOX(combo), &active));
+    g_autofree char* profile = nullptr;
+    gtk_tree_model_get(gtk_combo_box_get_model(GTK_COMBO_BOX(combo)), &active, 0, &profile, -1);
+    EXPECT_STREQ(profile, "a2dp_sink");
+    EXPECT_STREQ(accessible_name(combo), "Profiles:");
+    EXPECT_TRUE(gtk_widget_get_visible(test_button()));
+    EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(test_button())), "Test Speakers");
+}
+
+TEST_F(Hardware, ProfileChosenReachesTheServerAndTheRowFollows) {
+    GtkWidget* combo = gvc_combo_box_get_combo(GVC_COMBO_BOX(chooser()));
+    gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 0);  // "off" sorts first
+    ASSERT_TRUE(wait_until([] {
+        return run({"pactl", "list", "cards"}).find("Active Profile: off") != std::string::npos;
+    }));
+    ASSERT_TRUE(wait_until([&] { return card_rows(parts.card_list) == "Tarvo Headset|Disabled|off|grey;"; }));
+    EXPECT_FALSE(gtk_widget_get_visible(test_button()));
+    run({"pactl", "set-card-profile", "bluez_card.11_22_33_44_55_66", "a2dp_sink"});
+    ASSERT_TRUE(wait_until([&] { return card_rows(parts.card_list) == "Tarvo Headset|1 Output|a2dp_sink;"; }));
+    EXPECT_TRUE(gtk_widget_get_visible(test_button()));
+}
+
+TEST_F(Hardware, RemovedCardTakesItsRowAndChooser) {
+    headset("remove");
+    ASSERT_TRUE(wait_until([&] { return rows(parts.card_list) == 0; }));
+    EXPECT_EQ(chooser(), nullptr);
+}
+
+TEST_F(Hardware, SpeakerTestPlaysEachSideOnItsOwnChannel) {
+    ASSERT_TRUE(wait_until([&] {
+        g_autoptr(GSList) sinks = gvc_mixer_control_get_sinks(control());
+        for (GSList* l = sinks; l; l = l->next)
+            if (g_str_has_prefix(gvc_mixer_stream_get_name(GVC_MIXER_STREAM(l->data)), "bluez_sink"))
+                return true;
+        return false;
+    }));
+    gtk_button_clicked(GTK_BUTTON(test_button()));
+    auto* window = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(page()), "speaker-test"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(window)), "Speaker Testing for Tarvo Headset");
+    EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(window)));
+    GvcSpeakerTest* test = nullptr;
+    g_autoptr(GList) children =
+        gtk_container_get_children(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(window))));
+    for (GList* l = children; l; l = l->next)
+        if (GVC_IS_SPEAKER_TEST(l->data))
+            test = GVC_SPEAKER_TEST(l->data);
+    ASSERT_NE(test, nullptr);
+    EXPECT_STREQ(gvc_speaker_test_get_device(test), "bluez_sink.11_22_33_44_55_66.a2dp_sink");
+    for (auto [position, shown] : std::vector<std::pair<pa_channel_position_t, bool>>{
+             {PA_CHANNEL_POSITION_FRONT_LEFT, true}, {PA_CHANNEL_POSITION_FRONT_RIGHT, true},
+             {PA_CHANNEL_POSITION_FRONT_CENTER, false}, {PA_CHANNEL_POSITION_MONO, false},
+             {PA_CHANNEL_POSITION_LFE, false}, {PA_CHANNEL_POSITION_REAR_LEFT, false}})
+        EXPECT_EQ(gtk_widget_get_visible(gvc_speaker_test_get_control(test, position)), shown)
+            << pa_channel_position_to_string(position);
+
+    for (auto [position, left_loud] : std::vector<std::pair<pa_channel_position_t, bool>>{
+             {PA_CHANNEL_POSITION_FRONT_LEFT, true}, {PA_CHANNEL_POSITION_FRONT_RIGHT, false}}) {
+        g_autofree char* dir = g_dir_make_tmp("tcc-speaker-XXXXXX", nullptr);
+        std::string file = std::string(dir) + "/rec.raw";
+        Process rec("exec parec -d bluez_sink.11_22_33_44_55_66.a2dp_sink.monitor --format=s16le "
+                    "--channels=2 --rate=44100 --raw > " + file);
+        wait_until([] { return false; }, 0.5);
+        GtkWidget* button = gvc_speaker_test_get_button(gvc_speaker_test_get_control(test, position));
+        gtk_button_clicked(GTK_BUTTON(button));
+        EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(button)), "Stop");
+        // the sound ends by itself and the control returns to "Test"
+        ASSERT_TRUE(wait_until([&] { return g_strcmp0(gtk_button_get_label(GTK_BUTTON(button)), "Test") == 0; }, 15));
+        wait_until([] { return false; }, 0.3);
+        rec.stop();
+        auto [left, right] = channel_peaks(file);
+        int loud = left_loud ? left : right, quiet = left_loud ? right : left;
+        EXPECT_GT(loud, 1000) << pa_channel_position_to_string(position);
+        EXPECT_LT(quiet, 50) << pa_channel_position_to_string(position);
+        g_unlink(file.c_str());
+        g_rmdir(dir);
+    }
+    // "Stop" silences at once and returns the control to "Test"
+    GtkWidget* button = gvc_speaker_test_get_button(gvc_speaker_test_get_control(test, PA_CHANNEL_POSITION_FRONT_LEFT));
+    gtk_button_clicked(GTK_BUTTON(button));
+    gtk_button_clicked(GTK_BUTTON(button));
+    EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(button)), "Test");
+    wait_until([] { return false; }, 0.5);
+    EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(button)), "Test");
+    gtk_widget_destroy(window);
 }
 
 int main(int argc, char** argv) {
