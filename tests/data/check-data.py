@@ -90,7 +90,7 @@ def read_catalogue(path):
     entries = {}
     for block in text.split("\n\n"):
         fuzzy = any(line.startswith("#,") and "fuzzy" in line for line in block.splitlines())
-        fields = dict(re.findall(r'^(msgctxt|msgid|msgstr) "(.*)"$', block, re.M))
+        fields = dict(re.findall(r'^(msgctxt|msgid|msgstr)(?:\[0\])? "(.*)"$', block, re.M))
         if "msgid" not in fields or block.lstrip().startswith("#~"):
             continue
         key = (fields.get("msgctxt"), fields["msgid"])
