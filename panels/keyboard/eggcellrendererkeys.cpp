@@ -159,8 +159,10 @@ static GtkCellEditable* egg_cell_renderer_keys_start_editing(
     if (gdk_seat_grab(seat, window,
                       GdkSeatCapabilities(GDK_SEAT_CAPABILITY_KEYBOARD |
                                           GDK_SEAT_CAPABILITY_POINTER),
-                      FALSE, nullptr, event, nullptr, nullptr) != GDK_GRAB_SUCCESS)
+                      FALSE, nullptr, event, nullptr, nullptr) != GDK_GRAB_SUCCESS) {
+        g_debug("Keyboard and pointer grab refused: no capture");
         return nullptr;
+    }
 
     keys->grab_widget = widget;
     keys->key_handler =

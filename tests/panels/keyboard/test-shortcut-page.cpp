@@ -415,12 +415,14 @@ protected:
     // Click, wait for the capture to hold the grab, press the keys.
     void capture(const std::string& what, const std::string& keys)
     {
-        if (g_getenv("TARVO_TEST_TRACE"))
-            g_printerr("%.3f capture %s %s\n", g_get_monotonic_time() / 1e6, what.c_str(), keys.c_str());
-        click_accel(what);
-        if (g_getenv("TARVO_TEST_TRACE"))
-            g_printerr("%.3f clicked\n", g_get_monotonic_time() / 1e6);
-        ASSERT_TRUE(wait_until([&] { return capturing(); })) << "no capture on " << what;
+        // The window manager may hold the pointer for a moment while it
+        // passes a click on (a grab then fails and the cell is not edited,
+        // as with any refused grab): click again.
+        for (int attempt = 0; attempt < 3 && !capturing(); attempt++) {
+            click_accel(what);
+            tcc::test::poll_until([&] { return capturing(); }, 3);
+        }
+        ASSERT_TRUE(capturing()) << "no capture on " << what;
         ASSERT_TRUE(block_accels);
         xdotool({"key", keys});
     }
