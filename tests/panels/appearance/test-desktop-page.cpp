@@ -671,6 +671,37 @@ TEST_F(DesktopPage, PageNeverShownWritesNoList)
     EXPECT_EQ(read_file(user_list()), "user list of an earlier run");
 }
 
+// A user list that the page could not read: its entries would be lost if
+// the page wrote the one or two it made up over it.
+TEST_F(DesktopPage, UnreadableUserListSurvivesAQuit)
+{
+    std::string broken = list_document(list_entry(picture("a.png")) + list_entry(picture("b.png")));
+    broken.resize(broken.size() / 2);
+    write_file(user_list(), broken);
+    start_page();
+    destory_appearance_app();
+    EXPECT_EQ(read_file(user_list()), broken);
+    EXPECT_FALSE(g_file_test((user_list() + ".bak").c_str(), G_FILE_TEST_EXISTS));
+}
+
+TEST_F(DesktopPage, UnreadableUserListIsKeptAsACopyWhenTheUserChangesTheList)
+{
+    std::string broken = list_document(list_entry(picture("a.png"))) + "<wallpaper>";
+    write_file(user_list(), broken);
+    start_page();
+    GSList* added = g_slist_append(nullptr, g_strdup(picture("b.png").c_str()));
+    wp_add_images(data, added);
+    g_slist_free_full(added, g_free);
+    destory_appearance_app();
+    EXPECT_EQ(read_file(user_list() + ".bak"), broken);
+    static const char* const c_only[] = {"C", nullptr};
+    tcc::wp::ReadStatus status;
+    auto entries = tcc::wp::read_list_file(user_list(), c_only, &status);
+    EXPECT_EQ(status, tcc::wp::ReadStatus::Read);
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                            [](const auto& e) { return e.filename == picture("b.png"); }));
+}
+
 TEST(AppearancePanel, MissingWidgetsAndAnEmptyBuilderDoNotCrash)
 {
     g_autoptr(GtkBuilder) empty = gtk_builder_new();

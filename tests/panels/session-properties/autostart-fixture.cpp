@@ -1,5 +1,8 @@
 #include "autostart-fixture.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
@@ -136,6 +139,24 @@ std::map<std::string, std::string> desktop_keys(const std::string& path)
         result[keys[i]] = value ? value : "";
     }
     return result;
+}
+
+FileSizeLimit::FileSizeLimit()
+{
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    old_limit_ = limit.rlim_cur;
+    limit.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    struct rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(old_limit_);
+    setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 }  // namespace tcc::test

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "panels/session-properties/gsp-app-manager.h"
+#include "tests/bench/median-reporter.h"
 
 namespace {
 
@@ -105,19 +106,7 @@ BENCHMARK(BM_Scan)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(
 BENCHMARK(BM_KeyFile)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(0.3)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
-                run.aggregate_name == "median")
-                times[run.run_name.function_name + "/" + run.run_name.args] =
-                    run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+using RatioReporter = tcc::bench::MedianReporter;
 
 void remove_tree(const std::string& dir)
 {
