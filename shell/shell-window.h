@@ -67,7 +67,8 @@ void init_mainwindow_without_pages(void);
 // between the two when asked to.
 void open_page_entry(PageEntry* entry, bool run_sec_hide);
 
-// Every page entry in the order of the page table (the network page has none).
+// The page entry of that name ("data_time", ...); nullptr for a name that has
+// none (the network page has no entry).
 PageEntry* page_entry_by_name(const char* name);
 
 }  // namespace tcc

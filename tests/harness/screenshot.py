@@ -10,7 +10,8 @@ application named --app, default "tarvo-control-center"), waits through
 AT-SPI until its main window shows, and writes DIR/00-home.png. Then, for
 each page in order, it presses the control whose accessible name is given
 (through its AT-SPI action, or a pointer click at its centre when it has no
-action), waits until the screen stops changing and writes DIR/NN-PAGE.png.
+action), waits until the window's title has changed and the window has
+redrawn and stopped changing, and writes DIR/NN-PAGE.png.
 A control that cannot be found or pressed is logged and skipped. DIR/index.txt
 lists every step with its result; DIR/controls.txt the role and accessible
 name of every showing control with an action on the first screen.
@@ -129,18 +130,42 @@ class Screen:
             x, y, w, h = 0, 0, rw, rh
         return Gdk.pixbuf_get_from_window(self.root, x, y, w, h)
 
-    def settle(self, area, timeout=3.0):
-        '''Wait until two grabs in a row are equal; return the last grab.'''
+    def settle(self, area, timeout=3.0, changed_from=None):
+        '''Wait until the area differs from the grab `changed_from` (when
+        given: the window has redrawn) and then until two grabs in a row are
+        equal; return the last grab.'''
+        if changed_from is not None:
+            wait_for(lambda: not same(self.grab(area), changed_from), timeout)
         last = self.grab(area)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             time.sleep(0.05)
             now = self.grab(area)
-            if now is not None and last is not None and \
-                    now.get_pixels() == last.get_pixels():
+            if same(now, last):
                 return now
             last = now
         return last
+
+
+def same(a, b):
+    return a is not None and b is not None and a.get_pixels() == b.get_pixels()
+
+
+def wait_for(condition, timeout):
+    '''Poll until condition() holds; whether it did within `timeout` s.'''
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.02)
+    return True
+
+
+def name_of(acc):
+    try:
+        return acc.name
+    except Exception:   # noqa: BLE001 - object went away
+        return None
 
 
 def press(app, name):
@@ -232,9 +257,9 @@ def main(argv):
         def area():
             return None if opts.full_screen else extents(window)
 
-        def shoot(number, page):
+        def shoot(number, page, before=None):
             path = os.path.join(opts.out, f'{number:02d}-{re.sub(r"[^A-Za-z0-9_.-]", "_", page)}.png')
-            pix = screen.settle(area())
+            pix = screen.settle(area(), changed_from=before)
             if pix is None or not pix.savev(path, 'png', [], []):
                 log(f'{page}: could not write {path}')
                 return None
@@ -246,6 +271,10 @@ def main(argv):
         if first is None:
             return 1
         for number, (page, name) in enumerate(pages, start=1):
+            # What the window shows and is called before the press: the page
+            # is captured once its title has changed and it has redrawn.
+            title = name_of(window)
+            before = screen.grab(area())
             try:
                 how = press(app, name)
             except Exception as e:   # noqa: BLE001 - keep going with the next page
@@ -255,7 +284,9 @@ def main(argv):
                 log(f'{page}: no showing control named "{name}"; skipped')
                 index.append(f'{page}\t{name}\tnot found\t-')
                 continue
-            path = shoot(number, page)
+            if not wait_for(lambda: name_of(window) != title, 5.0):
+                log(f'{page}: the title stayed "{title}"')
+            path = shoot(number, page, before)
             log(f'{page}: pressed "{name}" ({how}) -> {path}')
             index.append(f'{page}\t{name}\t{how}\t{path or "-"}')
     finally:

@@ -141,8 +141,8 @@ def setUpModule():
 
 
 def tearDownModule():
-    tooltest.umount('/run')
-    tooltest.umount('/etc/shadow')
+    tooltest.umount_at_end('/run')
+    tooltest.umount_at_end('/etc/shadow')
     scratch.close()
 
 
@@ -327,9 +327,13 @@ class UnreadableShadowTest(VerifierTest):
         try:
             status, out, err, _ = root_verifier.run('alice', 'alice pw \u00fc')
         finally:
-            tooltest.umount('/etc')
+            # Lazily: nothing that still holds /etc can keep the fixture hidden.
+            tooltest.umount('/etc', lazy=True)
         self.assertEqual((status, out, err),
                          (0, '', '/etc/shadow fail to read\n: No such file or directory\n'))
+        # The fixture is back for the tests after this one.
+        self.assertTrue(tooltest.is_mount_point('/etc/shadow'), tooltest.mount_points())
+        self.assertEqual(root_verifier.run('bob', 'bob-pw')[:3], (0, 'Success', ''))
 
 
 @tooltest.needs_whole_root

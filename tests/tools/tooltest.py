@@ -13,6 +13,7 @@ only that user is mapped (to root); what needs other users is skipped.
 """
 
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -76,8 +77,36 @@ def mount(*args):
     subprocess.run(['mount'] + list(args), check=True)
 
 
-def umount(path):
-    subprocess.run(['umount', path], check=True)
+def mount_points():
+    """The mount points of this namespace, from /proc/self/mountinfo."""
+    points = []
+    with open('/proc/self/mountinfo', encoding='utf-8') as f:
+        for line in f:
+            field = line.split()[4]
+            # Blanks and backslashes come as octal escapes (\040).
+            points.append(re.sub(r'\\([0-7]{3})', lambda m: chr(int(m.group(1), 8)), field))
+    return points
+
+
+def is_mount_point(path):
+    return os.path.abspath(path) in mount_points()
+
+
+def umount(path, lazy=False):
+    """Unmounts the topmost mount at PATH; lazily (detached at once, freed
+    when no longer busy) when asked."""
+    subprocess.run(['umount'] + (['--lazy'] if lazy else []) + [path], check=True)
+
+
+def umount_at_end(path):
+    """Teardown: unmounts PATH if it still is a mount point.  The namespace
+    ends with this process anyway; a mount that is already gone is reported,
+    not failed, since the test that lost it has failed itself."""
+    if is_mount_point(path):
+        umount(path, lazy=True)
+    else:
+        print('note: %s is no longer mounted at the end; mounts here:\n  %s'
+              % (path, '\n  '.join(mount_points())), file=sys.stderr)
 
 
 class Scratch:

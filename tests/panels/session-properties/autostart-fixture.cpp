@@ -6,7 +6,7 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include "support/log-capture.h"
 
 namespace tcc::test {
 
@@ -17,21 +17,6 @@ AutostartDirs& dir_storage()
 {
     static AutostartDirs d;
     return d;
-}
-
-std::vector<std::string>& warning_storage()
-{
-    static std::vector<std::string> w;
-    return w;
-}
-
-GLogWriterOutput writer(GLogLevelFlags level, const GLogField* fields, gsize n, gpointer)
-{
-    if (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL))
-        for (gsize i = 0; i < n; i++)
-            if (g_strcmp0(fields[i].key, "MESSAGE") == 0)
-                warning_storage().emplace_back(static_cast<const char*>(fields[i].value));
-    return g_log_writer_default(level, fields, n, nullptr);
 }
 
 void make_dir(const std::string& dir)
@@ -89,7 +74,7 @@ const AutostartDirs& setup_environment(const char* name)
     for (const auto& d : {dir_storage().user, dir_storage().etc_xdg, dir_storage().second, dir_storage().fourth,
                           dir_storage().scratch})
         make_dir(d);
-    g_log_set_writer_func(writer, nullptr, nullptr);
+    install_log_capture();
     return dir_storage();
 }
 
@@ -154,42 +139,6 @@ std::map<std::string, std::string> desktop_keys(const std::string& path)
         result[keys[i]] = value ? value : "";
     }
     return result;
-}
-
-bool wait_until(const std::function<bool()>& condition, double seconds)
-{
-    gint64 end = g_get_monotonic_time() + gint64(seconds * G_USEC_PER_SEC);
-    // A periodic wake-up, so that the loop re-checks without busy waiting.
-    guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    bool ok = condition();
-    while (!ok && g_get_monotonic_time() < end) {
-        g_main_context_iteration(nullptr, TRUE);
-        ok = condition();
-    }
-    g_source_remove(tick);
-    return ok;
-}
-
-void spin(double seconds)
-{
-    gint64 end = g_get_monotonic_time() + gint64(seconds * G_USEC_PER_SEC);
-    wait_until([end] { return g_get_monotonic_time() >= end; }, seconds + 1);
-}
-
-const std::vector<std::string>& warnings()
-{
-    return warning_storage();
-}
-
-bool warned(const std::string& text)
-{
-    return std::any_of(warning_storage().begin(), warning_storage().end(),
-                       [&](const std::string& w) { return w.find(text) != std::string::npos; });
-}
-
-void clear_log()
-{
-    warning_storage().clear();
 }
 
 FileSizeLimit::FileSizeLimit()

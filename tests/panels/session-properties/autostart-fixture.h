@@ -6,7 +6,6 @@
 // setup_environment() must run before anything asks GLib for them.
 #include <gio/gio.h>
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,7 +23,8 @@ struct AutostartDirs {
 };
 
 // Sets XDG_CONFIG_HOME (kept when the session gave one) and
-// XDG_CONFIG_DIRS, and makes the folders.  Call once, first thing.
+// XDG_CONFIG_DIRS, makes the folders and installs the log capture of
+// tests/support.  Call once, first thing.
 const AutostartDirs& setup_environment(const char* name);
 const AutostartDirs& dirs();
 
@@ -57,17 +57,5 @@ public:
 private:
     unsigned long long old_limit_;
 };
-
-// Runs the main loop until the condition holds or the time is up (a safety
-// net against hanging, not a measurement).  Returns the condition.
-bool wait_until(const std::function<bool()>& condition, double seconds = 10);
-
-// Runs the main loop for the given time.
-void spin(double seconds);
-
-// Warning-level messages logged since the last clear_log().
-const std::vector<std::string>& warnings();
-bool warned(const std::string& text);
-void clear_log();
 
 }  // namespace tcc::test

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "autostart-fixture.h"
+#include "support/log-capture.h"
+#include "support/wait.h"
 #include "panels/session-properties/gsm-app-dialog.h"
 #include "panels/session-properties/gsm-properties-dialog.h"
 #include "panels/session-properties/gsp-app-manager.h"
@@ -261,7 +263,7 @@ public:
         init_mainwindow();
         ASSERT_NE(builder, nullptr);
         add_gsp_app(builder);
-        g_traced_setup = tcc::test::warned("gsm properties dialog");
+        g_traced_setup = tcc::test::logged("gsm properties dialog");
         window = GTK_WIDGET(gtk_builder_get_object(builder, "window1"));
         ASSERT_NE(window, nullptr);
         init_signals();
@@ -571,7 +573,7 @@ TEST_F(PageTest, TheDialogInViewModeShowsItsProperties)
     gtk_widget_destroy(dialog);
 
     EXPECT_EQ(gsm_app_dialog_get_name(nullptr), nullptr);
-    EXPECT_TRUE(tcc::test::warned("GSM_IS_APP_DIALOG (dialog)"));
+    EXPECT_TRUE(tcc::test::logged("GSM_IS_APP_DIALOG (dialog)"));
 }
 
 // --- deleting -----------------------------------------------------------------
@@ -726,11 +728,18 @@ bool row_centre(const char* basename, int* rx, int* ry)
         return false;
     GtkTreePath* path = gtk_tree_model_get_path(page()->tree_filter, &iter);
     gtk_tree_view_scroll_to_cell(page()->treeview, path, nullptr, FALSE, 0, 0);
-    tcc::test::spin(0.2);
-    GdkRectangle area;
-    gtk_tree_view_get_cell_area(page()->treeview, path, gtk_tree_view_get_column(page()->treeview, 1),
-                                &area);
+    // Scrolling happens once the view has laid itself out.
+    GdkRectangle area = {0, 0, 0, 0};
+    bool shown = wait_until([&] {
+        GdkRectangle visible;
+        gtk_tree_view_get_visible_rect(page()->treeview, &visible);
+        gtk_tree_view_get_cell_area(page()->treeview, path,
+                                    gtk_tree_view_get_column(page()->treeview, 1), &area);
+        return area.height > 0 && area.y >= 0 && area.y + area.height <= visible.height;
+    }, 10, std::string(basename) + "'s row in view");
     gtk_tree_path_free(path);
+    if (!shown)
+        return false;
     int wx = 0, wy = 0;
     gtk_tree_view_convert_bin_window_to_widget_coords(page()->treeview, area.x + area.width / 2,
                                                       area.y + area.height / 2, &wx, &wy);
@@ -738,10 +747,16 @@ bool row_centre(const char* basename, int* rx, int* ry)
     return true;
 }
 
-// A real pointer drag through the X server (XTest, by xdotool), while this
-// process's main loop runs.
-void drag(int x1, int y1, int x2, int y2)
+// A real pointer drag from `source` through the X server (XTest, by
+// xdotool), while this process's main loop runs; returns once the source
+// has seen the drag end (the drop, if any, is done by then).
+void drag(GtkWidget* source, int x1, int y1, int x2, int y2)
 {
+    bool ended = false;
+    gulong end_handler = g_signal_connect(source, "drag-end",
+        G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer data) {
+            *static_cast<bool*>(data) = true;
+        }), &ended);
     auto n = [](int v) { return std::to_string(v); };
     std::vector<std::string> args = {
         "xdotool", "mousemove", n(x1), n(y1), "sleep", "0.2", "mousedown", "1", "sleep", "0.1",
@@ -755,17 +770,20 @@ void drag(int x1, int y1, int x2, int y2)
     argv.push_back(nullptr);
     GPid pid = 0;
     g_autoptr(GError) error = nullptr;
-    ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr,
-                              GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
-                              nullptr, &pid, &error))
-        << error->message;
+    if (!g_spawn_async(nullptr, argv.data(), nullptr,
+                       GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
+                       nullptr, &pid, &error)) {
+        g_signal_handler_disconnect(source, end_handler);
+        FAIL() << error->message;
+    }
     bool done = false;
     g_child_watch_add(pid, [](GPid p, gint, gpointer data) {
         *static_cast<bool*>(data) = true;
         g_spawn_close_pid(p);
     }, &done);
-    ASSERT_TRUE(wait_until([&] { return done; }, 30));
-    tcc::test::spin(0.3);  // let the drop finish
+    EXPECT_TRUE(wait_until([&] { return done; }, 30, "xdotool"));
+    EXPECT_TRUE(wait_until([&] { return ended; }, 10, "the end of the drag"));
+    g_signal_handler_disconnect(source, end_handler);
 }
 
 // A small window of its own at the top left corner of the screen.
@@ -809,7 +827,7 @@ TEST_F(PageTest, DroppingDesktopFilesAddsThem)
     int sx, sy, tx, ty;
     widget_centre(source, &sx, &sy);
     widget_centre(GTK_WIDGET(page()->treeview), &tx, &ty);
-    drag(sx, sy, tx, ty);
+    drag(source, sx, sy, tx, ty);
     gtk_widget_destroy(win);
 
     ASSERT_TRUE(wait_until([] { return is_listed("drop-one.desktop") && is_listed("drop-two.desktop"); }));
@@ -841,7 +859,7 @@ TEST_F(PageTest, DraggingARowOffersItsFileButNotToTheListItself)
     int rx, ry, tx, ty;
     ASSERT_TRUE(row_centre("bravo.desktop", &rx, &ry));
     widget_centre(target, &tx, &ty);
-    drag(rx, ry, tx, ty);
+    drag(GTK_WIDGET(page()->treeview), rx, ry, tx, ty);
     ASSERT_TRUE(wait_until([] { return !received.empty(); }));
     g_autofree char* expected =
         g_filename_to_uri(path_in(dirs().user, "bravo.desktop").c_str(), nullptr, nullptr);
@@ -853,7 +871,7 @@ TEST_F(PageTest, DraggingARowOffersItsFileButNotToTheListItself)
     ASSERT_TRUE(row_centre("bravo.desktop", &rx, &ry));
     int lx, ly;
     widget_centre(GTK_WIDGET(page()->treeview), &lx, &ly);
-    drag(rx, ry, lx, ly + 40);
+    drag(GTK_WIDGET(page()->treeview), rx, ry, lx, ly + 40);
     EXPECT_EQ(listed().size(), rows);
     EXPECT_EQ(entry("bravo-1.desktop"), nullptr);
     EXPECT_FALSE(exists(path_in(dirs().user, "bravo-1.desktop")));

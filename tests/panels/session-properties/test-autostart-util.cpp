@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "autostart-fixture.h"
+#include "support/log-capture.h"
+#include "support/wait.h"
 #include "panels/session-properties/autostart-util.h"
 #include "panels/session-properties/gsm-util.h"
 #include "panels/session-properties/gsp-keyfile.h"
@@ -329,8 +331,8 @@ TEST(KeyFile, WriteChecksItsArguments)
     g_autoptr(GKeyFile) keyfile = g_key_file_new();
     EXPECT_FALSE(gsp_key_file_to_file(nullptr, "/tmp/x", nullptr));
     EXPECT_FALSE(gsp_key_file_to_file(keyfile, nullptr, nullptr));
-    EXPECT_TRUE(tcc::test::warned("keyfile != NULL"));
-    EXPECT_TRUE(tcc::test::warned("path != NULL"));
+    EXPECT_TRUE(tcc::test::logged("keyfile != NULL"));
+    EXPECT_TRUE(tcc::test::logged("path != NULL"));
 }
 
 // --- loading desktop files ---------------------------------------------------

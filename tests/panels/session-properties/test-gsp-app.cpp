@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "autostart-fixture.h"
+#include "support/log-capture.h"
+#include "support/wait.h"
 #include "panels/session-properties/gsp-app-manager.h"
 #include "panels/session-properties/gsp-app-private.h"
 #include "panels/session-properties/gsp-app.h"
@@ -333,7 +335,7 @@ TEST_F(AutostartTest, CommandsThatMakeNoEntry)
     fill();
     EXPECT_EQ(gsp_app_create("Q", nullptr, "foo 'bar", nullptr), 0);
     EXPECT_EQ(gsp_app_create("B", nullptr, "  ", nullptr), 0);
-    EXPECT_TRUE(tcc::test::warned("!gsm_util_text_is_blank (exec)"));
+    EXPECT_TRUE(tcc::test::logged("!gsm_util_text_is_blank (exec)"));
     EXPECT_TRUE(basenames().empty());
     EXPECT_EQ(counter_.added, 0);
 }
@@ -636,7 +638,7 @@ TEST_F(AutostartTest, AFailedWriteKeepsTheOldFileAndShowsWhatIsStored)
         ASSERT_NE(made, nullptr);
         ASSERT_TRUE(saved(made));
     }
-    EXPECT_TRUE(tcc::test::warned("Could not save " + keep + " file"));
+    EXPECT_TRUE(tcc::test::logged("Could not save " + keep + " file"));
     EXPECT_EQ(tcc::test::read_file(keep), old_contents);
     // The entry shows the stored state again, and the failures were told.
     EXPECT_EQ(tcc::gsp::app_dirty_keys(app), 0u);
@@ -710,7 +712,7 @@ TEST_F(AutostartTest, AUserEntryWhoseFileCannotBeRemovedStays)
     EXPECT_EQ(find("stuck.desktop"), app);
     EXPECT_FALSE(gsp_app_get_hidden(app));
     ASSERT_EQ(g_failed_saves.size(), 1u);
-    EXPECT_TRUE(tcc::test::warned("Could not delete " + path));
+    EXPECT_TRUE(tcc::test::logged("Could not delete " + path));
     g_unlink((path + "/inside").c_str());
     g_rmdir(path.c_str());
 }
@@ -797,16 +799,16 @@ TEST_F(AutostartTest, BadArgumentsAreReportedAndIgnored)
     EXPECT_EQ(gsp_app_get_xdg_position(nullptr), kNone);
     EXPECT_EQ(gsp_app_get_xdg_system_position(nullptr), kNone);
     EXPECT_FALSE(gsp_app_get_enabled(nullptr));
-    EXPECT_TRUE(tcc::test::warned("GSP_IS_APP (app)"));
+    EXPECT_TRUE(tcc::test::logged("GSP_IS_APP (app)"));
     EXPECT_EQ(gsp_app_manager_get_dir_index(manager_, nullptr), -1);
-    EXPECT_TRUE(tcc::test::warned("dir != NULL"));
+    EXPECT_TRUE(tcc::test::logged("dir != NULL"));
     EXPECT_EQ(gsp_app_manager_find_app_with_basename(manager_, nullptr), nullptr);
-    EXPECT_TRUE(tcc::test::warned("basename != NULL"));
+    EXPECT_TRUE(tcc::test::logged("basename != NULL"));
     EXPECT_EQ(gsp_app_manager_find_local_app_with_name_exec(manager_, "x", nullptr, nullptr),
               nullptr);
-    EXPECT_TRUE(tcc::test::warned("exec != NULL"));
+    EXPECT_TRUE(tcc::test::logged("exec != NULL"));
     EXPECT_EQ(gsp_app_manager_get_apps(nullptr), nullptr);
-    EXPECT_TRUE(tcc::test::warned("GSP_IS_APP_MANAGER (manager)"));
+    EXPECT_TRUE(tcc::test::logged("GSP_IS_APP_MANAGER (manager)"));
 }
 
 }  // namespace
