@@ -464,12 +464,26 @@ TEST_F(PageTest, AddingAListedProgramAgainShowsThatItExists)
     EXPECT_EQ(entry("never.desktop"), nullptr);
 }
 
-TEST_F(PageTest, ChoosingADesktopFileFillsTheDialog)
+// A chosen file is read as a key file: also an entry whose program is not
+// installed or that has no Type fills the dialog.
+struct ChosenFile {
+    const char* label;
+    const char* exec;
+    bool with_type;
+};
+
+class ChooseFileTest : public PageTest, public testing::WithParamInterface<ChosenFile> {};
+
+TEST_P(ChooseFileTest, ChoosingADesktopFileFillsTheDialog)
 {
-    std::string chosen = path_in(dirs().scratch, "chosen.desktop");
-    write_file(chosen, desktop_entry({{"Type", "Application"}, {"Name", "Chosen"},
-                                      {"Comment", "From a file"}, {"Exec", "sh -c chosen"},
-                                      {"Icon", "utilities-terminal"}}));
+    const ChosenFile& c = GetParam();
+    std::string chosen = path_in(dirs().scratch, std::string("chosen-") + c.label + ".desktop");
+    std::vector<std::pair<std::string, std::string>> keys = {
+        {"Name", "Chosen"}, {"Comment", "From a file"}, {"Exec", c.exec},
+        {"Icon", "utilities-terminal"}};
+    if (c.with_type)
+        keys.insert(keys.begin(), {"Type", "Application"});
+    write_file(chosen, desktop_entry(keys));
     auto chooser = [] {
         return find_window([](GtkWidget* w) { return GTK_IS_FILE_CHOOSER_DIALOG(w); });
     };
@@ -502,20 +516,36 @@ TEST_F(PageTest, ChoosingADesktopFileFillsTheDialog)
              const char* name = d ? gsm_app_dialog_get_name(GSM_APP_DIALOG(d)) : nullptr;
              return name && *name ? d : nullptr;
          },
-         [](GtkWidget* d) {
+         [&c](GtkWidget* d) {
              EXPECT_STREQ(gsm_app_dialog_get_name(GSM_APP_DIALOG(d)), "Chosen");
-             EXPECT_STREQ(gsm_app_dialog_get_command(GSM_APP_DIALOG(d)), "sh -c chosen");
+             EXPECT_STREQ(gsm_app_dialog_get_command(GSM_APP_DIALOG(d)), c.exec);
              EXPECT_STREQ(gsm_app_dialog_get_comment(GSM_APP_DIALOG(d)), "From a file");
              gtk_widget_activate(find_named(d, "session_properties_comment_entry"));
          }},
     });
-    ASSERT_TRUE(gsm_app_dialog_run(GSM_APP_DIALOG(dialog), &name, &command, &comment, &icon));
+    // A dialog that never fills is cancelled, so the test fails instead of hanging.
+    guint guard = g_timeout_add_seconds(20, [](gpointer) -> gboolean {
+        if (GtkWidget* d = app_dialog())
+            respond(d, GTK_RESPONSE_CANCEL);
+        return G_SOURCE_CONTINUE;
+    }, nullptr);
+    gboolean accepted =
+        gsm_app_dialog_run(GSM_APP_DIALOG(dialog), &name, &command, &comment, &icon);
+    g_source_remove(guard);
+    ASSERT_TRUE(accepted);
     ASSERT_TRUE(script.finished());
     EXPECT_STREQ(name, "Chosen");
-    EXPECT_STREQ(command, "sh -c chosen");
+    EXPECT_STREQ(command, c.exec);
     EXPECT_STREQ(comment, "From a file");
     EXPECT_STREQ(icon, "utilities-terminal");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ChooseFileTest,
+    testing::Values(ChosenFile{"installed", "sh -c chosen", true},
+                    ChosenFile{"not_installed", "/nonexistent/chosen --now", true},
+                    ChosenFile{"without_type", "sh -c chosen", false}),
+    [](const testing::TestParamInfo<ChosenFile>& info) { return info.param.label; });
 
 TEST_F(PageTest, TheDialogInViewModeShowsItsProperties)
 {
