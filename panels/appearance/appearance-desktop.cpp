@@ -226,9 +226,11 @@ void tell_accounts_service(AppearanceData* d, MateWPItem* item)
         g_warning("Failed to get session bus: %s", error->message);
         return;
     }
-    g_autofree char* filename = g_filename_to_utf8(item->filename, -1, nullptr, nullptr, nullptr);
-    if (!filename)
+    g_autofree char* filename = g_filename_to_utf8(item->filename, -1, nullptr, nullptr, &error);
+    if (!filename) {
+        g_warning("Could not tell the accounts service the background file: %s", error->message);
         return;
+    }
     g_dbus_connection_call(bus, kAccountsName, kAccountsPath, kAccountsIface, "FindUserByName",
                            g_variant_new("(s)", g_get_user_name()), G_VARIANT_TYPE("(o)"),
                            G_DBUS_CALL_FLAGS_NONE, -1, d->cancellable, setBackgroundInDbus,

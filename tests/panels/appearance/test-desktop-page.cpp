@@ -353,6 +353,30 @@ TEST_F(DesktopPage, ChoosingWritesFiveKeysInOneBatchAndTellsTheAccountsService)
     EXPECT_TRUE(gtk_widget_get_sensitive(data->wp_rem_button));
 }
 
+TEST_F(DesktopPage, AFileNameThatIsNotUtf8IsLoggedInsteadOfSentToTheAccountsService)
+{
+    // Latin-1 bytes: no UTF-8 text names this file.
+    std::string odd = picture_dir() + "/caf\xe9.png";
+    ASSERT_TRUE(save_picture(odd, 64, 48, 0x336699ff, "png"));
+    write_file(old_list(), odd + "\n");
+    start_page();
+    GtkTreeIter iter;
+    ASSERT_TRUE(row_of(odd, &iter));
+    std::string user = accounts_user_path();
+    ASSERT_TRUE(spin_until([&] { return accounts_calls(user, "SetBackgroundFile").size() >= 2; }));
+    clear_accounts_calls("/org/freedesktop/Accounts");
+    clear_accounts_calls(user);
+
+    tcc::test::LogCapture log;
+    select(odd);
+    auto warnings = log.warnings();
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
+        return w.starts_with("Could not tell the accounts service the background file: ");
+    })) << testing::PrintToString(warnings);
+    EXPECT_TRUE(accounts_calls("/org/freedesktop/Accounts", "FindUserByName").empty());
+    remove_path(odd);
+}
+
 TEST_F(DesktopPage, ListedColoursAreBlackOnlyWhenMissing)
 {
     start_page();
