@@ -378,6 +378,74 @@ TEST_F(PageTest, TogglingAProgramGreysItsRowAndWritesTheFile)
     EXPECT_EQ(text_column(page()->tree_filter, &iter, STORE_COL_LABEL), "enabled");
 }
 
+// A key press as the keyboard gives it, sent to the widget.
+void press_key(GtkWidget* widget, guint keyval)
+{
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    g_autofree GdkKeymapKey* keys = nullptr;
+    int n = 0;
+    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &n);
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+        GdkEvent* event = gdk_event_new(type);
+        event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+        event->key.keyval = keyval;
+        event->key.hardware_keycode = n > 0 ? guint16(keys[0].keycode) : 0;
+        event->key.time = GDK_CURRENT_TIME;
+        gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+        gtk_widget_event(widget, event);
+        gdk_event_free(event);
+    }
+}
+
+GtkWidget* details_dialog()
+{
+    return find_window([](GtkWidget* w) { return GTK_IS_DIALOG(w) && find_named(w, "pro_size"); });
+}
+
+TEST_F(PageTest, TheEnabledCellTogglesFromAssistiveTechnologyAndTheKeyboard)
+{
+    write_file(path_in(dirs().user, "keys.desktop"),
+               desktop_entry({{"Name", "Keys"}, {"Exec", "keys"}}));
+    GspApp* app = wait_for_entry("keys.desktop");
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(gsp_app_get_enabled(app));
+    GtkTreeIter iter;
+    ASSERT_TRUE(row_for(page()->tree_filter, app, &iter));
+    g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(page()->tree_filter, &iter);
+    int row = gtk_tree_path_get_indices(path)[0];
+
+    // The accessible cell of the Enabled column offers "toggle", and it
+    // toggles: it opens no details dialog.
+    AtkObject* table = gtk_widget_get_accessible(GTK_WIDGET(page()->treeview));
+    ASSERT_TRUE(ATK_IS_TABLE(table));
+    g_autoptr(AtkObject) cell = atk_table_ref_at(ATK_TABLE(table), row, 3);
+    ASSERT_TRUE(ATK_IS_ACTION(cell));
+    ASSERT_STREQ(atk_action_get_name(ATK_ACTION(cell), 0), "toggle");
+    ASSERT_TRUE(atk_action_do_action(ATK_ACTION(cell), 0));
+    ASSERT_TRUE(wait_until([app] { return !gsp_app_get_enabled(app); }, 5));
+    tcc::test::spin(0.3);
+    EXPECT_EQ(details_dialog(), nullptr);
+
+    // Space on the cursor's row toggles it back, in any column.
+    gtk_widget_grab_focus(GTK_WIDGET(page()->treeview));
+    gtk_tree_view_set_cursor(page()->treeview, path, gtk_tree_view_get_column(page()->treeview, 1),
+                             FALSE);
+    press_key(GTK_WIDGET(page()->treeview), GDK_KEY_space);
+    EXPECT_TRUE(gsp_app_get_enabled(app));
+    EXPECT_EQ(details_dialog(), nullptr);
+
+    // Enter opens the details.
+    bool shown = false;
+    DialogScript script({{details_dialog, [&](GtkWidget* w) {
+                              shown = true;
+                              respond(w, GTK_RESPONSE_CANCEL);
+                          }}});
+    press_key(GTK_WIDGET(page()->treeview), GDK_KEY_Return);
+    EXPECT_TRUE(wait_until([&] { return script.finished() && !details_dialog(); }));
+    EXPECT_TRUE(shown);
+    ASSERT_TRUE(wait_until([app] { return !tcc::gsp::app_has_pending_save(app); }));
+}
+
 // --- adding -------------------------------------------------------------------
 
 TEST_F(PageTest, AddingThroughTheDialogChecksTheCommand)
