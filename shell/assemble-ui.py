@@ -5,7 +5,13 @@ A page fragment holds the page's top <object> first; further top-level
 objects (adjustments, list stores, size groups) may follow it and are placed
 at the top level of the interface.
 
-Usage: assemble-ui.py TEMPLATE OUTPUT [PAGE=FRAGMENT]..."""
+Every page of notebook2 becomes a top-level GtkScrolledWindow
+"page_scroll_N" with an empty slot "page_slot_N" in its place in the
+notebook, so that the shell can load a page's objects only when the page is
+needed.  TABLE, a C++ source, lists the objects of each page and the shell's
+own top-level objects for that.
+
+Usage: assemble-ui.py TEMPLATE OUTPUT TABLE [PAGE=FRAGMENT]..."""
 
 import re
 import sys
@@ -20,23 +26,48 @@ PLACEHOLDER = """<object class="GtkBox" id="{id}">
   <property name="orientation">vertical</property>
 </object>"""
 
-WRAPPER = """<child>
-  <object class="GtkScrolledWindow" id="page_scroll_{page}">
-    <property name="visible">True</property>
-    <property name="hscrollbar-policy">automatic</property>
-    <property name="vscrollbar-policy">automatic</property>
-    <child>
+WRAPPER = """<object class="GtkScrolledWindow" id="page_scroll_{page}">
+  <property name="visible">True</property>
+  <property name="hscrollbar-policy">automatic</property>
+  <property name="vscrollbar-policy">automatic</property>
+  <child>
 {body}
-    </child>
+  </child>
+</object>"""
+
+SLOT = """<child>
+  <object class="GtkBox" id="page_slot_{page}">
+    <property name="visible">True</property>
   </object>
 </child>"""
 
 
+def c_list(name, ids):
+    items = "".join(f'"{i}", ' for i in ids)
+    return f"const char* const {name}[] = {{{items}nullptr}};"
+
+
+def write_table(path, shell_ids, page_ids):
+    out = ["// Made by shell/assemble-ui.py with shell.ui: the objects of each page.",
+           '#include "shell/shell-pages.h"', "", "namespace tcc {", "", "namespace {", "",
+           c_list("kShellObjects", shell_ids)]
+    for page, ids in sorted(page_ids.items()):
+        out.append(c_list(f"kPage{page}Objects", ids))
+    out += ["", "const ShellPage kPages[] = {"]
+    out += [f"    {{{page}, kPage{page}Objects}}," for page in sorted(page_ids)]
+    out += ["};", "", "}  // namespace", "",
+            "std::span<const ShellPage> shell_pages()", "{", "    return kPages;", "}", "",
+            "const char* const* shell_objects()", "{", "    return kShellObjects;", "}", "",
+            "}  // namespace tcc", ""]
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(out))
+
+
 def main():
-    template_path, output_path = sys.argv[1], sys.argv[2]
+    template_path, output_path, table_path = sys.argv[1], sys.argv[2], sys.argv[3]
     fragments = {}
-    extras = []
-    for arg in sys.argv[3:]:
+    extras = {}
+    for arg in sys.argv[4:]:
         page, path = arg.split("=", 1)
         with open(path, encoding="utf-8") as f:
             text = f.read()
@@ -55,23 +86,34 @@ def main():
                 sys.exit(f"{path}: property {prop.get('name')} holds an <object>; "
                          "define the object at the top level and name it by id")
         fragments[int(page)] = ET.tostring(objects[0], encoding="unicode").strip()
-        extras.extend(ET.tostring(o, encoding="unicode").strip() for o in objects[1:])
+        extras[int(page)] = objects[1:]
 
     with open(template_path, encoding="utf-8") as f:
         template = f.read()
+    pages = sorted(int(p) for p in re.findall(r"<!-- PAGE (\d+) -->", template))
+    shell_root = ET.fromstring(re.sub(r"<!-- [A-Z -]+\d* -->", "", template).encode("utf-8"))
+    shell_ids = [o.get("id") for o in shell_root if o.tag == "object"]
 
-    def fill(match):
-        page = int(match.group(1))
+    top_level = []
+    page_ids = {}
+    for page in pages:
         body = fragments.get(page)
         if body is None:
             body = PLACEHOLDER.format(id=FIXED_SLOTS.get(page, f"page_{page}_placeholder"))
-        return WRAPPER.format(page=page, body=body)
+        top_level.append(WRAPPER.format(page=page, body=body))
+        page_ids[page] = [f"page_scroll_{page}"]
+        for o in extras.get(page, []):
+            if not o.get("id"):
+                sys.exit(f"page {page}: a top-level object without an id")
+            top_level.append(ET.tostring(o, encoding="unicode").strip())
+            page_ids[page].append(o.get("id"))
 
-    result = re.sub(r"<!-- PAGE (\d+) -->", fill, template)
-    result = result.replace("<!-- TOP-LEVEL OBJECTS -->", "\n".join(extras))
+    result = re.sub(r"<!-- PAGE (\d+) -->", lambda m: SLOT.format(page=m.group(1)), template)
+    result = result.replace("<!-- TOP-LEVEL OBJECTS -->", "\n".join(top_level))
     ET.fromstring(result.encode("utf-8"))
     with open(output_path, "w", encoding="utf-8") as f:
         f.write(result)
+    write_table(table_path, shell_ids, page_ids)
 
 
 if __name__ == "__main__":

@@ -1,36 +1,167 @@
 #include "panel-calls.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "config.h"
+#include "panel-registry.h"
+#include "shell-pages.h"
+#include "shell-window.h"
+
 namespace tcc {
 
-int run_panel_setup(GtkBuilder* b)
+namespace {
+
+enum class SetupState { Waiting, Done };
+
+struct Scheduler {
+    GtkBuilder* builder = nullptr;
+    std::vector<SetupState> state;
+    guint idle_id = 0;
+    gulong draw_id = 0;
+};
+
+Scheduler& scheduler()
 {
-    int display_ok = 0;
-    if (add_time_and_data_app) add_time_and_data_app(b);
-    init_user_accounts();
-    if (add_appearance_app) add_appearance_app(b);
-    if (add_default_app) add_default_app(b);
-    if (add_keyboard_app) add_keyboard_app(b);
-    if (add_mouse_app) add_mouse_app(b);
-    if (add_network_app) add_network_app(b);
-    if (add_gsp_app) add_gsp_app(b);
-    if (add_display_app) display_ok = add_display_app(b) ? 1 : 0;
-    if (add_volume_control_app) add_volume_control_app(b);
-    if (add_tarvo_system_info_app) add_tarvo_system_info_app(b);
-    init_power();
-    return display_ok;
+    static Scheduler s;
+    return s;
 }
 
-void run_panel_teardown(GtkBuilder* b)
+constexpr const char* kDisplayFolder = "display";
+
+GtkWidget* page_child(unsigned page)
 {
-    if (time_data_destory) time_data_destory();
-    users_data_destory();
-    if (default_app_destory) default_app_destory();
-    if (destory_keyboard_app) destory_keyboard_app(b);
-    if (destory_appearance_app) destory_appearance_app();
-    if (destory_mouse_app) destory_mouse_app();
-    if (destory_network_app) destory_network_app();
-    if (destory_tarvo_system_info_app) destory_tarvo_system_info_app();
-    if (gsp_app_flush_pending) gsp_app_flush_pending();
+    if (!notebook2 || !GTK_IS_NOTEBOOK(notebook2))
+        return nullptr;
+    return gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook2), int(page));
+}
+
+void set_up_entry(size_t index)
+{
+    Scheduler& s = scheduler();
+    if (s.state.size() <= index || s.state[index] == SetupState::Done)
+        return;
+    s.state[index] = SetupState::Done;
+    const PanelEntry& entry = panel_registry()[index];
+    attach_page(s.builder, UIDIR "/shell.ui", entry.page);
+    int result = entry.setup(s.builder);
+    if (std::strcmp(entry.folder, kDisplayFolder) == 0)
+        dispalyIsOk = result ? 1 : 0;
+    // The page is shown after its set-up, as the whole window is.
+    if (GtkWidget* child = page_child(entry.page))
+        gtk_widget_show_all(child);
+}
+
+gboolean set_up_next(gpointer)
+{
+    Scheduler& s = scheduler();
+    auto it = std::find(s.state.begin(), s.state.end(), SetupState::Waiting);
+    if (it == s.state.end()) {
+        s.idle_id = 0;
+        return G_SOURCE_REMOVE;
+    }
+    set_up_entry(size_t(it - s.state.begin()));
+    if (std::find(s.state.begin(), s.state.end(), SetupState::Waiting) == s.state.end()) {
+        s.idle_id = 0;
+        return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean on_first_draw(GtkWidget* widget, cairo_t*, gpointer)
+{
+    Scheduler& s = scheduler();
+    if (s.draw_id) {
+        g_signal_handler_disconnect(widget, s.draw_id);
+        s.draw_id = 0;
+    }
+    if (!s.idle_id)
+        s.idle_id = g_idle_add(set_up_next, nullptr);
+    return FALSE;
+}
+
+}  // namespace
+
+int run_panel_setup(GtkBuilder* builder)
+{
+    Scheduler& s = scheduler();
+    s.builder = builder;
+    s.state.assign(panel_registry().size(), SetupState::Waiting);
+    for (size_t i = 0; i < s.state.size(); i++)
+        set_up_entry(i);
+    return dispalyIsOk;
+}
+
+void defer_panel_setup(GtkBuilder* builder)
+{
+    Scheduler& s = scheduler();
+    s.builder = builder;
+    s.state.assign(panel_registry().size(), SetupState::Waiting);
+    // Pages without a panel (the outside tools' slots) are put in now; the
+    // others come with their panel's set-up.
+    for (const ShellPage& page : shell_pages()) {
+        auto registry = panel_registry();
+        bool has_panel = std::any_of(registry.begin(), registry.end(),
+                                     [&](const PanelEntry& e) { return e.page == page.page; });
+        if (!has_panel)
+            attach_page(builder, UIDIR "/shell.ui", page.page);
+    }
+}
+
+void set_up_panels_after_first_frame(GtkWidget* window)
+{
+    Scheduler& s = scheduler();
+    if (!window || g_strcmp0(g_getenv("TARVO_PANELS_ON_DEMAND"), "1") == 0)
+        return;
+    s.draw_id = g_signal_connect_after(window, "draw", G_CALLBACK(on_first_draw), nullptr);
+}
+
+void prepare_panel_page(unsigned page)
+{
+    auto registry = panel_registry();
+    for (size_t i = 0; i < registry.size(); i++)
+        if (registry[i].page == page)
+            set_up_entry(i);
+}
+
+bool display_panel_usable(void)
+{
+    auto registry = panel_registry();
+    for (size_t i = 0; i < registry.size(); i++)
+        if (std::strcmp(registry[i].folder, kDisplayFolder) == 0)
+            set_up_entry(i);
+    return dispalyIsOk != 0;
+}
+
+void run_panel_teardown(GtkBuilder* builder)
+{
+    Scheduler& s = scheduler();
+    if (s.idle_id) {
+        g_source_remove(s.idle_id);
+        s.idle_id = 0;
+    }
+    auto registry = panel_registry();
+    // Without a start-up that went through here (a page set up on its own)
+    // every panel is torn down.
+    if (s.state.empty())
+        s.state.assign(registry.size(), SetupState::Done);
+    std::vector<size_t> order;
+    for (size_t i = 0; i < s.state.size(); i++)
+        if (s.state[i] == SetupState::Done)
+            order.push_back(i);
+    std::vector<size_t> teardowns;
+    std::copy_if(order.begin(), order.end(), std::back_inserter(teardowns),
+                 [&](size_t i) { return registry[i].teardown != nullptr; });
+    std::stable_sort(teardowns.begin(), teardowns.end(), [&](size_t a, size_t b) {
+        return registry[a].teardown_rank < registry[b].teardown_rank;
+    });
+    for (size_t i : teardowns)
+        registry[i].teardown(builder);
+    for (size_t i : order)
+        if (registry[i].quit)
+            registry[i].quit();
+    s.state.clear();
 }
 
 }  // namespace tcc

@@ -2,47 +2,41 @@
 
 #include <gtk/gtk.h>
 
-#include "outside/outside-panels.h"
-
-// Set-up and tear-down functions of the panels.  They are declared weak: the
-// shell calls each one that is linked into the program, in its fixed order.
-
-G_BEGIN_DECLS
-
-#define TCC_WEAK __attribute__((weak))
-
-TCC_WEAK void add_time_and_data_app(GtkBuilder* builder);
-TCC_WEAK void add_appearance_app(GtkBuilder* builder);
-TCC_WEAK void add_default_app(GtkBuilder* builder);
-TCC_WEAK void add_keyboard_app(GtkBuilder* builder);
-TCC_WEAK void add_mouse_app(GtkBuilder* builder);
-TCC_WEAK void add_network_app(GtkBuilder* builder);
-TCC_WEAK void add_gsp_app(GtkBuilder* builder);
-TCC_WEAK int add_display_app(GtkBuilder* builder);
-TCC_WEAK void add_volume_control_app(GtkBuilder* builder);
-TCC_WEAK void add_tarvo_system_info_app(GtkBuilder* builder);
-
-TCC_WEAK void time_data_destory(void);
-TCC_WEAK void default_app_destory(void);
-TCC_WEAK void destory_keyboard_app(GtkBuilder* builder);
-TCC_WEAK void destory_appearance_app(void);
-TCC_WEAK void destory_mouse_app(void);
-TCC_WEAK void destory_network_app(void);
-TCC_WEAK void destory_tarvo_system_info_app(void);
-
-// Pending work of panels that the quit order gives no tear-down (the
-// autostart page's delayed saves) is written through this hook.
-TCC_WEAK void gsp_app_flush_pending(void);
-
-G_END_DECLS
+// The shell's calls into the panels, made from the panel table
+// (panel-registry.h).  Panels are set up after the home page is first
+// drawn, one per idle turn in the fixed order; a page that is opened before
+// its turn is set up at once, before it is shown.  Only panels that were
+// set up are torn down at quit.
 
 namespace tcc {
 
-// Runs the set-up functions in their fixed order; returns the display
-// panel's result (0 when it failed or is not linked in).
+// Sets every panel up now, in the fixed order.  Returns the display
+// panel's result (0 when it failed or is not in the tree).
 int run_panel_setup(GtkBuilder* builder);
 
-// Runs the tear-down functions in the quit order.
+// Marks every panel as waiting for its set-up.  A panel's page is loaded
+// from shell.ui and put into its slot of the panel notebook as the panel is
+// set up, so that pages that are not shown cost nothing before the first
+// frame (the builder holds the window without its pages,
+// init_mainwindow_without_pages()).
+void defer_panel_setup(GtkBuilder* builder);
+
+// Starts setting the waiting panels up, one per idle turn, once the window
+// has drawn its first frame.  With TARVO_PANELS_ON_DEMAND=1 in the
+// environment panels are set up only when their page is opened.
+void set_up_panels_after_first_frame(GtkWidget* window);
+
+// Sets the panel of a page of the panel notebook up now when it is still
+// waiting, and shows its page.
+void prepare_panel_page(unsigned page);
+
+// Whether the display page can be opened: its panel was set up (now, if it
+// was still waiting) and came up.
+bool display_panel_usable(void);
+
+// Runs the tear-down calls of the panels that were set up, in the quit
+// order, then their quit calls.  Without a start-up through
+// run_panel_setup() or defer_panel_setup() it runs every panel's.
 void run_panel_teardown(GtkBuilder* builder);
 
 }  // namespace tcc

@@ -2,72 +2,16 @@
 
 #include <glib/gi18n.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <clocale>
 
 #include "command-line.h"
 #include "config.h"
+#include "edition-flag.h"
 #include "panel-calls.h"
 #include "shell-window.h"
+#include "ui-util.h"
 
 namespace tcc {
-
-namespace {
-
-// Runs the edition's package query in the background; result() waits for it
-// and tells whether it printed anything, as getRunCmdOutput() would.
-class EditionProbe {
-public:
-    EditionProbe()
-    {
-        const char* argv[] = {"/bin/sh", "-c", "dpkg -l | grep tarvo-user-guide | grep 'qeb'", nullptr};
-        g_autoptr(GError) error = nullptr;
-        if (!g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr,
-                                      G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_, nullptr,
-                                      &out_, nullptr, &error))
-            g_debug("Could not run the edition query: %s", error->message);
-    }
-    EditionProbe(const EditionProbe&) = delete;
-    EditionProbe& operator=(const EditionProbe&) = delete;
-    ~EditionProbe() { finish(); }
-
-    int result()
-    {
-        if (out_ < 0)
-            return answer_;
-        char buffer[128];
-        ssize_t n;
-        do
-            n = read(out_, buffer, sizeof buffer);
-        while (n < 0 && errno == EINTR);
-        answer_ = n > 0 ? 1 : 0;
-        finish();
-        return answer_;
-    }
-
-private:
-    void finish()
-    {
-        if (out_ >= 0) {
-            close(out_);
-            out_ = -1;
-        }
-        if (pid_ > 0) {
-            waitpid(pid_, nullptr, 0);
-            g_spawn_close_pid(pid_);
-            pid_ = 0;
-        }
-    }
-
-    GPid pid_ = 0;
-    int out_ = -1;
-    int answer_ = 0;
-};
-
-}  // namespace
 
 bool shell_setup(int* argc, char*** argv, int* status)
 {
@@ -85,13 +29,11 @@ bool shell_setup(int* argc, char*** argv, int* status)
         return false;
     }
 
-    // The edition flag: set when the guide package of the edition with the
-    // system check is installed.  The package query runs while the window
-    // and the panels are built; its answer is needed from the navigation on.
-    EditionProbe edition_probe;
+    // The edition flag decides what the panels and the navigation show, so
+    // it is known before either is built.
+    isPMQ = read_edition_flag() ? 1 : 0;
 
-    init_mainwindow();
-    dispalyIsOk = run_panel_setup(builder);
+    init_mainwindow_without_pages();
 
     if (builder) {
         GObject* object = gtk_builder_get_object(builder, _("window1"));
@@ -104,7 +46,11 @@ bool shell_setup(int* argc, char*** argv, int* status)
     gtk_widget_set_name(window, _("tarvocc"));
     g_signal_connect(window, "key_press_event", G_CALLBACK(dealKeyPress), nullptr);
 
-    isPMQ = edition_probe.result();
+    // The home page is drawn first; the panels are set up after it (a page
+    // opened before its panel's turn is set up as it opens).
+    notebook2 = builder_widget(builder, "notebook2");
+    defer_panel_setup(builder);
+    set_up_panels_after_first_frame(window);
     init_signals();
 
     g_signal_connect(window, "delete_event", G_CALLBACK(on_all_quit), builder);

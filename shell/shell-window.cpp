@@ -13,6 +13,7 @@
 #include "outside/outside-panels.h"
 #include "page-table.h"
 #include "panel-calls.h"
+#include "shell-pages.h"
 #include "ui-util.h"
 
 extern "C" {
@@ -105,6 +106,19 @@ void colour_entry(PageEntry* entry)
         tcc::set_widget_background(entry->viewport, TCC_VP_BLUE);
 }
 
+// The display buttons work only when the display panel came up.
+void show_display_page(GtkWidget* button, PageEntry* entry)
+{
+    if (tcc::display_panel_usable())
+        show_next_page(button, entry);
+}
+
+void switch_display_page(GtkWidget* button, PageEntry* entry)
+{
+    if (tcc::display_panel_usable())
+        switch_page(button, entry);
+}
+
 void on_program_exited(GPid pid, gint, gpointer)
 {
     g_spawn_close_pid(pid);
@@ -113,6 +127,14 @@ void on_program_exited(GPid pid, gint, gpointer)
 }  // namespace
 
 namespace tcc {
+
+void init_mainwindow_without_pages(void)
+{
+    builder = gtk_builder_new();
+    g_autoptr(GError) error = nullptr;
+    if (!load_shell_objects(builder, UIDIR "/shell.ui", &error))
+        g_warning("Could not load user interface file: %s", error->message);
+}
 
 PageEntry* page_entry_by_name(const char* name)
 {
@@ -127,6 +149,7 @@ void open_page_entry(PageEntry* entry, bool run_sec_hide)
 {
     if (!entry)
         return;
+    tcc::prepare_panel_page(entry->page);
     set_notebook_page(notebook1, 1);
     set_notebook_page(notebook2, int(entry->page));
     modify_vp_color();
@@ -149,6 +172,7 @@ void init_mainwindow(void)
     g_autoptr(GError) error = nullptr;
     if (!gtk_builder_add_from_file(builder, UIDIR "/shell.ui", &error))
         g_warning("Could not load user interface file: %s", error->message);
+    tcc::attach_loaded_pages(builder);
 }
 
 void modify_vp_color(void)
@@ -162,6 +186,7 @@ void show_next_page(GtkWidget*, PageEntry* entry)
 {
     if (!entry)
         return;
+    tcc::prepare_panel_page(entry->page);
     modify_vp_color();
     colour_entry(entry);
     set_notebook_page(notebook1, 1);
@@ -173,6 +198,7 @@ void switch_page(GtkWidget*, PageEntry* entry)
 {
     if (!entry)
         return;
+    tcc::prepare_panel_page(entry->page);
     modify_vp_color();
     colour_entry(entry);
     set_notebook_page(notebook2, int(entry->page));
@@ -324,12 +350,10 @@ void init_signals(void)
             continue;
         case tcc::PageKind::Display:
             *w.entry = PageEntry{*w.viewport, info.page, translated_title};
-            if (dispalyIsOk) {
-                if (home)
-                    g_signal_connect(home, "clicked", G_CALLBACK(show_next_page), w.entry);
-                if (*w.nav_button)
-                    g_signal_connect(*w.nav_button, "clicked", G_CALLBACK(switch_page), w.entry);
-            }
+            if (home)
+                g_signal_connect(home, "clicked", G_CALLBACK(show_display_page), w.entry);
+            if (*w.nav_button)
+                g_signal_connect(*w.nav_button, "clicked", G_CALLBACK(switch_display_page), w.entry);
             continue;
         case tcc::PageKind::SystemCheck:
             *w.entry = PageEntry{isPMQ ? *w.viewport : nullptr, info.page, translated_title};

@@ -58,6 +58,10 @@ G_END_DECLS
 
 namespace tcc {
 
+// Loads shell.ui into builder like init_mainwindow(), but without the pages
+// of the panel notebook: each page is loaded when its panel is set up.
+void init_mainwindow_without_pages(void);
+
 // Shows the page of an entry the way a page request does: notebooks first,
 // then the viewport colours and the title.  Runs the security-module hiding
 // between the two when asked to.

@@ -301,6 +301,11 @@ void add_gsp_app(GtkBuilder* builder)
     gsm_properties_dialog_new(builder);
 }
 
+void gsp_page_quit(void)
+{
+    gsp_app_flush_pending();
+}
+
 void gsm_properties_dialog_new(GtkBuilder* builder)
 {
     GsmPropertiesDialog* dialog = &g_page;

@@ -32,6 +32,9 @@ typedef struct {
 } GsmPropertiesDialog;
 
 void add_gsp_app(GtkBuilder* builder);
+// Called by the shell when the window closes: writes the changes whose
+// delayed save has not run yet.
+void gsp_page_quit(void);
 void gsm_properties_dialog_new(GtkBuilder* builder);
 
 const char* tarvo_set_the_label(GspApp* app);

@@ -12,23 +12,19 @@
 #include "shell/panel-calls.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
+#include "support/log-capture.h"
+#include "support/mock-calls.h"
+#include "support/wait.h"
 
 namespace {
 
-std::vector<std::string> g_warnings;
+using namespace tcc::test;
 
-GLogWriterOutput capture_writer(GLogLevelFlags level, const GLogField* fields, gsize n, gpointer)
+// The last warning logged, or "".
+std::string last_warning()
 {
-    for (gsize i = 0; i < n; i++)
-        if (g_strcmp0(fields[i].key, "MESSAGE") == 0 && (level & G_LOG_LEVEL_WARNING))
-            g_warnings.emplace_back(static_cast<const char*>(fields[i].value));
-    return g_log_writer_default(level, fields, n, nullptr);
-}
-
-void iterate()
-{
-    while (gtk_events_pending())
-        gtk_main_iteration_do(FALSE);
+    auto all = log_messages();
+    return all.empty() ? std::string() : all.back();
 }
 
 struct Options {
@@ -94,7 +90,7 @@ std::vector<std::string> blue_viewports()
 
 class ShellTest : public testing::Test {
 protected:
-    void SetUp() override { g_warnings.clear(); }
+    void SetUp() override { clear_log(); }
 };
 
 TEST_F(ShellTest, HomeButtonsShowTheirPage)
@@ -241,17 +237,14 @@ TEST_F(ShellTest, OutsideToolsReportTheirStart)
 
     gtk_button_clicked(GTK_BUTTON(widget("button5")));
     EXPECT_EQ(page_of("notebook1"), 0);
-    for (int i = 0; i < 200 && !g_file_test(marker, G_FILE_TEST_EXISTS); i++)
-        g_usleep(10000);
-    EXPECT_TRUE(g_file_test(marker, G_FILE_TEST_EXISTS));
-    ASSERT_FALSE(g_warnings.empty());
-    EXPECT_EQ(g_warnings.back(), "Successful\n");
+    EXPECT_TRUE(wait_until([&] { return g_file_test(marker, G_FILE_TEST_EXISTS); }, 10,
+                           "the tool's marker file"));
+    EXPECT_EQ(last_warning(), "Successful\n");
 
     g_setenv("PATH", dir, TRUE);  // no system-config-printer here
     gtk_button_clicked(GTK_BUTTON(widget("button8")));
     g_setenv("PATH", old_path.c_str(), TRUE);
-    ASSERT_FALSE(g_warnings.empty());
-    EXPECT_EQ(g_warnings.back(), "Call program system-config-printer has occured error\n");
+    EXPECT_EQ(last_warning(), "Call program system-config-printer has occured error\n");
     EXPECT_EQ(page_of("notebook1"), 0);
 }
 
@@ -264,35 +257,14 @@ TEST_F(ShellTest, RunCmdOutputTellsWhetherAnythingWasPrinted)
                               sizeof buffer), 0);
 }
 
-GVariant* guide_mock_call(const char* method)
-{
-    g_autofree char* name = g_strdup_printf("com.tarvoUserGuide.hotel_%d", int(getuid()));
-    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    return g_dbus_connection_call_sync(bus, name, "/", "org.freedesktop.DBus.Mock", method, nullptr,
-                                       nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-}
-
 // The showGuide calls the guide service has seen, with their argument.
 std::vector<std::string> guide_calls()
 {
     std::vector<std::string> result;
-    g_autoptr(GVariant) reply = guide_mock_call("GetCalls");
-    if (!reply)
-        return {"(guide service not reachable)"};
-    g_autoptr(GVariant) calls = g_variant_get_child_value(reply, 0);
-    for (gsize i = 0; i < g_variant_n_children(calls); i++) {
-        g_autoptr(GVariant) call = g_variant_get_child_value(calls, i);
-        const char* method = nullptr;
-        g_autoptr(GVariant) args = nullptr;
-        guint64 stamp;
-        g_variant_get(call, "(t&s@av)", &stamp, &method, &args);
-        std::string text = method;
-        for (gsize j = 0; j < g_variant_n_children(args); j++) {
-            g_autoptr(GVariant) boxed = g_variant_get_child_value(args, j);
-            g_autoptr(GVariant) arg = g_variant_get_variant(boxed);
-            if (g_variant_is_of_type(arg, G_VARIANT_TYPE_STRING))
-                text += std::string(" ") + g_variant_get_string(arg, nullptr);
-        }
+    for (const MockCall& call : user_guide_mock().calls()) {
+        std::string text = call.method;
+        for (const std::string& arg : call.texts)
+            text += " " + arg;
         result.push_back(text);
     }
     return result;
@@ -325,16 +297,13 @@ TEST_F(ShellTest, F1AsksTheGuideOnceAndStillReachesTheFocusedWidget)
     gtk_widget_grab_focus(focused);
     std::vector<guint> seen;
     g_signal_connect(focused, "key-press-event", G_CALLBACK(count_key), &seen);
-    g_autoptr(GVariant) cleared = guide_mock_call("ClearCalls");
+    user_guide_mock().clear_calls();
 
     press_key(GDK_KEY_F2);
     press_key(GDK_KEY_a);
     EXPECT_EQ(guide_calls(), std::vector<std::string>{});
     press_key(GDK_KEY_F1);
-    for (int i = 0; i < 100 && guide_calls().empty(); i++) {
-        iterate();
-        g_usleep(20000);
-    }
+    user_guide_mock().wait_for_calls("showGuide");
     EXPECT_EQ(guide_calls(), std::vector<std::string>{"showGuide tarvo-control-center"});
     EXPECT_EQ(seen, (std::vector<guint>{GDK_KEY_F2, GDK_KEY_a, GDK_KEY_F1}));
 }
@@ -345,6 +314,6 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     gtk_init(&argc, &argv);
-    g_log_set_writer_func(capture_writer, nullptr, nullptr);
+    install_log_capture();
     return RUN_ALL_TESTS();
 }

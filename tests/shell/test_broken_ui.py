@@ -5,7 +5,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 PREFIX = os.environ["TARVO_INSTALL_PREFIX"]
@@ -15,8 +14,9 @@ UI_DIR = os.path.join(PREFIX, "share", "tarvo-control-center", "ui")
 
 def in_namespace(mount_script):
     """Runs the program in a private mount namespace after the shell commands
-    of mount_script, until it has logged the interface file and a second
-    more; returns (still running, stderr)."""
+    of mount_script, until it has logged the interface file; then a second
+    start hands a request over, which the first answers only from its running
+    main loop.  Returns (still running after that, stderr)."""
     script = mount_script + """
 "$PROGRAM" 2>"$ERR" &
 pid=$!
@@ -24,8 +24,9 @@ i=0
 while [ $i -lt 600 ] && ! grep -q "Could not load user interface file" "$ERR"; do
     sleep 0.1; i=$((i + 1))
 done
-sleep 1
-if kill -0 $pid 2>/dev/null; then echo alive; kill $pid; fi
+handed=no
+timeout 60 "$PROGRAM" >/dev/null 2>&1 && handed=yes
+if kill -0 $pid 2>/dev/null; then echo "alive handed=$handed"; kill $pid; fi
 wait $pid 2>/dev/null || true
 """
     with tempfile.TemporaryDirectory() as tmp:
@@ -39,7 +40,7 @@ wait $pid 2>/dev/null || true
         if out.returncode != 0:
             raise unittest.SkipTest("no private mount namespace: " + out.stderr)
         with open(err) as f:
-            return "alive" in out.stdout, f.read()
+            return "alive handed=yes" in out.stdout, f.read()
 
 
 class BrokenInterfaceFileTest(unittest.TestCase):

@@ -4,10 +4,13 @@
 import os
 import re
 import subprocess
+import sys
+import threading
 import time
 import unittest
 
-import dbus
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+import mocks  # noqa: E402
 
 PROGRAM = os.path.join(os.environ["TARVO_INSTALL_PREFIX"], "bin", "tarvo-control-center")
 
@@ -46,16 +49,31 @@ def title_of(wid):
 
 
 def guide_calls():
-    bus = dbus.SessionBus()
-    name = "com.tarvoUserGuide.hotel_%d" % os.getuid()
-    mock = dbus.Interface(bus.get_object(name, "/"), "org.freedesktop.DBus.Mock")
-    return [(str(c[1]), [str(a) for a in c[2]]) for c in mock.GetCalls()]
+    return [(c.method, [str(a) for a in c.args])
+            for c in mocks.calls(mocks.USERGUIDE_NAME, mocks.USERGUIDE_PATH)]
 
 
-def clear_guide_calls():
-    bus = dbus.SessionBus()
-    name = "com.tarvoUserGuide.hotel_%d" % os.getuid()
-    dbus.Interface(bus.get_object(name, "/"), "org.freedesktop.DBus.Mock").ClearCalls()
+class TitleSpy:
+    """Every title the window has had since it was made, read from `xprop -spy`."""
+
+    def __init__(self, wid):
+        self.proc = subprocess.Popen(["xprop", "-spy", "-id", wid, "_NET_WM_NAME"],
+                                     stdout=subprocess.PIPE, text=True)
+        self.lines = []
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.append(line)
+
+    def titles(self):
+        text = "".join(self.lines)
+        return re.findall(r'^_NET_WM_NAME\(UTF8_STRING\) = "(.*)"$', text, re.M)
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
 
 
 class CommandLineTest(unittest.TestCase):
@@ -106,25 +124,31 @@ class SingleInstanceTest(unittest.TestCase):
         self.assertTrue(self.title_becomes("Sound"), title_of(self.wid))
         self.assertEqual(len(windows(name="^(Sound|Control Center)$")), 1)
 
-        # Without a switch the window only comes to the front.
+        # Without a switch the window only comes to the front: the next
+        # request's title follows "Sound" directly.
+        spy = TitleSpy(self.wid)
+        self.addCleanup(spy.stop)
+        self.assertTrue(wait_for(lambda: spy.titles() == ["Sound"], timeout=10), spy.titles())
         self.second()
-        time.sleep(0.3)
-        self.assertEqual(title_of(self.wid), "Sound")
-
         self.second("-d")
         self.assertTrue(self.title_becomes("MonitorMainpage"), title_of(self.wid))
+        self.assertTrue(wait_for(lambda: spy.titles()[-1:] == ["MonitorMainpage"], timeout=10))
+        self.assertEqual(spy.titles(), ["Sound", "MonitorMainpage"])
         self.second("--keyboard", "--display")
         self.assertTrue(self.title_becomes("Keyboard"), title_of(self.wid))
         self.assertIsNone(self.first.poll())
 
     def test_f1_asks_the_guide_service_once(self):
-        clear_guide_calls()
+        mocks.clear_calls(mocks.USERGUIDE_NAME, mocks.USERGUIDE_PATH)
         subprocess.run(["xdotool", "windowfocus", "--sync", self.wid], check=False)
         subprocess.run(["xdotool", "key", "--window", self.wid, "F2"], check=True)
         subprocess.run(["xdotool", "key", "--window", self.wid, "F1"], check=True)
-        calls = wait_for(guide_calls, timeout=10)
-        time.sleep(0.3)
-        self.assertEqual(guide_calls(), [("showGuide", ["tarvo-control-center"])])
+        self.assertTrue(wait_for(guide_calls, timeout=10), "no showGuide call")
+        # A second F1 is the marker: each press asks once, so two presses
+        # make two calls (the in-process shell test checks the order exactly).
+        subprocess.run(["xdotool", "key", "--window", self.wid, "F1"], check=True)
+        self.assertTrue(wait_for(lambda: len(guide_calls()) >= 2, timeout=10), guide_calls())
+        self.assertEqual(guide_calls(), [("showGuide", ["tarvo-control-center"])] * 2)
 
 
 if __name__ == "__main__":

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,123 +19,38 @@
 #include "panels/datetime/zone-table.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
+#include "support/log-capture.h"
+#include "support/mock-calls.h"
+#include "support/shell-fixture.h"
+#include "support/wait.h"
 
 namespace {
 
 using namespace tcc::datetime;
 
-constexpr const char* kMockIface = "org.freedesktop.DBus.Mock";
-constexpr const char* kTimedateName = "org.freedesktop.timedate1";
-constexpr const char* kTimedatePath = "/org/freedesktop/timedate1";
-constexpr const char* kSystemdName = "org.freedesktop.systemd1";
-constexpr const char* kSystemdPath = "/org/freedesktop/systemd1";
-
-// Warnings logged so far; GDBus threads may log too.
-std::mutex g_warnings_lock;
-std::vector<std::string> g_warnings;
-
-GLogWriterOutput capture_writer(GLogLevelFlags level, const GLogField* fields, gsize n, gpointer)
-{
-    for (gsize i = 0; i < n; i++)
-        if (g_strcmp0(fields[i].key, "MESSAGE") == 0 && (level & G_LOG_LEVEL_WARNING)) {
-            std::lock_guard<std::mutex> hold(g_warnings_lock);
-            g_warnings.emplace_back(static_cast<const char*>(fields[i].value));
-        }
-    return g_log_writer_default(level, fields, n, nullptr);
-}
-
-void clear_warnings()
-{
-    std::lock_guard<std::mutex> hold(g_warnings_lock);
-    g_warnings.clear();
-}
+using namespace tcc::test;
 
 bool warned(const std::string& start)
 {
-    std::lock_guard<std::mutex> hold(g_warnings_lock);
-    for (const std::string& w : g_warnings)
-        if (w.rfind(start, 0) == 0)
-            return true;
-    return false;
-}
-
-void iterate()
-{
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-}
-
-// Runs the main loop until the condition holds; false after 10 s.
-bool wait_for(const std::function<bool()>& condition, double seconds = 10)
-{
-    gint64 deadline = g_get_monotonic_time() + gint64(seconds * G_USEC_PER_SEC);
-    while (!condition()) {
-        if (g_get_monotonic_time() > deadline)
-            return false;
-        iterate();
-        g_usleep(2000);
-    }
-    return true;
-}
-
-// Runs the main loop for a while (for "nothing happens" checks).
-void spin(double seconds)
-{
-    wait_for([] { return false; }, seconds);
+    return logged(start, Match::Prefix);
 }
 
 // ---- the stand-ins ------------------------------------------------------------------
 
-GVariant* mock_call(const char* name, const char* path, const char* method, GVariant* args,
-                    const char* reply = nullptr)
+MockObject timedate()
 {
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
-    if (!bus) {
-        ADD_FAILURE() << "no system bus: " << error->message;
-        return nullptr;
-    }
-    GVariant* result = g_dbus_connection_call_sync(
-        bus, name, path, kMockIface, method, args, reply ? G_VARIANT_TYPE(reply) : nullptr,
-        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
-    if (!result)
-        ADD_FAILURE() << method << ": " << error->message;
-    return result;
-}
-
-void mock_do(const char* name, const char* path, const char* method, GVariant* args)
-{
-    if (GVariant* r = mock_call(name, path, method, args))
-        g_variant_unref(r);
+    return timedate_mock();
 }
 
 // The arguments of every recorded call of a method, oldest first.
-std::vector<std::vector<std::string>> timedate_calls(const char* method)
+std::vector<MockCall> timedate_calls(const char* method)
 {
-    std::vector<std::vector<std::string>> calls;
-    g_autoptr(GVariant) reply = mock_call(kTimedateName, kTimedatePath, "GetMethodCalls",
-                                          g_variant_new("(s)", method), "(a(tav))");
-    if (!reply)
-        return calls;
-    g_autoptr(GVariant) rows = g_variant_get_child_value(reply, 0);
-    for (gsize i = 0; i < g_variant_n_children(rows); i++) {
-        g_autoptr(GVariant) row = g_variant_get_child_value(rows, i);
-        g_autoptr(GVariant) args = g_variant_get_child_value(row, 1);
-        std::vector<std::string> printed;
-        for (gsize j = 0; j < g_variant_n_children(args); j++) {
-            g_autoptr(GVariant) boxed = g_variant_get_child_value(args, j);
-            g_autoptr(GVariant) value = g_variant_get_variant(boxed);
-            g_autofree char* text = g_variant_print(value, FALSE);
-            printed.emplace_back(text);
-        }
-        calls.push_back(std::move(printed));
-    }
-    return calls;
+    return timedate().calls(method);
 }
 
 std::size_t count_calls(const char* method)
 {
-    return timedate_calls(method).size();
+    return timedate().count(method);
 }
 
 void set_timedate(const char* zone, bool ntp, bool can_ntp = true)
@@ -147,8 +61,7 @@ void set_timedate(const char* zone, bool ntp, bool can_ntp = true)
     g_variant_builder_add(&props, "{sv}", "NTP", g_variant_new_boolean(ntp));
     g_variant_builder_add(&props, "{sv}", "NTPSynchronized", g_variant_new_boolean(ntp));
     g_variant_builder_add(&props, "{sv}", "CanNTP", g_variant_new_boolean(can_ntp));
-    mock_do(kTimedateName, kTimedatePath, "UpdateProperties",
-            g_variant_new("(sa{sv})", kTimedateName, &props));
+    timedate().update_properties("org.freedesktop.timedate1", g_variant_builder_end(&props));
 }
 
 void set_units(const std::vector<std::vector<const char*>>& units)
@@ -157,7 +70,8 @@ void set_units(const std::vector<std::vector<const char*>>& units)
     g_variant_builder_init(&rows, G_VARIANT_TYPE("a(sssss)"));
     for (const auto& u : units)
         g_variant_builder_add(&rows, "(sssss)", u[0], u[1], u[2], u[3], u[4]);
-    mock_do(kSystemdName, kSystemdPath, "SetUnits", g_variant_new("(a(sssss))", &rows));
+    g_autoptr(GVariant) reply =
+        systemd_mock().mock_call("SetUnits", g_variant_new("(a(sssss))", &rows));
 }
 
 // Replaces the stand-in's SetTime: refusing it, or doing nothing again.
@@ -166,17 +80,12 @@ void set_time_refused(bool refused)
     const char* code = refused ? "raise dbus.exceptions.DBusException('Authorization denied', "
                                  "name='org.freedesktop.DBus.Error.AccessDenied')"
                                : "";
-    mock_do(kTimedateName, kTimedatePath, "AddMethod",
-            g_variant_new("(sssss)", kTimedateName, "SetTime", "xbb", "", code));
+    g_autoptr(GVariant) reply = timedate().mock_call(
+        "AddMethod",
+        g_variant_new("(sssss)", "org.freedesktop.timedate1", "SetTime", "xbb", "", code));
 }
 
 // ---- the page ---------------------------------------------------------------------------
-
-GtkWidget* widget(const char* id)
-{
-    GObject* object = gtk_builder_get_object(builder, id);
-    return object ? GTK_WIDGET(object) : nullptr;
-}
 
 std::string entry_text(const char* id)
 {
@@ -246,16 +155,6 @@ std::vector<GtkWidget*> message_dialogs(const std::string& text)
     return found;
 }
 
-void close_dialogs()
-{
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next)
-        if (GTK_IS_MESSAGE_DIALOG(w->data))
-            gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_OK);
-    g_list_free(windows);
-    iterate();
-}
-
 // The installed table that the page reads for this language.
 ZoneTable installed_table(bool traditional)
 {
@@ -283,55 +182,29 @@ std::string set_time_args(long long seconds)
     return std::to_string(seconds * 1000000) + ",false,true";
 }
 
-std::string joined(const std::vector<std::string>& args)
-{
-    std::string s;
-    for (const std::string& a : args)
-        s += (s.empty() ? "" : ",") + a;
-    return s;
-}
-
-class DatetimePage : public testing::Test {
+class DatetimePage : public ShellFixture {
 protected:
     void SetUp() override
     {
-        clear_warnings();
+        clear_log();
         isPMQ = 0;
         set_time_refused(false);
         set_timedate("Asia/Shanghai", false);
         set_units({{"dbus.service", "D-Bus", "loaded", "active", "running"}});
-        mock_do(kTimedateName, kTimedatePath, "ClearCalls", nullptr);
-    }
-
-    void TearDown() override
-    {
-        close_dialogs();
-        time_data_destory();
-        if (window)
-            gtk_widget_destroy(window);
-        window = nullptr;
-        g_clear_object(&builder);
-        iterate();
+        timedate().clear_calls();
     }
 
     // Loads a fresh window and sets the page up, as start-up does.
     void start(const char* lang = "en_US.UTF-8")
     {
         g_setenv("LANG", lang, TRUE);
-        init_mainwindow();
-        ASSERT_NE(builder, nullptr);
-        window = widget("window1");
-        ASSERT_NE(window, nullptr);
-        add_time_and_data_app(builder);
-        gtk_widget_show_all(window);
-        gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook1")), 1);
-        gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook2")), 0);
-        iterate();
+        start_shell({.set_up = add_time_and_data_app, .tear_down = time_data_destory,
+                     .page = "data_time"});
     }
 
     static bool wait_calls(const char* method, std::size_t n)
     {
-        return wait_for([&] { return count_calls(method) >= n; });
+        return timedate().wait_for_calls(method, n);
     }
 };
 
@@ -366,7 +239,7 @@ TEST_F(DatetimePage, StartShowsClockCalendarAndZoneWithoutSendingAnything)
     GtkTreeModel* years = gtk_combo_box_get_model(GTK_COMBO_BOX(widget("td_combo_year")));
     EXPECT_EQ(gtk_tree_model_iter_n_children(years, nullptr), 100);
     // The clock runs: the entries follow the system time.
-    EXPECT_TRUE(wait_for([] {
+    EXPECT_TRUE(wait_until([] {
         time_t t = time(nullptr);
         std::tm l{};
         localtime_r(&t, &l);
@@ -458,10 +331,10 @@ TEST_P(DayClamping, ThirtyFirstOfJanuaryThenFebruary)
     ASSERT_TRUE(wait_calls("SetTime", 1));
     auto calls = timedate_calls("SetTime");
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(joined(calls[0]),
+    EXPECT_EQ(calls[0].joined(),
               set_time_args(shanghai_seconds(c.year, 1, c.february_days, h, m, s)));
     // The answer hides the pending label.
-    EXPECT_TRUE(wait_for([] { return !gtk_widget_get_visible(widget("label101")); }));
+    EXPECT_TRUE(wait_until([] { return !gtk_widget_get_visible(widget("label101")); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Years, DayClamping,
@@ -521,10 +394,10 @@ TEST_F(DatetimePage, ThreeQuickClicksSendOneSetTimeASecondAfterTheLast)
     ASSERT_TRUE(wait_calls("SetTime", 1));
     EXPECT_EQ(timedata.apply_timer, 0u);
     // The clock comes back after the time was set; nothing more is sent.
-    ASSERT_TRUE(wait_for([] { return timedata.clock_timer != 0; }));
+    ASSERT_TRUE(wait_until([] { return timedata.clock_timer != 0; }));
     auto calls = timedate_calls("SetTime");
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(joined(calls[0]),
+    EXPECT_EQ(calls[0].joined(),
               set_time_args(shanghai_seconds(int(d.year), int(d.month), int(d.day), h, m, 13)));
 }
 
@@ -545,7 +418,7 @@ TEST_F(DatetimePage, EditionFlagWaitsForSaveAndReportsTheAnswer)
     // Nothing is reported before the time service has answered.
     EXPECT_TRUE(message_dialogs("The time is set successfully!").empty());
     ASSERT_TRUE(wait_calls("SetTime", 1));
-    ASSERT_TRUE(wait_for([] { return !message_dialogs("The time is set successfully!").empty(); }));
+    ASSERT_TRUE(wait_until([] { return !message_dialogs("The time is set successfully!").empty(); }));
     GtkWidget* dialog = message_dialogs("The time is set successfully!").front();
     EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), GTK_WINDOW(window));
     EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(dialog)));
@@ -564,7 +437,7 @@ TEST_F(DatetimePage, RefusedSetTimeIsReportedAsFailure)
     click("sec_up");
     click("save_bt");
     ASSERT_TRUE(wait_calls("SetTime", 1));
-    ASSERT_TRUE(wait_for([] { return !message_dialogs("The time could not be set!").empty(); }));
+    ASSERT_TRUE(wait_until([] { return !message_dialogs("The time could not be set!").empty(); }));
     EXPECT_TRUE(message_dialogs("The time is set successfully!").empty());
     EXPECT_TRUE(warned("Could not set 'time' using timedated:"));
     EXPECT_TRUE(gtk_widget_get_visible(widget("label101")));
@@ -580,11 +453,11 @@ TEST_F(DatetimePage, RefusedSetTimeWithoutEditionFlagIsOnlyLogged)
     start();
     click("sec_up");
     ASSERT_TRUE(wait_calls("SetTime", 1));
-    ASSERT_TRUE(wait_for([] { return warned("Could not set 'time' using timedated:"); }));
+    ASSERT_TRUE(wait_until([] { return warned("Could not set 'time' using timedated:"); }));
     EXPECT_TRUE(message_dialogs("The time could not be set!").empty());
     EXPECT_TRUE(gtk_widget_get_visible(widget("label101")));
     // The clock is restarted anyway.
-    EXPECT_TRUE(wait_for([] { return timedata.clock_timer != 0; }));
+    EXPECT_TRUE(wait_until([] { return timedata.clock_timer != 0; }));
 }
 
 TEST_F(DatetimePage, TearDownStopsTheTimers)
@@ -704,15 +577,15 @@ TEST_F(DatetimePage, NetworkTimeLocksTheTimeControls)
     ASSERT_TRUE(wait_calls("SetNTP", 1));
     auto calls = timedate_calls("SetNTP");
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(joined(calls[0]), "false,true");
+    EXPECT_EQ(calls[0].joined(), "false,true");
 
     click("get_from_network");
     ASSERT_TRUE(wait_calls("SetNTP", 2));
-    EXPECT_EQ(joined(timedate_calls("SetNTP")[1]), "true,true");
+    EXPECT_EQ(timedate_calls("SetNTP")[1].joined(), "true,true");
     expect_time_controls_sensitive(false);
     // A second after the answer the clock and calendar are read again.
-    ASSERT_TRUE(wait_for([] { return timedata.ntp_reload_timer != 0; }));
-    ASSERT_TRUE(wait_for([] { return timedata.ntp_reload_timer == 0; }));
+    ASSERT_TRUE(wait_until([] { return timedata.ntp_reload_timer != 0; }));
+    ASSERT_TRUE(wait_until([] { return timedata.ntp_reload_timer == 0; }));
 }
 
 struct UnitCase {
@@ -757,9 +630,9 @@ TEST_F(DatetimePage, ClockFormatFollowsAndWritesTheKey)
     EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget("radiobutton24"))));
     EXPECT_TRUE(gtk_widget_get_sensitive(widget("radiobutton12")));
     click("radiobutton12");
-    EXPECT_TRUE(wait_for([&] { return !g_settings_get_boolean(settings, "use-24h-format"); }));
+    EXPECT_TRUE(wait_until([&] { return !g_settings_get_boolean(settings, "use-24h-format"); }));
     g_settings_set_boolean(settings, "use-24h-format", TRUE);
-    EXPECT_TRUE(wait_for(
+    EXPECT_TRUE(wait_until(
         [] { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget("radiobutton24"))); }));
     spin(0.2);
     EXPECT_TRUE(g_settings_get_boolean(settings, "use-24h-format"));
@@ -796,7 +669,7 @@ TEST_P(ZoneCombo, ShowsByLangAndSendsTheFirstId)
     ASSERT_TRUE(wait_calls("SetTimezone", 1));
     auto calls = timedate_calls("SetTimezone");
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(joined(calls[0]), "'" + detroit->zones.front() + "',true");
+    EXPECT_EQ(calls[0].joined(), "'" + detroit->zones.front() + "',true");
 }
 
 INSTANTIATE_TEST_SUITE_P(Langs, ZoneCombo,
@@ -867,7 +740,7 @@ TEST_P(ZoneSearch, EnterSelectsTheGroup)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(active_zone_text(), display_text(*record, lang_shows_labels(c.lang)));
     ASSERT_TRUE(wait_calls("SetTimezone", 1));
-    EXPECT_EQ(joined(timedate_calls("SetTimezone")[0]), "'" + std::string(c.zone) + "',true");
+    EXPECT_EQ(timedate_calls("SetTimezone")[0].joined(), "'" + std::string(c.zone) + "',true");
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, ZoneSearch,
@@ -933,7 +806,7 @@ TEST_F(DatetimePage, CompletionChoiceSelectsTheGroup)
     iterate();
     EXPECT_EQ(active_zone_text(), "Europe/Berlin");
     ASSERT_TRUE(wait_calls("SetTimezone", 1));
-    EXPECT_EQ(joined(timedate_calls("SetTimezone")[0]), "'Europe/Berlin',true");
+    EXPECT_EQ(timedate_calls("SetTimezone")[0].joined(), "'Europe/Berlin',true");
 }
 
 // ---- degraded sessions ----------------------------------------------------------------------------
@@ -957,28 +830,19 @@ TEST_F(WithoutFixtureSchemas, RadioButtonsAreInsensitiveAndThePageWorks)
     EXPECT_TRUE(wait_calls("SetTime", 1));
 }
 
-class NoTimeService : public testing::Test {
+class NoTimeService : public ShellFixture {
 protected:
-    void TearDown() override
+    void start()
     {
-        close_dialogs();
-        time_data_destory();
-        if (window)
-            gtk_widget_destroy(window);
-        window = nullptr;
-        g_clear_object(&builder);
+        clear_log();
+        g_setenv("LANG", "en_US.UTF-8", TRUE);
+        start_shell({.set_up = add_time_and_data_app, .tear_down = time_data_destory});
     }
 };
 
 TEST_F(NoTimeService, PageStartsWithNetworkTimeOffAndNoZone)
 {
-    clear_warnings();
-    g_setenv("LANG", "en_US.UTF-8", TRUE);
-    init_mainwindow();
-    window = widget("window1");
-    add_time_and_data_app(builder);
-    gtk_widget_show_all(window);
-    iterate();
+    start();
     EXPECT_TRUE(warned("Error :"));
     EXPECT_EQ(timedata.proxy, nullptr);
     GtkWidget* check = widget("get_from_network");
@@ -988,13 +852,13 @@ TEST_F(NoTimeService, PageStartsWithNetworkTimeOffAndNoZone)
     EXPECT_EQ(active_zone_text(), "");
     // Edits and choices go nowhere, and nothing breaks.
     click("sec_up");
-    ASSERT_TRUE(wait_for([] { return timedata.clock_timer != 0; }));
+    ASSERT_TRUE(wait_until([] { return timedata.clock_timer != 0; }));
     gtk_combo_box_set_active(GTK_COMBO_BOX(widget("time_zone_combobox")), 3);
     iterate();
     // With the edition flag, Save tells that the time could not be set.
     isPMQ = 1;
     click("save_bt");
-    EXPECT_TRUE(wait_for([] { return !message_dialogs("The time could not be set!").empty(); }));
+    EXPECT_TRUE(wait_until([] { return !message_dialogs("The time could not be set!").empty(); }));
     EXPECT_TRUE(message_dialogs("The time is set successfully!").empty());
     isPMQ = 0;
 }
@@ -1002,13 +866,7 @@ TEST_F(NoTimeService, PageStartsWithNetworkTimeOffAndNoZone)
 // A system bus of its own on which no service runs.
 TEST_F(NoTimeService, SilentServiceLeavesNetworkTimeOffAndLogsTheRefusals)
 {
-    clear_warnings();
-    g_setenv("LANG", "en_US.UTF-8", TRUE);
-    init_mainwindow();
-    window = widget("window1");
-    add_time_and_data_app(builder);
-    gtk_widget_show_all(window);
-    iterate();
+    start();
     ASSERT_NE(timedata.proxy, nullptr);
     EXPECT_TRUE(warned("Can't get the NTP value from the cache!"));
     GtkWidget* check = widget("get_from_network");
@@ -1016,10 +874,10 @@ TEST_F(NoTimeService, SilentServiceLeavesNetworkTimeOffAndLogsTheRefusals)
     EXPECT_FALSE(gtk_widget_get_sensitive(check));
     EXPECT_EQ(active_zone_text(), "");
     click("sec_up");
-    EXPECT_TRUE(wait_for([] { return warned("Could not set 'time' using timedated:"); }));
+    EXPECT_TRUE(wait_until([] { return warned("Could not set 'time' using timedated:"); }));
     EXPECT_TRUE(gtk_widget_get_visible(widget("label101")));
     gtk_combo_box_set_active(GTK_COMBO_BOX(widget("time_zone_combobox")), 3);
-    EXPECT_TRUE(wait_for([] { return warned("Could not set 'timezone' using timedated:"); }));
+    EXPECT_TRUE(wait_until([] { return warned("Could not set 'timezone' using timedated:"); }));
 }
 
 }  // namespace
@@ -1059,7 +917,7 @@ int main(int argc, char** argv)
     for (const char* v : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
         g_unsetenv(v);
     gtk_init(&argc, &argv);
-    g_log_set_writer_func(capture_writer, nullptr, nullptr);
+    install_log_capture();
     int status = RUN_ALL_TESTS();
     // Stopped, not brought down: that would wait for the session's own bus
     // connection to go, which GSettings keeps.

@@ -18,6 +18,9 @@
 #include "panels/default-applications/default-applications.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
+#include "support/log-capture.h"
+#include "support/shell-fixture.h"
+#include "support/wait.h"
 
 namespace fs = std::filesystem;
 namespace da = tcc::default_apps;
@@ -35,19 +38,11 @@ constexpr const char* kAlpha = "tarvo-test-alpha.desktop";  // system folder, ha
 constexpr const char* kBeta = "tarvo-test-beta.desktop";    // user folder, no icon
 constexpr const char* kFirefoxWayland = "firefox-wayland.desktop";
 
-std::vector<std::string> g_warnings;
-
-GLogWriterOutput capture_writer(GLogLevelFlags level, const GLogField* fields, gsize n, gpointer)
-{
-    for (gsize i = 0; i < n; i++)
-        if (g_strcmp0(fields[i].key, "MESSAGE") == 0 && (level & G_LOG_LEVEL_WARNING))
-            g_warnings.emplace_back(static_cast<const char*>(fields[i].value));
-    return g_log_writer_default(level, fields, n, nullptr);
-}
+using namespace tcc::test;
 
 int count_warnings(const std::string& text)
 {
-    return int(std::count(g_warnings.begin(), g_warnings.end(), text));
+    return count_logged(text, Match::Exact);
 }
 
 void run_tool(const std::vector<std::string>& args)
@@ -111,12 +106,6 @@ fs::path install_fixture_applications()
     run_tool({"update-desktop-database", user_apps.string()});
     g_setenv("XDG_DATA_DIRS", (system_data.string() + ":" + machine_data.string()).c_str(), TRUE);
     return temporary;
-}
-
-void iterate()
-{
-    while (gtk_events_pending())
-        gtk_main_iteration_do(FALSE);
 }
 
 std::string mimeapps_path()
@@ -230,33 +219,18 @@ void choose(GtkComboBox* box, const std::string& id)
     iterate();
 }
 
-class DefaultAppsPage : public testing::Test {
+class DefaultAppsPage : public ShellFixture {
 protected:
     void SetUp() override
     {
         write_mimeapps("");
-        g_warnings.clear();
-    }
-
-    void TearDown() override
-    {
-        default_app_destory();
-        if (window)
-            gtk_widget_destroy(window);
-        window = nullptr;
-        g_clear_object(&builder);
-        iterate();
+        clear_log();
     }
 
     // The installed shell.ui with the page built in it, shown.
     void build_page()
     {
-        init_mainwindow();
-        window = tcc::builder_widget(builder, "window1");
-        ASSERT_NE(window, nullptr);
-        add_default_app(builder);
-        gtk_widget_show_all(window);
-        iterate();
+        start_shell({.set_up = add_default_app, .tear_down = default_app_destory});
     }
 };
 
@@ -489,7 +463,7 @@ TEST_F(DefaultAppsPage, IconsAndTheBinaryPlaceholder)
     int changes = 0;
     gulong id = g_signal_connect_swapped(theme, "changed",
                                          G_CALLBACK(+[](int* n) { ++*n; }), &changes);
-    g_warnings.clear();
+    clear_log();
     g_object_set(gtk_settings_get_default(), "gtk-icon-theme-name", "TarvoTestNoSuchTheme",
                  nullptr);
     bool gave_up = false;
@@ -572,7 +546,7 @@ TEST_F(DefaultAppsPage, TearDownFreesTheListsAndLeavesTheTheme)
     iterate();
     EXPECT_TRUE(file_defaults().empty());
 
-    g_warnings.clear();
+    clear_log();
     g_signal_emit_by_name(gtk_icon_theme_get_default(), "changed");
     EXPECT_EQ(count_warnings("pixbuf ==NULL"), 0);
 }
@@ -599,6 +573,7 @@ TEST_F(DefaultAppsPage, MissingWidgetsAreLoggedAndSkipped)
     EXPECT_NE(capplet->apps[0], nullptr);
     g_signal_emit_by_name(gtk_icon_theme_get_default(), "changed");
     add_default_app(nullptr);
+    default_app_destory();
 }
 
 TEST_F(DefaultAppsPage, HeadingLinesUnderTheSectionLabels)
@@ -642,7 +617,7 @@ int main(int argc, char** argv)
     g_setenv("NO_AT_BRIDGE", "1", TRUE);
     testing::InitGoogleTest(&argc, argv);
     gtk_init(&argc, &argv);
-    g_log_set_writer_func(capture_writer, nullptr, nullptr);
+    install_log_capture();
     int status = RUN_ALL_TESTS();
     if (!temporary.empty())
         fs::remove_all(temporary);

@@ -26,6 +26,9 @@
 #include "panels/mouse/mouse-private.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
+#include "support/log-capture.h"
+#include "support/shell-fixture.h"
+#include "support/wait.h"
 
 // After gtest: Xlib's macros (None, Bool, ...) clash with its names.
 #include <X11/Xatom.h>
@@ -43,45 +46,7 @@ constexpr const char* kTouchpad = "org.mate.peripherals-touchpad";
 constexpr const char* kMouseDir = "/org/mate/desktop/peripherals/mouse/";
 constexpr const char* kTouchpadDir = "/org/mate/desktop/peripherals/touchpad/";
 
-std::vector<std::string> g_log;  // warnings and debug lines, in order
-
-GLogWriterOutput capture_writer(GLogLevelFlags level, const GLogField* fields, gsize n, gpointer)
-{
-    for (gsize i = 0; i < n; i++)
-        if (g_strcmp0(fields[i].key, "MESSAGE") == 0 &&
-            (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_DEBUG)))
-            g_log.emplace_back(static_cast<const char*>(fields[i].value));
-    if (level & G_LOG_LEVEL_DEBUG)
-        return G_LOG_WRITER_HANDLED;
-    return g_log_writer_default(level, fields, n, nullptr);
-}
-
-bool logged(const std::string& text)
-{
-    for (const auto& line : g_log)
-        if (line.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
-void iterate()
-{
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-}
-
-// Spins the main loop until the condition holds; false after 15 s.
-bool wait_until(const std::function<bool()>& done)
-{
-    gint64 deadline = g_get_monotonic_time() + 15 * G_USEC_PER_SEC;
-    while (!done()) {
-        if (g_get_monotonic_time() > deadline)
-            return false;
-        iterate();
-        g_usleep(2000);
-    }
-    return true;
-}
+using namespace tcc::test;
 
 std::string run(std::vector<std::string> args)
 {
@@ -114,12 +79,6 @@ std::string dconf_read(const std::string& path)
 void gsettings_set(const char* schema, const char* key, const std::string& value)
 {
     run({"gsettings", "set", schema, key, value});
-}
-
-GtkWidget* widget(const char* id)
-{
-    GObject* object = gtk_builder_get_object(builder, id);
-    return object ? GTK_WIDGET(object) : nullptr;
 }
 
 bool active(const char* id)
@@ -156,17 +115,17 @@ int xvfb_mouse()
 
 // ---- the page --------------------------------------------------------------
 
-class PageTest : public testing::Test {
+class PageTest : public ShellFixture {
 protected:
     void SetUp() override
     {
-        g_log.clear();
+        clear_log();
         set_input_devices_for_tests(std::nullopt);
     }
 
     void TearDown() override
     {
-        stop_page();
+        stop_shell();
         set_input_devices_for_tests(std::nullopt);
     }
 
@@ -194,28 +153,11 @@ protected:
 
     void start_page()
     {
-        init_mainwindow();
-        window = tcc::builder_widget(builder, "window1");
-        ASSERT_NE(window, nullptr);
-        add_mouse_app(builder);
-        gtk_widget_show_all(window);
-        // Open the page, as its home button does.
-        gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook1")), 1);
-        gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook2")), 6);
-        iterate();
+        start_shell({.set_up = add_mouse_app, .tear_down = destory_mouse_app,
+                     .page = "data_mouse"});
     }
 
-    void stop_page()
-    {
-        if (!builder)
-            return;
-        destory_mouse_app();
-        if (window)
-            gtk_widget_destroy(window);
-        window = nullptr;
-        g_clear_object(&builder);
-        iterate();
-    }
+    void stop_page() { stop_shell(); }
 
     static int notebook_pages()
     {
@@ -930,7 +872,7 @@ TEST_F(Accel, TheSpeedIsTheSameInALocaleWithADecimalComma)
     g_autofree char* rm = g_strdup_printf("rm -rf '%s'", dir);
     EXPECT_EQ(system(rm), 0);
     EXPECT_NEAR(r.value, 1.0 / 3.0, 1e-6);
-    EXPECT_TRUE(logged("Pointer speed of Xvfb mouse set to 0.333333"));
+    EXPECT_TRUE(logged("Pointer speed of Xvfb mouse set to 0.333333", Match::Contains, kAllLevels));
 }
 
 // ---- the X server's pointer control ---------------------------------------
@@ -1106,8 +1048,7 @@ int main(int argc, char** argv)
         }
     testing::InitGoogleTest(&argc, argv);
     gtk_init(&argc, &argv);
-    g_log_set_debug_enabled(TRUE);  // debug lines reach capture_writer, which keeps them quiet
-    g_log_set_writer_func(capture_writer, nullptr, nullptr);
+    install_log_capture({.debug = true});
     int status = RUN_ALL_TESTS();
     if (!data.empty()) {
         for (const char* part : {"mime", "icons"})

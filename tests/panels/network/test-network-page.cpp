@@ -10,15 +10,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <functional>
 #include <string_view>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "panels/network/network-proxy.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
+#include "support/log-capture.h"
+#include "support/shell-fixture.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -28,61 +29,7 @@ constexpr const char* kHttps = "org.gnome.system.proxy.https";
 constexpr const char* kFtp = "org.gnome.system.proxy.ftp";
 constexpr const char* kSocks = "org.gnome.system.proxy.socks";
 
-// Every log message of the process, of every level.  GDBus and dconf log
-// from their own threads as well.
-std::mutex g_log_lock;
-std::vector<std::string> g_log;
-
-GLogWriterOutput capture_writer(GLogLevelFlags level, const GLogField* fields, gsize n, gpointer)
-{
-    for (gsize i = 0; i < n; i++) {
-        if (g_strcmp0(fields[i].key, "MESSAGE") == 0) {
-            std::lock_guard lock(g_log_lock);
-            g_log.emplace_back(static_cast<const char*>(fields[i].value));
-        }
-    }
-    return g_log_writer_default(level, fields, n, nullptr);
-}
-
-std::vector<std::string> log_lines()
-{
-    std::lock_guard lock(g_log_lock);
-    return g_log;
-}
-
-void clear_log()
-{
-    std::lock_guard lock(g_log_lock);
-    g_log.clear();
-}
-
-bool logged(const std::string& text)
-{
-    for (const auto& line : log_lines())
-        if (line.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
-void iterate()
-{
-    while (g_main_context_pending(nullptr))
-        g_main_context_iteration(nullptr, FALSE);
-}
-
-// Spins the main loop until the condition holds; a change from another
-// process arrives over the session bus.  Gives up after about ten seconds.
-bool spin_until(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 1000; i++) {
-        iterate();
-        if (condition())
-            return true;
-        g_usleep(10000);
-    }
-    iterate();
-    return condition();
-}
+using namespace tcc::test;
 
 // Runs `gsettings ARGS...` as a process of its own; returns its output.
 std::string run_gsettings(std::vector<std::string> args)
@@ -125,12 +72,6 @@ void reset_schema(const char* schema)
     g_auto(GStrv) keys = g_settings_schema_list_keys(source);
     for (char** k = keys; *k; k++)
         g_settings_reset(s, *k);
-}
-
-GtkWidget* widget(const char* id)
-{
-    GObject* object = gtk_builder_get_object(builder, id);
-    return object && GTK_IS_WIDGET(object) ? GTK_WIDGET(object) : nullptr;
 }
 
 bool sensitive(const char* id)
@@ -226,7 +167,7 @@ void select_row(int row)
 
 // A fresh main window from the installed shell.ui with the proxy page set
 // up on freshly reset keys.
-class ProxyPage : public testing::Test {
+class ProxyPage : public ShellFixture {
 protected:
     void SetUp() override
     {
@@ -239,22 +180,12 @@ protected:
 
     void start_page()
     {
-        init_mainwindow();
-        window = tcc::builder_widget(builder, "window1");
-        ASSERT_NE(window, nullptr);
-        add_network_app(builder);
-        gtk_widget_show_all(window);
-        iterate();
+        start_shell({.set_up = add_network_app, .tear_down = destory_network_app});
     }
 
     void TearDown() override
     {
-        destory_network_app();
-        if (window)
-            gtk_widget_destroy(window);
-        window = nullptr;
-        g_clear_object(&builder);
-        iterate();
+        ShellFixture::TearDown();
         EXPECT_TRUE(details_dialogs().empty());
     }
 };
@@ -351,7 +282,7 @@ TEST_P(ModesFromOutside, ChangeByAnotherProgramShows)
     }
     start_page();
     run_gsettings({"set", kProxy, "mode", c.nick});
-    EXPECT_TRUE(spin_until([&] { return active(c.button); })) << c.nick;
+    EXPECT_TRUE(wait_until([&] { return active(c.button); })) << c.nick;
     EXPECT_EQ(sensitive("manual_box"), c.manual_box);
     EXPECT_EQ(sensitive("auto_box"), c.auto_box);
     int on = 0;
@@ -415,13 +346,13 @@ TEST_P(Protocols, ChangesByAnotherProgramShow)
     const auto& p = GetParam();
     start_page();
     run_gsettings({"set", p.schema, p.host_key, "outside.example.com"});
-    EXPECT_TRUE(spin_until([&] {
+    EXPECT_TRUE(wait_until([&] {
         return g_str_equal(gtk_entry_get_text(GTK_ENTRY(widget(p.host_entry))),
                            "outside.example.com");
     }));
     if (p.port_spin) {
         run_gsettings({"set", p.schema, "port", "8123"});
-        EXPECT_TRUE(spin_until([&] {
+        EXPECT_TRUE(wait_until([&] {
             return gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(widget(p.port_spin))) == 8123;
         }));
     }
@@ -559,10 +490,10 @@ TEST_F(ProxyPage, IgnoredHostsChangedByAnotherProgramShow)
     start_page();
     run_gsettings({"set", kProxy, "ignore-hosts", "['a.example', 'b.example', 'a.example']"});
     const Hosts want{"a.example", "b.example", "a.example"};
-    EXPECT_TRUE(spin_until([&] { return store_hosts() == want; }));
+    EXPECT_TRUE(wait_until([&] { return store_hosts() == want; }));
     EXPECT_EQ(list_hosts(), want);
     run_gsettings({"set", kProxy, "ignore-hosts", "@as []"});
-    EXPECT_TRUE(spin_until([&] { return store_hosts().empty(); }));
+    EXPECT_TRUE(wait_until([&] { return store_hosts().empty(); }));
     EXPECT_TRUE(list_hosts().empty());
 }
 
@@ -658,7 +589,7 @@ TEST_F(ProxyPage, UserAndPasswordEditsAreWrittenAndThePasswordIsHiddenAndNeverLo
     EXPECT_EQ(dconf_value(kHttp, "authentication-password"), "'" + secret + "'");
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
     iterate();
-    for (const auto& line : log_lines())
+    for (const auto& line : log_messages(kAllLevels))
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;
 }
 
@@ -679,10 +610,10 @@ TEST_P(AuthFromOutside, ChangeByAnotherProgramShowsInTheOpenDialog)
     GtkWidget* w = child(dialog, c.widget);
     run_gsettings({"set", kHttp, c.key, c.value});
     if (GTK_IS_TOGGLE_BUTTON(w)) {
-        EXPECT_TRUE(spin_until([&] { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w)); }));
+        EXPECT_TRUE(wait_until([&] { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w)); }));
         EXPECT_TRUE(gtk_widget_get_sensitive(child(dialog, "auth_table")));
     } else {
-        EXPECT_TRUE(spin_until([&] { return g_str_equal(gtk_entry_get_text(GTK_ENTRY(w)), c.value); }));
+        EXPECT_TRUE(wait_until([&] { return g_str_equal(gtk_entry_get_text(GTK_ENTRY(w)), c.value); }));
     }
 }
 
@@ -715,14 +646,14 @@ TEST_F(ProxyPage, TwoDialogsAreBothBoundAndClosingOneKeepsTheOther)
     EXPECT_EQ(first, nullptr);
     ASSERT_EQ(details_dialogs(), std::vector<GtkWidget*>{second});
     run_gsettings({"set", kHttp, "authentication-user", "erin"});
-    EXPECT_TRUE(spin_until([&] {
+    EXPECT_TRUE(wait_until([&] {
         return g_str_equal(gtk_entry_get_text(GTK_ENTRY(child(second, "username_entry"))), "erin");
     }));
 
     // closing by the window manager is an answer as well
     g_object_add_weak_pointer(G_OBJECT(second), reinterpret_cast<gpointer*>(&second));
     gtk_window_close(GTK_WINDOW(second));
-    EXPECT_TRUE(spin_until([&] { return second == nullptr; }));
+    EXPECT_TRUE(wait_until([&] { return second == nullptr; }));
     EXPECT_TRUE(details_dialogs().empty());
 }
 
@@ -820,7 +751,7 @@ TEST_F(ProxyPage, MissingWidgetsAreLoggedAndSkipped)
     g_settings_set_string(s, "mode", "auto");
     const char* hosts[] = {"only.example", nullptr};
     g_settings_set_strv(s, "ignore-hosts", hosts);
-    EXPECT_TRUE(spin_until([] { return ignore_hosts && !ignore_hosts->next; }));
+    EXPECT_TRUE(wait_until([] { return ignore_hosts && !ignore_hosts->next; }));
     cb_add_url(nullptr, nullptr);
     cb_remove_url(nullptr, nullptr);
     destory_network_app();
@@ -913,6 +844,6 @@ int main(int argc, char** argv)
         GTEST_FLAG_SET(filter, filter + (has_negative ? ":" : "-") + "PartialSchemas.*");
     }
     gtk_init(&argc, &argv);
-    g_log_set_writer_func(capture_writer, nullptr, nullptr);
+    install_log_capture({.debug = true});
     return RUN_ALL_TESTS();
 }

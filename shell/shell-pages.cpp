@@ -1,0 +1,88 @@
+#include "shell-pages.h"
+
+#include <string>
+#include <vector>
+
+#include "shell-window.h"
+
+namespace tcc {
+
+namespace {
+
+std::string page_id(unsigned page)
+{
+    return "page_scroll_" + std::to_string(page);
+}
+
+const ShellPage* find_page(unsigned page)
+{
+    for (const ShellPage& p : shell_pages())
+        if (p.page == page)
+            return &p;
+    return nullptr;
+}
+
+GtkNotebook* panel_notebook(GtkBuilder* builder)
+{
+    GObject* object = builder ? gtk_builder_get_object(builder, "notebook2") : nullptr;
+    return object && GTK_IS_NOTEBOOK(object) ? GTK_NOTEBOOK(object) : nullptr;
+}
+
+// Replaces the slot at the page's place by the page, once.
+GtkWidget* put_in_slot(GtkBuilder* builder, unsigned page)
+{
+    GObject* object = gtk_builder_get_object(builder, page_id(page).c_str());
+    if (!object || !GTK_IS_WIDGET(object))
+        return nullptr;
+    GtkWidget* widget = GTK_WIDGET(object);
+    GtkNotebook* notebook = panel_notebook(builder);
+    if (!notebook || gtk_widget_get_parent(widget))
+        return widget;
+    std::string slot_id = "page_slot_" + std::to_string(page);
+    GtkWidget* slot = gtk_notebook_get_nth_page(notebook, int(page));
+    if (!slot || g_strcmp0(gtk_buildable_get_name(GTK_BUILDABLE(slot)), slot_id.c_str()) != 0) {
+        g_warning("Could not find widget %s", slot_id.c_str());
+        return widget;
+    }
+    gtk_notebook_remove_page(notebook, int(page));
+    gtk_notebook_insert_page(notebook, widget, nullptr, int(page));
+    return widget;
+}
+
+}  // namespace
+
+bool load_shell_objects(GtkBuilder* builder, const char* path, GError** error)
+{
+    std::vector<char*> ids;
+    for (const char* const* id = shell_objects(); *id; id++)
+        ids.push_back(const_cast<char*>(*id));
+    ids.push_back(nullptr);
+    return gtk_builder_add_objects_from_file(builder, path, ids.data(), error) != 0;
+}
+
+GtkWidget* attach_page(GtkBuilder* builder, const char* path, unsigned page)
+{
+    const ShellPage* p = find_page(page);
+    if (!builder || !p)
+        return nullptr;
+    if (!gtk_builder_get_object(builder, page_id(page).c_str())) {
+        std::vector<char*> ids;
+        for (const char* const* id = p->objects; *id; id++)
+            ids.push_back(const_cast<char*>(*id));
+        ids.push_back(nullptr);
+        g_autoptr(GError) error = nullptr;
+        if (!gtk_builder_add_objects_from_file(builder, path, ids.data(), &error)) {
+            g_warning("Could not load user interface file: %s", error->message);
+            return nullptr;
+        }
+    }
+    return put_in_slot(builder, page);
+}
+
+void attach_loaded_pages(GtkBuilder* builder)
+{
+    for (const ShellPage& p : shell_pages())
+        put_in_slot(builder, p.page);
+}
+
+}  // namespace tcc

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <span>
+
+// The pages of the panel notebook as shell.ui holds them: each page is a
+// top-level object "page_scroll_N" (with the adjustments, models and size
+// groups it names), and notebook2 has an empty slot "page_slot_N" in its
+// place.  A page is put into its slot when it is needed, so that the window
+// can be shown before the pages are made.
+namespace tcc {
+
+struct ShellPage {
+    unsigned page;
+    const char* const* objects;  // ids, nullptr-terminated
+};
+
+// Made at build time from shell.ui.
+std::span<const ShellPage> shell_pages();
+const char* const* shell_objects();
+
+// Loads the window and the shell's own objects from shell.ui, without the
+// pages.  Returns false (with error set) when the file cannot be loaded.
+bool load_shell_objects(GtkBuilder* builder, const char* path, GError** error);
+
+// Loads the objects of a page from the same file, unless loaded already,
+// and puts the page into its slot of notebook2.  Returns the page's widget.
+GtkWidget* attach_page(GtkBuilder* builder, const char* path, unsigned page);
+
+// Puts every page that the builder holds into its slot (the whole file was
+// loaded at once).
+void attach_loaded_pages(GtkBuilder* builder);
+
+}  // namespace tcc

@@ -1,0 +1,68 @@
+#include "shell-fixture.h"
+
+#include "shell/page-table.h"
+#include "shell/shell-window.h"
+#include "wait.h"
+
+namespace tcc::test {
+
+GtkWidget* widget(const char* id)
+{
+    GObject* object = builder ? gtk_builder_get_object(builder, id) : nullptr;
+    return object && GTK_IS_WIDGET(object) ? GTK_WIDGET(object) : nullptr;
+}
+
+void close_message_dialogs(int response)
+{
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+        if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            gtk_dialog_response(GTK_DIALOG(w->data), response);
+    g_list_free(windows);
+    iterate();
+}
+
+void ShellFixture::start_shell(const ShellStart& start)
+{
+    stop_shell();
+    started_ = true;
+    tear_down_ = start.tear_down;
+    init_mainwindow();
+    ASSERT_NE(builder, nullptr);
+    window = widget("window1");
+    ASSERT_NE(window, nullptr) << "the installed interface file has no window1";
+    if (start.set_up)
+        start.set_up(builder);
+    if (start.signals)
+        init_signals();
+    gtk_widget_show_all(window);
+    if (!start.page.empty()) {
+        const tcc::PageInfo* info = tcc::find_page_entry(start.page);
+        ASSERT_NE(info, nullptr) << "no page entry " << start.page;
+        if (start.signals) {
+            show_next_page(nullptr, tcc::page_entry_by_name(start.page.c_str()));
+        } else {
+            gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook1")), 1);
+            gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook2")), int(info->page));
+        }
+    }
+    iterate();
+}
+
+void ShellFixture::stop_shell()
+{
+    if (!started_)
+        return;
+    started_ = false;
+    close_message_dialogs();
+    if (tear_down_)
+        tear_down_();
+    tear_down_ = nullptr;
+    if (window)
+        gtk_widget_destroy(window);
+    window = nullptr;
+    g_clear_object(&builder);
+    iterate();
+}
+
+}  // namespace tcc::test

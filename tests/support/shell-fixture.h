@@ -1,0 +1,47 @@
+#pragma once
+
+// The shell in the test process: a fresh main window from the installed
+// interface file, one panel set up on it as start-up does, the window shown
+// on that panel's page.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <string>
+
+namespace tcc::test {
+
+struct ShellStart {
+    // The panel's set-up and tear-down calls (none: the bare shell).
+    void (*set_up)(GtkBuilder*) = nullptr;
+    void (*tear_down)() = nullptr;
+    // Page entry to open ("data_mouse", ...); empty: stay on the home page.
+    std::string page;
+    // Connect the shell's buttons (init_signals) and open the page as its
+    // home button does; otherwise only the notebooks are switched.
+    bool signals = false;
+};
+
+// Looks a widget of the shell's builder up; nullptr when there is none.
+GtkWidget* widget(const char* id);
+
+// Answers (with `response`) every message dialog that is open.
+void close_message_dialogs(int response = GTK_RESPONSE_OK);
+
+class ShellFixture : public testing::Test {
+protected:
+    // Loads the window, sets the panel up and shows the page; fails the
+    // test when the interface file does not load.
+    void start_shell(const ShellStart& start);
+    // Tears the panel down and destroys the window (also done by TearDown).
+    void stop_shell();
+
+    void TearDown() override { stop_shell(); }
+
+    static GtkWidget* widget(const char* id) { return tcc::test::widget(id); }
+
+private:
+    void (*tear_down_)() = nullptr;
+    bool started_ = false;
+};
+
+}  // namespace tcc::test
