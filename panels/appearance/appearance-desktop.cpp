@@ -11,6 +11,7 @@
 #include "shell/settings-util.h"
 #include "shell/ui-util.h"
 #include "wp-values.h"
+#include "wp-view-accessible.h"
 
 namespace {
 
@@ -941,6 +942,14 @@ extern "C" void desktop_init(AppearanceData* d, const gchar** uris)
     if (!d->wp_view)
         return;
     gtk_icon_view_set_model(d->wp_view, d->wp_model);
+    // Assistive technology reads each thumbnail as its wallpaper's name.
+    tcc::wp::wp_view_accessible_name_items(
+        d->wp_view,
+        [](GtkTreeModel* model, GtkTreeIter* iter, gpointer) -> char* {
+            MateWPItem* item = item_at(model, iter);
+            return item ? g_strdup(mate_wp_item_get_name(item)) : nullptr;
+        },
+        nullptr);
     g_signal_connect_after(d->wp_view, "realize", G_CALLBACK(wp_select_after_realize), d);
 
     GtkCellRenderer* cr = gtk_cell_renderer_pixbuf_new();

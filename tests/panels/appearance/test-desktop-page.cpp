@@ -20,6 +20,7 @@
 #include "panels/appearance/wp-list-file.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
+#include "support/keys.h"
 
 namespace {
 
@@ -375,6 +376,40 @@ TEST_F(DesktopPage, AFileNameThatIsNotUtf8IsLoggedInsteadOfSentToTheAccountsServ
     })) << testing::PrintToString(warnings);
     EXPECT_TRUE(accounts_calls("/org/freedesktop/Accounts", "FindUserByName").empty());
     remove_path(odd);
+}
+
+TEST_F(DesktopPage, ThumbnailsAreNamedForAssistiveTechnologyAndWorkFromTheKeyboard)
+{
+    start_page();
+    AtkObject* grid = gtk_widget_get_accessible(GTK_WIDGET(data->wp_view));
+    int rows = gtk_tree_model_iter_n_children(data->wp_model, nullptr);
+    ASSERT_GT(rows, 3);
+    ASSERT_EQ(atk_object_get_n_accessible_children(grid), rows);
+    GtkTreeIter iter;
+    int i = 0;
+    for (gboolean ok = gtk_tree_model_get_iter_first(data->wp_model, &iter); ok;
+         ok = gtk_tree_model_iter_next(data->wp_model, &iter), i++) {
+        gpointer wallpaper = nullptr;
+        gtk_tree_model_get(data->wp_model, &iter, WP_COLUMN_ITEM, &wallpaper, -1);
+        g_autoptr(AtkObject) thumbnail = atk_object_ref_accessible_child(grid, i);
+        ASSERT_NE(thumbnail, nullptr);
+        const char* name = atk_object_get_name(thumbnail);
+        EXPECT_STREQ(name, mate_wp_item_get_name(MATE_WP_ITEM(wallpaper))) << "item " << i;
+        EXPECT_TRUE(name && *name) << "item " << i;
+    }
+
+    // The arrow keys move the selection, which chooses the wallpaper.
+    select(picture("a.png"));
+    GtkTreeIter a;
+    ASSERT_TRUE(row_of(picture("a.png"), &a));
+    g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(data->wp_model, &a);
+    gtk_icon_view_set_cursor(data->wp_view, path, nullptr, FALSE);
+    gtk_widget_grab_focus(GTK_WIDGET(data->wp_view));
+    std::string before = selected_file();
+    tcc::test::press_key(GTK_WIDGET(data->wp_view), GDK_KEY_Right);
+    ASSERT_TRUE(spin_until([&] { return selected_file() != before; }));
+    std::string chosen = selected_file();
+    ASSERT_TRUE(spin_until([&] { return setting("picture-filename") == chosen; }));
 }
 
 TEST_F(DesktopPage, ListedColoursAreBlackOnlyWhenMissing)

@@ -19,6 +19,7 @@
 #include "panels/session-properties/gsp-app-private.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
+#include "support/keys.h"
 
 namespace {
 
@@ -378,25 +379,6 @@ TEST_F(PageTest, TogglingAProgramGreysItsRowAndWritesTheFile)
     EXPECT_EQ(text_column(page()->tree_filter, &iter, STORE_COL_LABEL), "enabled");
 }
 
-// A key press as the keyboard gives it, sent to the widget.
-void press_key(GtkWidget* widget, guint keyval)
-{
-    GdkDisplay* display = gtk_widget_get_display(widget);
-    g_autofree GdkKeymapKey* keys = nullptr;
-    int n = 0;
-    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &n);
-    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-        GdkEvent* event = gdk_event_new(type);
-        event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
-        event->key.keyval = keyval;
-        event->key.hardware_keycode = n > 0 ? guint16(keys[0].keycode) : 0;
-        event->key.time = GDK_CURRENT_TIME;
-        gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
-        gtk_widget_event(widget, event);
-        gdk_event_free(event);
-    }
-}
-
 GtkWidget* details_dialog()
 {
     return find_window([](GtkWidget* w) { return GTK_IS_DIALOG(w) && find_named(w, "pro_size"); });
@@ -430,7 +412,7 @@ TEST_F(PageTest, TheEnabledCellTogglesFromAssistiveTechnologyAndTheKeyboard)
     gtk_widget_grab_focus(GTK_WIDGET(page()->treeview));
     gtk_tree_view_set_cursor(page()->treeview, path, gtk_tree_view_get_column(page()->treeview, 1),
                              FALSE);
-    press_key(GTK_WIDGET(page()->treeview), GDK_KEY_space);
+    tcc::test::press_key(GTK_WIDGET(page()->treeview), GDK_KEY_space);
     EXPECT_TRUE(gsp_app_get_enabled(app));
     EXPECT_EQ(details_dialog(), nullptr);
 
@@ -440,7 +422,7 @@ TEST_F(PageTest, TheEnabledCellTogglesFromAssistiveTechnologyAndTheKeyboard)
                               shown = true;
                               respond(w, GTK_RESPONSE_CANCEL);
                           }}});
-    press_key(GTK_WIDGET(page()->treeview), GDK_KEY_Return);
+    tcc::test::press_key(GTK_WIDGET(page()->treeview), GDK_KEY_Return);
     EXPECT_TRUE(wait_until([&] { return script.finished() && !details_dialog(); }));
     EXPECT_TRUE(shown);
     ASSERT_TRUE(wait_until([app] { return !tcc::gsp::app_has_pending_save(app); }));
