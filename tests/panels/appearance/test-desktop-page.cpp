@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "config.h"
 #include "log-capture.h"
 #include "page-fixture.h"
 #include "panels/appearance/appearance-desktop.h"
@@ -231,6 +232,38 @@ TEST_F(DesktopPage, FillsTheGridFromTheSystemListAndTheOldList)
     while (g_dir_read_name(dir))
         cached++;
     EXPECT_GE(cached, 5);
+}
+
+// Without the desktop's own system list, the one the program ships (installed
+// below the build's prefix) offers the machine's wallpapers.
+TEST_F(DesktopPage, WithoutTheFixedSystemListTheShippedOneIsRead)
+{
+    remove_path(old_list());
+    std::string shipped = std::string(DATADIR) + "/mate-background-properties/tarvo-background.xml";
+    ASSERT_TRUE(g_file_test(shipped.c_str(), G_FILE_TEST_IS_REGULAR)) << shipped;
+    std::vector<std::string> installed;
+    GRegex* filename = g_regex_new("<filename>([^<]+)</filename>", GRegexCompileFlags(0),
+                                   GRegexMatchFlags(0), nullptr);
+    std::string text = read_file(shipped);
+    GMatchInfo* match = nullptr;
+    for (g_regex_match(filename, text.c_str(), GRegexMatchFlags(0), &match);
+         g_match_info_matches(match); g_match_info_next(match, nullptr)) {
+        g_autofree char* path = g_match_info_fetch(match, 1);
+        if (g_file_test(path, G_FILE_TEST_EXISTS))
+            installed.emplace_back(path);
+    }
+    g_match_info_free(match);
+    g_regex_unref(filename);
+    if (installed.empty())
+        GTEST_SKIP() << "none of the shipped list's wallpapers is installed (mate-backgrounds)";
+
+    std::string message;
+    ASSERT_TRUE(hide_system_dir(message)) << message;
+    start_page();
+    show_system_dir();
+    std::vector<std::string> shown = shown_files();
+    for (const std::string& path : installed)
+        EXPECT_TRUE(std::find(shown.begin(), shown.end(), path) != shown.end()) << path;
 }
 
 TEST_F(DesktopPage, SlideShowThumbnailIsAStackSixPixelsLarger)
