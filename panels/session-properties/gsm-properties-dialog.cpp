@@ -324,7 +324,6 @@ void gsm_properties_dialog_new(GtkBuilder* builder)
     dialog->treeview = view && GTK_IS_TREE_VIEW(view) ? GTK_TREE_VIEW(view) : nullptr;
     if (dialog->treeview) {
         GtkTreeView* tv = dialog->treeview;
-        gtk_tree_view_set_model(tv, dialog->tree_filter);
         gtk_tree_view_set_headers_visible(tv, FALSE);
         g_signal_connect(tv, "row-activated", G_CALLBACK(on_row_activated), dialog);
         g_signal_connect(tv, "key-press-event", G_CALLBACK(on_key_press), dialog);
@@ -353,9 +352,6 @@ void gsm_properties_dialog_new(GtkBuilder* builder)
         setup_drag_and_drop(dialog);
     }
 
-    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(dialog->list_store),
-                                         STORE_COL_DESCRIPTION, GTK_SORT_ASCENDING);
-
     if (GtkWidget* title = tcc::builder_widget(builder, "title_vp"))
         tcc::set_widget_background(title, kTitleBackground);
     if (GtkWidget* heading = tcc::builder_widget(builder, "autostart_title_label"))
@@ -382,10 +378,17 @@ void gsm_properties_dialog_new(GtkBuilder* builder)
     g_signal_connect(dialog->manager, "added", G_CALLBACK(_app_added), dialog);
     g_signal_connect(dialog->manager, "removed", G_CALLBACK(_app_removed), dialog);
 
+    // The rows go into the bare store first; it is sorted and shown through
+    // the filter once they are all in, instead of sorting, filtering and
+    // laying out the list again for every row.
     GSList* apps = gsp_app_manager_get_apps(dialog->manager);
     for (GSList* l = apps; l; l = l->next)
         append_app(dialog, GSP_APP(l->data));
     g_slist_free(apps);
+    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(dialog->list_store),
+                                         STORE_COL_DESCRIPTION, GTK_SORT_ASCENDING);
+    if (dialog->treeview)
+        gtk_tree_view_set_model(dialog->treeview, dialog->tree_filter);
 }
 
 void on_row_activated(GtkTreeView*, GtkTreePath* path, GtkTreeViewColumn* column,
