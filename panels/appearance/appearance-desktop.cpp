@@ -199,15 +199,6 @@ GtkWindow* parent_window(AppearanceData* d)
     return GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
 }
 
-// Runs the events that are pending now, so that the grid draws while it
-// fills.  Bounded: sources that keep coming back (a frame clock, another
-// panel's timer, accessibility traffic) must not keep the fill waiting.
-void run_pending_events()
-{
-    for (int i = 0; i < 100 && gtk_events_pending(); i++)
-        gtk_main_iteration_do(FALSE);
-}
-
 // Nobody waits for the answer of SetBackgroundFile.  The pending call keeps
 // the bus connection until the answer comes: a connection dropped at once
 // may never send the call.
@@ -368,55 +359,30 @@ extern "C" void wp_add_images(AppearanceData* d, GSList* images)
         select_item(d, item, true);
 }
 
-extern "C" gboolean wp_load_stuffs(gpointer user_data)
-{
-    auto* d = static_cast<AppearanceData*>(user_data);
-    d->load_idle = 0;
-    if (d->wp_loaded || !d->wp_hash)
-        return G_SOURCE_REMOVE;
-    d->wp_loaded = TRUE;
+namespace {
 
-    compute_thumbnail_sizes(d);
-    mate_wp_xml_load_list(d);
+// Rows are added in slices of at most this long, so that the window draws
+// and answers between them while a large grid fills.
+constexpr gint64 kFillSliceUsec = 8000;
 
-    // Rows are added from a snapshot: the events run in between may change
-    // the table.  The grid is drawn after 1, 2, 4, 8, ... rows and at least
-    // every tenth of a second (longer for large grids), so that it fills
-    // visibly without laying all its items out again for every row.
+// The items still to add, taken from a snapshot of the table: the table may
+// change while the grid fills.
+struct GridFill {
+    AppearanceData* d;
     std::vector<MateWPItem*> items;
-    items.reserve(g_hash_table_size(d->wp_hash));
-    GHashTableIter it;
-    gpointer value = nullptr;
-    g_hash_table_iter_init(&it, d->wp_hash);
-    while (g_hash_table_iter_next(&it, nullptr, &value))
-        items.push_back(MATE_WP_ITEM(g_object_ref(value)));
+    std::size_t next = 0;
 
-    gboolean alive = TRUE;
-    d->filling = &alive;
-    std::size_t next_draw = 1;
-    gint64 last_draw = g_get_monotonic_time();
-    for (std::size_t i = 0; i < items.size(); i++) {
-        if (alive)
-            load_wallpaper_and_show_now(items[i], d);
-        gint64 now = g_get_monotonic_time();
-        // The pause between draws grows with the grid, so that laying it out
-        // stays a fixed share of the work.
-        gint64 pause = 100000 * gint64(MAX(std::size_t(1), (i + 1) / 32));
-        if (alive && d->wp_view && (i + 1 == next_draw || now - last_draw >= pause)) {
-            if (i + 1 == next_draw)
-                next_draw *= 2;
-            gtk_widget_queue_draw(GTK_WIDGET(d->wp_view));
-            run_pending_events();
-            last_draw = g_get_monotonic_time();
-        }
-        g_object_unref(items[i]);
+    ~GridFill()
+    {
+        for (std::size_t i = next; i < items.size(); i++)
+            g_object_unref(items[i]);
     }
-    if (!alive)
-        return G_SOURCE_REMOVE;
-    d->filling = nullptr;
-    if (d->wp_view)
-        gtk_widget_queue_draw(GTK_WIDGET(d->wp_view));
+};
 
+// After the last row: select the current wallpaper and add the pictures
+// handed over before the grid was filled.
+void finish_fill(AppearanceData* d)
+{
     g_autofree char* options = has_key(d->settings, "picture-options")
                                    ? g_settings_get_string(d->settings, "picture-options")
                                    : g_strdup("none");
@@ -453,6 +419,55 @@ extern "C" gboolean wp_load_stuffs(gpointer user_data)
 
     for (GSList* l = d->wp_uris; l; l = l->next)
         wp_add_image(d, static_cast<const char*>(l->data));
+}
+
+gboolean fill_slice(gpointer user_data)
+{
+    auto* fill = static_cast<GridFill*>(user_data);
+    AppearanceData* d = fill->d;
+    gint64 end = g_get_monotonic_time() + kFillSliceUsec;
+    while (fill->next < fill->items.size()) {
+        MateWPItem* item = fill->items[fill->next++];
+        load_wallpaper_and_show_now(item, d);
+        g_object_unref(item);
+        if (g_get_monotonic_time() >= end)
+            return G_SOURCE_CONTINUE;
+    }
+    d->load_idle = 0;
+    // The grid lays its items out once, for all of them.
+    if (d->wp_view)
+        gtk_icon_view_set_model(d->wp_view, d->wp_model);
+    finish_fill(d);
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+extern "C" gboolean wp_load_stuffs(gpointer user_data)
+{
+    auto* d = static_cast<AppearanceData*>(user_data);
+    d->load_idle = 0;
+    if (d->wp_loaded || !d->wp_hash)
+        return G_SOURCE_REMOVE;
+    d->wp_loaded = TRUE;
+
+    compute_thumbnail_sizes(d);
+    mate_wp_xml_load_list(d);
+
+    auto* fill = new GridFill{d, {}};
+    fill->items.reserve(g_hash_table_size(d->wp_hash));
+    GHashTableIter it;
+    gpointer value = nullptr;
+    g_hash_table_iter_init(&it, d->wp_hash);
+    while (g_hash_table_iter_next(&it, nullptr, &value))
+        fill->items.push_back(MATE_WP_ITEM(g_object_ref(value)));
+    // The rows go into the store while the grid does not show it: a shown
+    // grid lays all its items out again after every slice.  Below the redraw
+    // priority, so that the window draws between slices.
+    if (d->wp_view)
+        gtk_icon_view_set_model(d->wp_view, nullptr);
+    d->load_idle = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, fill_slice, fill,
+                                   [](gpointer f) { delete static_cast<GridFill*>(f); });
     return G_SOURCE_REMOVE;
 }
 
@@ -995,8 +1010,6 @@ extern "C" void desktop_shutdown(AppearanceData* d)
 {
     if (!d)
         return;
-    if (d->filling)
-        *d->filling = FALSE;
     if (d->load_idle) {
         g_source_remove(d->load_idle);
         d->load_idle = 0;

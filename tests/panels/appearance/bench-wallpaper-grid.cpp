@@ -1,7 +1,11 @@
 // Filling the desktop background grid from a user list of N wallpapers
 // whose thumbnails are in the thumbnail cache, against decoding those
-// cached thumbnails alone; and the growth from 300 to 3000 wallpapers.
+// cached thumbnails alone; the growth from 300 to 3000 wallpapers; and the
+// longest time the window left a _NET_WM_PING unanswered while it filled.
+// With --stalls only the fills are run and their stalls printed (for
+// `./dev bench stalls`).
 #include <benchmark/benchmark.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -20,6 +24,7 @@
 #include "panels/appearance/appearance.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
+#include "stall-probe.h"
 
 namespace {
 
@@ -30,6 +35,7 @@ constexpr int kLarge = 3000;
 
 std::vector<std::string> g_pictures;
 std::map<std::string, double> g_best;  // benchmark -> fastest iteration, seconds
+std::map<int, double> g_stall_ms;      // grid size -> longest stall seen, milliseconds
 
 void keep_best(const std::string& name, double seconds)
 {
@@ -52,10 +58,10 @@ void write_user_list(int count)
     tcc::test::write_file(user_list(), tcc::test::list_document(body));
 }
 
-bool grid_laid_out()
+bool grid_laid_out(int count)
 {
     int rows = gtk_tree_model_iter_n_children(data->wp_model, nullptr);
-    if (rows == 0)
+    if (rows < count || data->load_idle)
         return false;
     g_autoptr(GtkTreePath) last = gtk_tree_path_new_from_indices(rows - 1, -1);
     GdkRectangle rect = {0, 0, 0, 0};
@@ -68,11 +74,14 @@ bool grid_laid_out()
 double fill_grid(int count)
 {
     write_user_list(count);
+    tcc::bench::StallProbe probe(gdk_x11_window_get_xid(gtk_widget_get_window(window)));
     auto start = clock_type::now();
     add_appearance_app(builder);
     wp_load_stuffs(data);
-    tcc::test::spin_until(grid_laid_out, 600000);
+    tcc::test::spin_until([count] { return grid_laid_out(count); }, 600000);
     double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
+    double stall = probe.stop();
+    g_stall_ms[count] = std::max(g_stall_ms[count], stall);
     if (gtk_tree_model_iter_n_children(data->wp_model, nullptr) != count)
         g_printerr("grid has %d rows, wanted %d\n",
                    gtk_tree_model_iter_n_children(data->wp_model, nullptr), count);
@@ -131,10 +140,33 @@ BENCHMARK(BM_FillGrid)->Arg(kLarge)->UseManualTime()->Unit(benchmark::kMilliseco
 
 }  // namespace
 
+// The fills alone: the fastest of a few at each size, and the longest stall.
+int run_stalls()
+{
+    for (auto [count, runs] : {std::pair{kSmall, 3}, std::pair{kLarge, 2}})
+        for (int i = 0; i < runs; i++)
+            keep_best("grid/" + std::to_string(count), fill_grid(count));
+    double small = g_best["grid/" + std::to_string(kSmall)];
+    double large = g_best["grid/" + std::to_string(kLarge)];
+    for (int count : {kSmall, kLarge})
+        std::printf("wallpaper grid, %d cached pictures: filled in %.0f ms, longest stall %.0f ms\n",
+                    count, 1000 * g_best["grid/" + std::to_string(count)], g_stall_ms[count]);
+    std::printf("wallpaper grid growth %d/%d: %.1f (linear: %d)\n", kLarge, kSmall, large / small,
+                kLarge / kSmall);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    XInitThreads();
     g_setenv("LANG", "C.UTF-8", TRUE);
     gtk_init(&argc, &argv);
+    bool stalls_only = argc > 1 && g_strcmp0(argv[1], "--stalls") == 0;
+    if (stalls_only) {
+        argv[1] = argv[0];
+        argc--;
+        argv++;
+    }
     benchmark::Initialize(&argc, argv);
 
     std::string dir = tcc::test::picture_dir() + "/bench";
@@ -159,6 +191,13 @@ int main(int argc, char** argv)
             return 1;
         }
 
+    if (stalls_only) {
+        int status = run_stalls();
+        gtk_widget_destroy(window);
+        g_autofree char* quoted = g_shell_quote(tcc::test::picture_dir().c_str());
+        g_autofree char* command = g_strdup_printf("rm -rf %s", quoted);
+        return system(command) == 0 ? status : 1;
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
@@ -171,6 +210,9 @@ int main(int argc, char** argv)
     std::printf("growth %d/%d: %.1f (linear: %d)\n", kLarge, kSmall,
                 ratio("grid/" + std::to_string(kLarge), "grid/" + std::to_string(kSmall)),
                 kLarge / kSmall);
+    for (int count : {kSmall, kLarge})
+        std::printf("longest stall while %d wallpapers fill: %.0f ms (goal: under 50)\n", count,
+                    g_stall_ms[count]);
 
     gtk_widget_destroy(window);
     g_autofree char* quoted = g_shell_quote(tcc::test::picture_dir().c_str());
