@@ -84,9 +84,30 @@ PageEntry* entry_for_command(int command)
     return name ? tcc::page_entry_by_name(std::string(*name).c_str()) : nullptr;
 }
 
-void on_guide_reply(GObject* proxy, GAsyncResult* result, gpointer)
+constexpr const char* kGuideName = "com.tarvoUserGuide.hotel";
+
+void on_guide_reply(GObject* bus, GAsyncResult* result, gpointer)
 {
-    g_autoptr(GVariant) reply = g_dbus_proxy_call_finish(G_DBUS_PROXY(proxy), result, nullptr);
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GVariant) reply =
+        g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+    // A guide service that is not there shows only here: the call fails.
+    if (!reply)
+        g_warning("Could not connect to %s:%s\n", kGuideName, error->message);
+}
+
+void on_guide_bus(GObject*, GAsyncResult* result, gpointer)
+{
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GDBusConnection) bus = g_bus_get_finish(result, &error);
+    if (!bus) {
+        g_warning("Could not connect to %s:%s\n", kGuideName, error->message);
+        return;
+    }
+    g_autofree char* name = g_strdup_printf("%s_%d", kGuideName, int(getuid()));
+    g_dbus_connection_call(bus, name, "/", "com.guide.hotel", "showGuide",
+                           g_variant_new("(s)", "tarvo-control-center"), nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_guide_reply, nullptr);
 }
 
 }  // namespace
@@ -138,18 +159,9 @@ gboolean dealKeyPress(GtkWidget*, GdkEventKey* event)
 {
     if (!event || event->keyval != GDK_KEY_F1)
         return FALSE;
-    g_autofree char* name = g_strdup_printf("%s_%d", "com.tarvoUserGuide.hotel", int(getuid()));
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(GDBusProxy) proxy = g_dbus_proxy_new_for_bus_sync(
-        G_BUS_TYPE_SESSION, G_DBUS_PROXY_FLAGS_NONE, nullptr, name, "/", "com.guide.hotel",
-        nullptr, &error);
-    if (!proxy) {
-        g_warning("Could not connect to com.tarvoUserGuide.hotel:%s\n", error->message);
-        return FALSE;
-    }
-    // Nothing waits for the reply; the callback only drops it.
-    g_dbus_proxy_call(proxy, "showGuide", g_variant_new("(s)", "tarvo-control-center"),
-                      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_guide_reply, nullptr);
+    // Nothing waits for the guide service: one that hangs must not freeze
+    // the window.  Its answer, or its failure, arrives later.
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_guide_bus, nullptr);
     return FALSE;
 }
 

@@ -7,6 +7,7 @@
 #include "config.h"
 #include "panel-registry.h"
 #include "shell-pages.h"
+#include "ui-util.h"
 #include "shell-window.h"
 
 namespace tcc {
@@ -98,15 +99,10 @@ void defer_panel_setup(GtkBuilder* builder)
     Scheduler& s = scheduler();
     s.builder = builder;
     s.state.assign(panel_registry().size(), SetupState::Waiting);
-    // Pages without a panel (the outside tools' slots) are put in now; the
-    // others come with their panel's set-up.
-    for (const ShellPage& page : shell_pages()) {
-        auto registry = panel_registry();
-        bool has_panel = std::any_of(registry.begin(), registry.end(),
-                                     [&](const PanelEntry& e) { return e.page == page.page; });
-        if (!has_panel)
-            attach_page(builder, UIDIR "/shell.ui", page.page);
-    }
+    // The panel area is not sized or drawn before a page is opened; the
+    // pages without a panel (the outside tools' slots) keep their empty slot.
+    if (GtkWidget* area = builder_widget(builder, "panel_area"))
+        gtk_widget_set_no_show_all(area, TRUE);
 }
 
 void set_up_panels_after_first_frame(GtkWidget* window)
@@ -119,10 +115,22 @@ void set_up_panels_after_first_frame(GtkWidget* window)
 
 void prepare_panel_page(unsigned page)
 {
+    Scheduler& s = scheduler();
+    if (!s.state.empty())
+        if (GtkWidget* area = builder_widget(s.builder, "panel_area"); area && !gtk_widget_get_visible(area)) {
+            gtk_widget_set_no_show_all(area, FALSE);
+            gtk_widget_show_all(area);
+        }
     auto registry = panel_registry();
     for (size_t i = 0; i < registry.size(); i++)
         if (registry[i].page == page)
             set_up_entry(i);
+}
+
+bool panels_waiting(void)
+{
+    const Scheduler& s = scheduler();
+    return std::find(s.state.begin(), s.state.end(), SetupState::Waiting) != s.state.end();
 }
 
 bool display_panel_usable(void)

@@ -30,6 +30,9 @@ void set_up_panels_after_first_frame(GtkWidget* window);
 // waiting, and shows its page.
 void prepare_panel_page(unsigned page);
 
+// Whether a panel still waits for its set-up.
+bool panels_waiting(void);
+
 // Whether the display page can be opened: its panel was set up (now, if it
 // was still waiting) and came up.
 bool display_panel_usable(void);

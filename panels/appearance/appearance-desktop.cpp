@@ -349,6 +349,7 @@ extern "C" void wp_add_images(AppearanceData* d, GSList* images)
 {
     if (!d)
         return;
+    mate_wp_xml_list_changed(d);
     set_busy(d, true);
     MateWPItem* item = nullptr;
     for (GSList* l = images; l; l = l->next)
@@ -656,6 +657,7 @@ extern "C" void wp_scale_type_changed(GtkComboBox* combobox, AppearanceData* d)
     int active = gtk_combo_box_get_active(combobox);
     if (active < 0)
         return;
+    mate_wp_xml_list_changed(d);
     mate_wp_item_set_options(item, active);
     refresh_thumbnail(d, item);
     if (has_key(d->settings, "picture-options") &&
@@ -730,6 +732,7 @@ extern "C" void wp_remove_wallpaper(GtkWidget*, AppearanceData* d)
     MateWPItem* item = get_selected_item(d, &iter);
     if (!item)
         return;
+    mate_wp_xml_list_changed(d);
     mate_wp_item_set_deleted(item, TRUE);
     g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(d->wp_model, &iter);
     g_signal_handler_block(d->wp_view, d->wp_selected_handler);

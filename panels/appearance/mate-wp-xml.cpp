@@ -10,13 +10,25 @@
 
 namespace {
 
+// What became of the user list at loading, and whether the user changed the
+// table since: a user list that could not be read is never written over
+// unless the user changed something, and then it is kept as a copy first.
+struct ListState {
+    bool user_list_failed = false;
+    bool changed = false;
+};
+
 struct ListKind {
     const char* user_file;
     const char* system_id;
+    ListState* state;
 };
 
-constexpr ListKind kDesktop = {"backgrounds.xml", "mate-wp-list.dtd"};
-constexpr ListKind kLockScreen = {"lockscreenbackgrounds.xml", "mate-lswp-list.dtd"};
+ListState g_desktop_state;
+ListState g_lockscreen_state;
+const ListKind kDesktop = {"backgrounds.xml", "mate-wp-list.dtd", &g_desktop_state};
+const ListKind kLockScreen = {"lockscreenbackgrounds.xml", "mate-lswp-list.dtd",
+                              &g_lockscreen_state};
 
 std::string user_list_path(const ListKind& kind)
 {
@@ -148,6 +160,11 @@ void load_list(AppearanceData* data, GHashTable* table, const ListKind& kind,
             if (!g_hash_table_contains(table, path.c_str()))
                 mate_wp_item_new(path.c_str(), table, data->thumb_factory);
         });
+    *kind.state = ListState{};
+    kind.state->user_list_failed = outcome.user_list_failed;
+    if (outcome.user_list_failed)
+        g_warning("Could not read the wallpaper list %s: it is kept as it is",
+                  sources.user_list.c_str());
     if (outcome.read_system_dir && !*monitor)
         *monitor = watch_system_dir(data, handler);
 }
@@ -177,9 +194,13 @@ void save_list(GHashTable** table_ref, const ListKind& kind)
     }
     g_clear_pointer(table_ref, g_hash_table_destroy);
 
+    ListState state = *kind.state;
+    *kind.state = ListState{};
+    if (state.user_list_failed && !state.changed)
+        return;  // what the table holds did not come from the user's list
     std::string path = user_list_path(kind);
     g_autoptr(GError) error = nullptr;
-    if (!tcc::wp::write_list_file(path, kind.system_id, entries, &error))
+    if (!tcc::wp::write_list_file(path, kind.system_id, entries, &error, state.user_list_failed))
         g_warning("Could not write the wallpaper list %s: %s", path.c_str(), error->message);
 }
 
@@ -208,6 +229,11 @@ extern "C" void mate_wp_xml_save_list(AppearanceData* data)
         save_list(&data->wp_hash, kDesktop);
 }
 
+extern "C" void mate_wp_xml_list_changed(AppearanceData*)
+{
+    kDesktop.state->changed = true;
+}
+
 extern "C" void mate_wp_file_changed(GFileMonitor*, GFile* file, GFile*, GFileMonitorEvent event_type,
                                      AppearanceData* data)
 {
@@ -234,6 +260,11 @@ extern "C" void mate_lswp_xml_save_list(AppearanceData* data)
 {
     if (data)
         save_list(&data->lswp_hash, kLockScreen);
+}
+
+extern "C" void mate_lswp_xml_list_changed(AppearanceData*)
+{
+    kLockScreen.state->changed = true;
 }
 
 extern "C" void mate_lswp_file_changed(GFileMonitor*, GFile* file, GFile*,

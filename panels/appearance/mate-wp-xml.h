@@ -18,12 +18,17 @@ G_BEGIN_DECLS
 void mate_wp_xml_load_list(AppearanceData* data);
 void mate_wp_xml_load_xml(AppearanceData* data, const gchar* filename);
 void mate_wp_xml_save_list(AppearanceData* data);
+// The user changed the table (added, removed or restyled a wallpaper): a
+// user list that could not be read is then written after all, its old file
+// kept as "backgrounds.xml.bak".
+void mate_wp_xml_list_changed(AppearanceData* data);
 void mate_wp_file_changed(GFileMonitor* monitor, GFile* file, GFile* other_file,
                           GFileMonitorEvent event_type, AppearanceData* data);
 
 void mate_lswp_xml_load_list(AppearanceData* data);
 void mate_lswp_xml_load_xml(AppearanceData* data, const gchar* filename);
 void mate_lswp_xml_save_list(AppearanceData* data);
+void mate_lswp_xml_list_changed(AppearanceData* data);
 void mate_lswp_file_changed(GFileMonitor* monitor, GFile* file, GFile* other_file,
                             GFileMonitorEvent event_type, AppearanceData* data);
 

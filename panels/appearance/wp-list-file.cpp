@@ -1,9 +1,17 @@
 #include "wp-list-file.h"
 
+#include "shell/safe-file.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <fcntl.h>
 #include <glib/gstdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <memory>
 
@@ -87,18 +95,90 @@ std::string filename_to_utf8(const std::string& filename)
     return display;
 }
 
-// The file's contents, when it is a regular file of a size we read.
+// The file's contents, when it is a regular file of a size we read.  Never
+// blocks on a FIFO or a device at the path.
+std::optional<std::string> read_small_file(const std::string& path, ReadStatus& status)
+{
+    status = ReadStatus::Failed;
+    int fd = g_open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            status = ReadStatus::Missing;
+        return std::nullopt;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || gsize(info.st_size) > kMaxListFileSize) {
+        close(fd);
+        return std::nullopt;
+    }
+    std::string text;
+    text.resize(gsize(info.st_size) + 1);
+    gsize used = 0;
+    for (;;) {
+        if (used == text.size()) {
+            if (text.size() > kMaxListFileSize)
+                break;
+            text.resize(std::min(text.size() * 2, kMaxListFileSize + 1));
+        }
+        ssize_t n = read(fd, text.data() + used, text.size() - used);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        used += gsize(n);
+    }
+    close(fd);
+    if (used > kMaxListFileSize)
+        return std::nullopt;
+    text.resize(used);
+    status = ReadStatus::Read;
+    return text;
+}
+
 std::optional<std::string> read_small_file(const std::string& path)
 {
-    GStatBuf info;
-    if (g_stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        gsize(info.st_size) > kMaxListFileSize)
-        return std::nullopt;
-    g_autofree char* text = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents(path.c_str(), &text, &length, nullptr) || length > kMaxListFileSize)
-        return std::nullopt;
-    return std::string(text, length);
+    ReadStatus status;
+    return read_small_file(path, status);
+}
+
+// Entities are never expanded: a list that declares one is refused as soon
+// as the declaration is seen, before it can be used thousands of times.
+void refuse_entity(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*)
+{
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    parser->_private = parser;  // marks the refusal
+    xmlStopParser(parser);
+}
+
+void refuse_unparsed_entity(void* context, const xmlChar*, const xmlChar*, const xmlChar*,
+                            const xmlChar*)
+{
+    refuse_entity(context, nullptr, 0, nullptr, nullptr, nullptr);
+}
+
+struct XmlParserFree {
+    void operator()(xmlParserCtxt* parser) const { xmlFreeParserCtxt(parser); }
+};
+
+XmlDocPtr parse_list(std::string_view text)
+{
+    if (text.size() > kMaxListFileSize)
+        return nullptr;
+    std::unique_ptr<xmlParserCtxt, XmlParserFree> parser(xmlNewParserCtxt());
+    if (!parser || !parser->sax)
+        return nullptr;
+    parser->sax->entityDecl = refuse_entity;
+    parser->sax->unparsedEntityDecl = refuse_unparsed_entity;
+    parser->_private = nullptr;
+    XmlDocPtr doc(xmlCtxtReadMemory(parser.get(), text.data(), int(text.size()), nullptr, nullptr,
+                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!doc || parser->_private || !parser->wellFormed)
+        return nullptr;
+    return doc;
 }
 
 // One "wallpaper" element; nothing when it names no usable filename.
@@ -157,19 +237,20 @@ std::optional<ListEntry> read_entry(xmlNode* element, const char* const* languag
 
 }  // namespace
 
-std::vector<ListEntry> read_list_file(const std::string& path, const char* const* languages)
+std::vector<ListEntry> read_list_text(std::string_view text, const char* const* languages,
+                                      ReadStatus* status)
 {
     std::vector<ListEntry> entries;
-    auto text = read_small_file(path);
-    if (!text)
-        return entries;
-    XmlDocPtr doc(xmlReadMemory(text->data(), int(text->size()), path.c_str(), nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (status)
+        *status = ReadStatus::Failed;
+    XmlDocPtr doc = parse_list(text);
     if (!doc)
         return entries;
     xmlNode* root = xmlDocGetRootElement(doc.get());
     if (!root)
         return entries;
+    if (status)
+        *status = ReadStatus::Read;
     for (xmlNode* node = root->children; node; node = node->next) {
         if (node->type != XML_ELEMENT_NODE || !named(node, "wallpaper"))
             continue;
@@ -179,9 +260,24 @@ std::vector<ListEntry> read_list_file(const std::string& path, const char* const
     return entries;
 }
 
-void load_list_file(const std::string& path, const char* const* languages, const ListTable& table)
+std::vector<ListEntry> read_list_file(const std::string& path, const char* const* languages,
+                                      ReadStatus* status)
 {
-    for (auto& entry : read_list_file(path, languages)) {
+    ReadStatus file_status;
+    auto text = read_small_file(path, file_status);
+    if (!text) {
+        if (status)
+            *status = file_status;
+        return {};
+    }
+    return read_list_text(*text, languages, status);
+}
+
+ReadStatus load_list_file(const std::string& path, const char* const* languages,
+                          const ListTable& table)
+{
+    ReadStatus status;
+    for (auto& entry : read_list_file(path, languages, &status)) {
         if (table.contains(entry.filename))
             continue;
         if (entry.filename != kNoneFilename &&
@@ -189,6 +285,7 @@ void load_list_file(const std::string& path, const char* const* languages, const
             continue;
         table.insert(std::move(entry));
     }
+    return status;
 }
 
 std::vector<std::string> read_old_list(const std::string& path)
@@ -217,9 +314,12 @@ LoadOutcome load_lists(const ListSources& sources, const char* const* languages,
                        const std::function<void(const std::string& path)>& add_path)
 {
     LoadOutcome outcome;
+    // Saves cut short by a kill leave their temporary files behind.
+    tcc::remove_stale_temp_files_for(sources.user_list);
     if (g_file_test(sources.user_list.c_str(), G_FILE_TEST_EXISTS)) {
-        load_list_file(sources.user_list, languages, table);
+        ReadStatus status = load_list_file(sources.user_list, languages, table);
         outcome.read_user_list = true;
+        outcome.user_list_failed = status == ReadStatus::Failed;
         return outcome;
     }
     if (g_file_test(sources.system_dir.c_str(), G_FILE_TEST_IS_DIR)) {
@@ -236,9 +336,27 @@ LoadOutcome load_lists(const ListSources& sources, const char* const* languages,
     return outcome;
 }
 
+std::string xml_text(std::string_view text)
+{
+    g_autofree char* valid = g_utf8_make_valid(text.data(), gssize(text.size()));
+    std::string out;
+    out.reserve(text.size());
+    for (const char* p = valid; *p; p = g_utf8_next_char(p)) {
+        gunichar c = g_utf8_get_char(p);
+        bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                       (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+        if (allowed)
+            out.append(p, gsize(g_utf8_next_char(p) - p));
+    }
+    return out;
+}
+
 std::string list_document(const std::vector<SavedEntry>& entries, const char* system_id)
 {
     auto x = [](const char* text) { return reinterpret_cast<const xmlChar*>(text); };
+    auto child = [&](xmlNode* parent, const char* name, std::string_view text) {
+        xmlNewTextChild(parent, nullptr, x(name), x(xml_text(text).c_str()));
+    };
     XmlDocPtr doc(xmlNewDoc(x("1.0")));
     xmlCreateIntSubset(doc.get(), x("wallpapers"), nullptr, x(system_id));
     xmlNode* root = xmlNewNode(nullptr, x("wallpapers"));
@@ -247,15 +365,13 @@ std::string list_document(const std::vector<SavedEntry>& entries, const char* sy
         xmlNode* wallpaper = xmlNewChild(root, nullptr, x("wallpaper"), nullptr);
         xmlNewProp(wallpaper, x("deleted"), x(entry.deleted ? "true" : "false"));
         std::string filename = filename_to_utf8(entry.filename);
-        xmlNewTextChild(wallpaper, nullptr, x("name"), x(entry.name.c_str()));
-        xmlNewTextChild(wallpaper, nullptr, x("filename"), x(filename.c_str()));
-        xmlNewTextChild(wallpaper, nullptr, x("options"),
-                        x(wp_item_option_to_string(entry.options)));
-        xmlNewTextChild(wallpaper, nullptr, x("shade_type"),
-                        x(wp_item_shading_to_string(entry.shade_type)));
-        xmlNewTextChild(wallpaper, nullptr, x("pcolor"), x(colour_text(entry.pcolor).c_str()));
-        xmlNewTextChild(wallpaper, nullptr, x("scolor"), x(colour_text(entry.scolor).c_str()));
-        xmlNewTextChild(wallpaper, nullptr, x("artist"), x(entry.artist.c_str()));
+        child(wallpaper, "name", entry.name);
+        child(wallpaper, "filename", filename);
+        child(wallpaper, "options", wp_item_option_to_string(entry.options));
+        child(wallpaper, "shade_type", wp_item_shading_to_string(entry.shade_type));
+        child(wallpaper, "pcolor", colour_text(entry.pcolor));
+        child(wallpaper, "scolor", colour_text(entry.scolor));
+        child(wallpaper, "artist", entry.artist);
     }
     xmlChar* buffer = nullptr;
     int size = 0;
@@ -264,8 +380,13 @@ std::string list_document(const std::vector<SavedEntry>& entries, const char* sy
     return buffer ? std::string(reinterpret_cast<const char*>(buffer), gsize(size)) : std::string();
 }
 
+std::string backup_path(const std::string& path)
+{
+    return path + ".bak";
+}
+
 bool write_list_file(const std::string& path, const char* system_id,
-                     const std::vector<SavedEntry>& entries, GError** error)
+                     const std::vector<SavedEntry>& entries, GError** error, bool keep_old)
 {
     if (entries.empty())
         return true;
@@ -277,8 +398,15 @@ bool write_list_file(const std::string& path, const char* system_id,
                     g_strerror(saved));
         return false;
     }
-    return g_file_set_contents_full(path.c_str(), document.data(), gssize(document.size()),
-                                    G_FILE_SET_CONTENTS_CONSISTENT, 0644, error);
+    if (keep_old && g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) {
+        // The old file is kept byte for byte, whatever it holds.
+        g_autofree char* old = nullptr;
+        gsize length = 0;
+        if (!g_file_get_contents(path.c_str(), &old, &length, error) ||
+            !tcc::write_file_atomic(backup_path(path), old, length, 0644, error))
+            return false;
+    }
+    return tcc::write_file_atomic(path, document.data(), document.size(), 0644, error);
 }
 
 }  // namespace tcc::wp

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "wp-values.h"
@@ -35,16 +36,31 @@ struct ListTable {
     std::function<void(ListEntry&& entry)> insert;
 };
 
+// How reading a list file went.
+enum class ReadStatus {
+    Read,     // a well-formed list (it may hold no entries)
+    Missing,  // no file at the path
+    Failed,   // there is a file, but no list could be read from it: unreadable,
+              // not a regular file, too large, not well-formed, or declaring
+              // entities (which are never expanded)
+};
+
 // Reads every entry of one list file in document order.  `languages` are the
 // user's preferred language names (GLib's list); a name with one of them as
 // xml:lang replaces the plain one.  Entries without a filename are left out.
-// A missing, unreadable, malformed or too large file gives no entries.
-std::vector<ListEntry> read_list_file(const std::string& path, const char* const* languages);
+// A missing or failed file gives no entries.
+std::vector<ListEntry> read_list_file(const std::string& path, const char* const* languages,
+                                      ReadStatus* status = nullptr);
+
+// The same for a document already in memory.
+std::vector<ListEntry> read_list_text(std::string_view text, const char* const* languages,
+                                      ReadStatus* status = nullptr);
 
 // Reads one list file into a table: entries whose filename the table
 // already holds are dropped (the first one seen wins), and so are entries
 // whose file does not exist (unless the filename is "(none)").
-void load_list_file(const std::string& path, const char* const* languages, const ListTable& table);
+ReadStatus load_list_file(const std::string& path, const char* const* languages,
+                          const ListTable& table);
 
 // Where a page's lists live.
 struct ListSources {
@@ -56,6 +72,7 @@ struct ListSources {
 
 struct LoadOutcome {
     bool read_user_list = false;
+    bool user_list_failed = false;  // the user list is there but could not be read
     bool read_system_dir = false;  // the system directory exists: watch it
 };
 
@@ -82,15 +99,26 @@ struct SavedEntry {
     std::string artist;
 };
 
+// A text as XML 1.0 can hold it: characters that XML does not allow (C0
+// controls other than TAB, LF and CR, U+FFFE, U+FFFF) are dropped and
+// invalid UTF-8 is replaced by U+FFFD.
+std::string xml_text(std::string_view text);
+
 // The document text of a list (UTF-8, indented) with the document type
-// declaration "wallpapers" and the given system id.
+// declaration "wallpapers" and the given system id.  Every text goes
+// through xml_text(), so the document always reads back.
 std::string list_document(const std::vector<SavedEntry>& entries, const char* system_id);
 
 // Writes the list to `path` (its folder is made when missing).  An empty
 // list writes nothing and leaves an existing file alone.  The file is
-// replaced in one step (a new file renamed over the old one), so a failed
-// write keeps the old list.  Returns false with `error` set on failure.
+// replaced in one step, keeping a symbolic link (tcc::write_file_atomic), so
+// a failed write keeps the old list.  With `keep_old`, the file there is
+// first copied to PATH.bak.  Returns false with `error` set on failure.
 bool write_list_file(const std::string& path, const char* system_id,
-                     const std::vector<SavedEntry>& entries, GError** error);
+                     const std::vector<SavedEntry>& entries, GError** error,
+                     bool keep_old = false);
+
+// The name of the copy that write_list_file() keeps.
+std::string backup_path(const std::string& path);
 
 }  // namespace tcc::wp

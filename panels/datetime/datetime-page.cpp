@@ -200,25 +200,45 @@ void init_hour_format()
                      G_CALLBACK(on_time_format_changed), page_data());
 }
 
-// Whether the service manager runs "ntp.service".
-bool ntp_service_running()
+bool is_cancelled(const GError* error)
+{
+    return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+}
+
+void service_call_done()
+{
+    if (timedata.pending_service_calls > 0)
+        timedata.pending_service_calls--;
+}
+
+// The service manager runs "ntp.service": network time is its business.
+void ntp_service_runs()
+{
+    GtkWidget* check = timedata.get_from_network;
+    if (check)
+        g_signal_handlers_block_by_func(check, reinterpret_cast<gpointer>(on_timesetting_changed),
+                                        page_data());
+    set_sensitive(check, false);
+    set_toggle_active(check, true);
+    if (check)
+        g_signal_handlers_unblock_by_func(check, reinterpret_cast<gpointer>(on_timesetting_changed),
+                                          page_data());
+    if (timedata.ntp_label)
+        gtk_widget_show(timedata.ntp_label);
+    network_sensitive();
+}
+
+void on_units_listed(GObject* source, GAsyncResult* result, gpointer)
 {
     g_autoptr(GError) error = nullptr;
-    timedata.systemd_proxy = g_dbus_proxy_new_for_bus_sync(
-        G_BUS_TYPE_SYSTEM,
-        GDBusProxyFlags(G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES |
-                        G_DBUS_PROXY_FLAGS_DO_NOT_CONNECT_SIGNALS),
-        nullptr, kSystemdName, kSystemdPath, kSystemdManager, nullptr, &error);
-    if (!timedata.systemd_proxy) {
-        g_warning("New systemd1 proxy Error :%s\n", error->message);
-        return false;
-    }
-    g_autoptr(GVariant) reply = g_dbus_proxy_call_sync(timedata.systemd_proxy, "ListUnits", nullptr,
-                                                       G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+    g_autoptr(GVariant) reply = g_dbus_proxy_call_finish(G_DBUS_PROXY(source), result, &error);
+    if (is_cancelled(error))
+        return;  // the page is gone
+    service_call_done();
     if (!reply || !g_variant_is_of_type(reply, G_VARIANT_TYPE("(a(ssssssouso))"))) {
         g_warning("Could not list the units of systemd1: %s",
                   error ? error->message : "unexpected reply");
-        return false;
+        return;
     }
     g_autoptr(GVariant) units = g_variant_get_child_value(reply, 0);
     GVariantIter iter;
@@ -227,9 +247,55 @@ bool ntp_service_running()
     const char* sub_state = nullptr;
     while (g_variant_iter_next(&iter, "(&s&s&s&s&s&s&ou&s&o)", &name, nullptr, nullptr, nullptr,
                                &sub_state, nullptr, nullptr, nullptr, nullptr, nullptr))
-        if (g_strcmp0(name, "ntp.service") == 0 && g_strcmp0(sub_state, "running") == 0)
-            return true;
-    return false;
+        if (g_strcmp0(name, "ntp.service") == 0 && g_strcmp0(sub_state, "running") == 0) {
+            ntp_service_runs();
+            return;
+        }
+}
+
+void on_systemd_proxy_ready(GObject*, GAsyncResult* result, gpointer)
+{
+    g_autoptr(GError) error = nullptr;
+    GDBusProxy* proxy = g_dbus_proxy_new_for_bus_finish(result, &error);
+    if (is_cancelled(error))
+        return;
+    if (!proxy) {
+        service_call_done();
+        g_warning("New systemd1 proxy Error :%s\n", error->message);
+        return;
+    }
+    timedata.systemd_proxy = proxy;
+    g_dbus_proxy_call(proxy, "ListUnits", nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                      timedata.cancellable, on_units_listed, nullptr);
+}
+
+// Asks the service manager whether it runs "ntp.service"; the answer
+// arrives later.
+void check_ntp_service()
+{
+    timedata.pending_service_calls++;
+    g_dbus_proxy_new_for_bus(G_BUS_TYPE_SYSTEM,
+                             GDBusProxyFlags(G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES |
+                                             G_DBUS_PROXY_FLAGS_DO_NOT_CONNECT_SIGNALS),
+                             nullptr, kSystemdName, kSystemdPath, kSystemdManager,
+                             timedata.cancellable, on_systemd_proxy_ready, nullptr);
+}
+
+void on_time_proxy_ready(GObject*, GAsyncResult* result, gpointer)
+{
+    g_autoptr(GError) error = nullptr;
+    GDBusProxy* proxy = g_dbus_proxy_new_for_bus_finish(result, &error);
+    if (is_cancelled(error))
+        return;
+    service_call_done();
+    if (!proxy) {
+        g_warning("Error :%s\n", error->message);
+        return;
+    }
+    timedata.proxy = proxy;
+    init_time_setting();
+    if (timedata.zone_table)
+        show_timezone_system_sets(timedata.zone_table);
 }
 
 GVariant* cached_property(const char* name, const GVariantType* type)
@@ -402,13 +468,9 @@ void add_time_and_data_app(GtkBuilder* b)
     with_blocked(timedata.calendar, G_CALLBACK(on_day_selected), [] { init_calendar(); });
     connect(timedata.calendar, "scroll-event", G_CALLBACK(scroll_evt_handler));
 
-    init_dbus_proxy();
-    init_time_setting();
-
     if (timedata.time_zone_combobox && GTK_IS_COMBO_BOX_TEXT(timedata.time_zone_combobox) &&
         timedata.zone_table) {
         fill_zone_combo(GTK_COMBO_BOX_TEXT(timedata.time_zone_combobox), *timedata.zone_table);
-        show_timezone_system_sets(timedata.zone_table);
         if (timedata.searchEntry && timedata.completion)
             gtk_entry_set_completion(GTK_ENTRY(timedata.searchEntry), timedata.completion);
     } else {
@@ -416,6 +478,10 @@ void add_time_and_data_app(GtkBuilder* b)
         set_sensitive(timedata.time_zone_combobox, false);
         set_sensitive(timedata.searchEntry, false);
     }
+
+    // The network-time switch and the system's zone follow the time
+    // service's answer.
+    init_dbus_proxy();
 }
 
 void time_data_destory(void)
@@ -477,12 +543,15 @@ void modify_bg_color(void)
 
 void init_dbus_proxy(void)
 {
-    g_autoptr(GError) error = nullptr;
-    timedata.proxy = g_dbus_proxy_new_for_bus_sync(G_BUS_TYPE_SYSTEM, G_DBUS_PROXY_FLAGS_NONE,
-                                                   nullptr, kTimedateName, kTimedatePath,
-                                                   kTimedateName, nullptr, &error);
-    if (!timedata.proxy)
-        g_warning("Error :%s\n", error->message);
+    // Made without waiting: a time service that hangs must not hold up the
+    // window.  Until it answers, network time cannot be switched and no zone
+    // is shown; init_time_setting() and the zone follow the answer.
+    set_toggle_active(timedata.get_from_network, false);
+    set_sensitive(timedata.get_from_network, false);
+    timedata.pending_service_calls++;
+    g_dbus_proxy_new_for_bus(G_BUS_TYPE_SYSTEM, G_DBUS_PROXY_FLAGS_NONE, nullptr, kTimedateName,
+                             kTimedatePath, kTimedateName, timedata.cancellable,
+                             on_time_proxy_ready, nullptr);
 }
 
 void init_time_setting(void)
@@ -503,15 +572,9 @@ void init_time_setting(void)
     }
     set_toggle_active(check, g_variant_get_boolean(ntp));
 
-    if (ntp_service_running()) {
-        set_sensitive(check, false);
-        set_toggle_active(check, true);
-        if (timedata.ntp_label)
-            gtk_widget_show(timedata.ntp_label);
-    }
-
     connect(check, "clicked", G_CALLBACK(on_timesetting_changed));
     network_sensitive();
+    check_ntp_service();
 }
 
 void init_time_config(void)

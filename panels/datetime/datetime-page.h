@@ -62,6 +62,9 @@ typedef struct {
     GSettings* dateFormat_settings;
     GCancellable* cancellable;     // pending time-service calls; cancelled at tear-down
     gboolean report_save;          // the next "SetTime" answer is reported to the user
+    // Service calls of the set-up still under way (proxy creation, the unit
+    // list): the page is drawn and used while they run.
+    guint pending_service_calls;
 } TimeData;
 
 extern TimeData timedata;

@@ -1,6 +1,9 @@
 #include "zone-table.h"
 
+#include <fcntl.h>
 #include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -158,10 +161,22 @@ ZoneTable read_zone_table(std::FILE* file, const RecordSink& added, const SkipSi
 std::optional<ZoneTable> read_zone_table_file(const std::string& path, const RecordSink& added,
                                               const SkipSink& skipped)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "re"),
-                                                         &std::fclose);
-    if (!file)
+    // Only a regular file is read: opening a FIFO would wait for a writer,
+    // and a device could be read for ever.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return std::nullopt;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(fdopen(fd, "r"), &std::fclose);
+    if (!file) {
+        close(fd);
+        return std::nullopt;
+    }
     return read_zone_table(file.get(), added, skipped);
 }
 

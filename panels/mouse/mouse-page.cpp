@@ -158,28 +158,34 @@ std::array<GtkWidget*, kScrollMethodCount> scroll_radios()
             mousedata.scroll_twofinger_radio};
 }
 
-// 1. Wake the settings daemon, which applies the keys this page writes.
-void wake_settings_daemon()
+void on_awake_reply(GObject* source, GAsyncResult* result, gpointer)
 {
     g_autoptr(GError) error = nullptr;
-    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    g_autoptr(GVariant) reply =
+        g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+    if (!reply)
+        g_warning("SettingsDaemon awake error\n");
+}
+
+void on_session_bus(GObject*, GAsyncResult* result, gpointer)
+{
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GDBusConnection) bus = g_bus_get_finish(result, &error);
     if (!bus) {
         g_warning("connect error:%s\n", error->message);
         return;
     }
-    g_autoptr(GDBusProxy) proxy = g_dbus_proxy_new_sync(
-        bus, GDBusProxyFlags(G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES |
-                             G_DBUS_PROXY_FLAGS_DO_NOT_CONNECT_SIGNALS),
-        nullptr, "org.mate.SettingsDaemon", "/org/mate/SettingsDaemon",
-        "org.mate.SettingsDaemon", nullptr, &error);
-    if (!proxy) {
-        g_warning("get proxy error\n");
-        return;
-    }
-    g_autoptr(GVariant) reply =
-        g_dbus_proxy_call_sync(proxy, "Awake", nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
-    if (!reply)
-        g_warning("SettingsDaemon awake error\n");
+    // The pending call keeps the connection until the answer comes.
+    g_dbus_connection_call(bus, "org.mate.SettingsDaemon", "/org/mate/SettingsDaemon",
+                           "org.mate.SettingsDaemon", "Awake", nullptr, nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_awake_reply, nullptr);
+}
+
+// 1. Wake the settings daemon, which applies the keys this page writes.
+// Nothing waits for it: a daemon that hangs must not hold up the window.
+void wake_settings_daemon()
+{
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_session_bus, nullptr);
 }
 
 void left_handed_changed_cb(GSettings* settings, const char* key, gpointer)

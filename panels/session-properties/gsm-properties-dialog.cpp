@@ -8,6 +8,7 @@
 #include "autostart-util.h"
 #include "config.h"
 #include "gsm-app-dialog.h"
+#include "gsp-app-private.h"
 #include "shell/ui-util.h"
 
 namespace {
@@ -236,6 +237,25 @@ gboolean on_key_press(GtkWidget* view, GdkEventKey* event, GsmPropertiesDialog* 
     return TRUE;
 }
 
+// A change the entries could not write (a full disk, a read-only folder):
+// told in a message over the page; the list shows what is stored again.
+void on_save_failed(GspApp* app, const GError* error, gpointer data)
+{
+    auto* dialog = static_cast<GsmPropertiesDialog*>(data);
+    if (dialog != &g_page || !dialog->treeview)
+        return;
+    const char* name = gsp_app_get_name(app);
+    GtkWidget* box = gtk_message_dialog_new(
+        GTK_WINDOW(page_toplevel(dialog)), GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
+        GTK_BUTTONS_CLOSE, _("The change of %s could not be saved."),
+        name ? name : gsp_app_get_basename(app));
+    if (error)
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", error->message);
+    gtk_widget_set_name(box, "tarvocc");
+    g_signal_connect(box, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+    gtk_widget_show(box);
+}
+
 }  // namespace
 
 namespace tcc::gsp {
@@ -351,6 +371,8 @@ void gsm_properties_dialog_new(GtkBuilder* builder)
 
         setup_drag_and_drop(dialog);
     }
+
+    tcc::gsp::set_save_failed_handler(on_save_failed, dialog);
 
     if (GtkWidget* title = tcc::builder_widget(builder, "title_vp"))
         tcc::set_widget_background(title, kTitleBackground);

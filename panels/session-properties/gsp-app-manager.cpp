@@ -1,5 +1,7 @@
 #include "gsp-app-manager.h"
 
+#include "shell/safe-file.h"
+
 #include <string.h>
 
 #include "gsm-util.h"
@@ -299,6 +301,10 @@ void gsp_app_manager_fill(GspAppManager* manager)
         else
             g_debug("Could not watch %s: %s", dir, error->message);
 
+        // Saves cut short by a kill leave their temporary files behind.
+        if (i == 0)
+            tcc::remove_stale_temp_files_in(dir);
+
         g_autoptr(GDir) listing = g_dir_open(dir, 0, nullptr);
         if (!listing)
             continue;
@@ -306,6 +312,8 @@ void gsp_app_manager_fill(GspAppManager* manager)
             if (!g_str_has_suffix(name, kDesktopSuffix))
                 continue;
             g_autofree char* path = g_build_filename(dir, name, nullptr);
+            if (i == 0 && g_file_test(path, G_FILE_TEST_IS_SYMLINK))
+                tcc::remove_stale_temp_files_for(path);
             GspApp* app = gsp_app_new(path, guint(i));
             if (app) {
                 gsp_app_manager_add(manager, app);

@@ -1,6 +1,7 @@
 #include "gsp-app.h"
 
 #include <glib/gstdio.h>
+#include <cerrno>
 #include <sys/stat.h>
 
 #include <set>
@@ -213,8 +214,46 @@ void write_dirty_keys(GspAppPrivate* priv, GKeyFile* keyfile)
     }
 }
 
-// The delayed save (also run at once on dispose and on flush).
-void run_save(GspApp* app)
+GspApp* load_entry(GspApp* app, const char* path, guint position);
+
+tcc::gsp::SaveFailedHandler g_save_failed_handler = nullptr;
+gpointer g_save_failed_data = nullptr;
+
+void report_save_failed(GspApp* app, const GError* error)
+{
+    if (g_save_failed_handler)
+        g_save_failed_handler(app, error, g_save_failed_data);
+}
+
+// A change that could not be written: the entry shows again what its stored
+// file says (the system file it copies, or its own), so that nothing looks
+// saved that is not.  An entry with no stored file yet (a new one) keeps its
+// values, and the next change tries again.
+void revert_to_stored(GspApp* app)
+{
+    GspAppPrivate* priv = priv_of(app);
+    g_autofree char* stored = nullptr;
+    guint position = 0;
+    if (priv->copy_source_path) {
+        stored = g_strdup(priv->copy_source_path);
+        position = priv->xdg_system_position;
+    } else if (g_file_test(priv->path, G_FILE_TEST_IS_REGULAR)) {
+        stored = g_strdup(priv->path);
+        position = priv->xdg_position;
+    } else {
+        return;
+    }
+    guint old_position = priv->xdg_position;
+    priv->xdg_position = GSP_APP_NO_POSITION;
+    if (load_entry(app, stored, position))
+        priv->dirty_keys = 0;
+    else
+        priv->xdg_position = old_position;
+}
+
+// The delayed save (also run at once on dispose and on flush).  An entry
+// that is going away is neither reverted nor reported.
+void run_save(GspApp* app, bool going = false)
 {
     GspAppPrivate* priv = priv_of(app);
     pending_saves().erase(app);
@@ -261,11 +300,16 @@ void run_save(GspApp* app)
         priv->skip_next_event = TRUE;
         g_clear_pointer(&priv->copy_source_path, g_free);
         g_write_count++;
+        priv->save_timeout = 0;
     } else {
         g_warning("Could not save %s file", priv->path);
         g_debug("%s", error ? error->message : "");
+        priv->save_timeout = 0;
+        if (!going) {
+            revert_to_stored(app);
+            report_save_failed(app, error);
+        }
     }
-    priv->save_timeout = 0;
 }
 
 gboolean save_timeout_cb(gpointer data)
@@ -407,6 +451,12 @@ GspApp* load_entry(GspApp* app, const char* path, guint position)
 
 namespace tcc::gsp {
 
+void set_save_failed_handler(SaveFailedHandler handler, gpointer data)
+{
+    g_save_failed_handler = handler;
+    g_save_failed_data = data;
+}
+
 bool app_has_pending_save(GspApp* app)
 {
     return priv_of(app)->save_timeout != 0;
@@ -451,7 +501,7 @@ static void gsp_app_dispose(GObject* object)
     GspAppPrivate* priv = priv_of(app);
     if (priv->save_timeout) {
         cancel_timeout(app);
-        run_save(app);
+        run_save(app, true);
     }
     pending_saves().erase(app);
     g_clear_object(&priv->icon_object);
@@ -626,10 +676,19 @@ void gsp_app_delete(GspApp* app)
     g_return_if_fail(GSP_IS_APP (app));
     GspAppPrivate* priv = priv_of(app);
     if (priv->xdg_position == 0 && priv->xdg_system_position == GSP_APP_NO_POSITION) {
-        // Only the user's file provides it: remove file and entry.
+        // Only the user's file provides it: remove file and entry.  A file
+        // that cannot be removed would bring the entry back at the next
+        // start: then nothing is removed, and the failure is told.
+        if (g_file_test(priv->path, G_FILE_TEST_EXISTS) && g_unlink(priv->path) != 0 &&
+            errno != ENOENT) {
+            int code = errno;
+            g_autoptr(GError) error = g_error_new(G_FILE_ERROR, g_file_error_from_errno(code),
+                                                  "%s: %s", priv->path, g_strerror(code));
+            g_warning("Could not delete %s: %s", priv->path, g_strerror(code));
+            report_save_failed(app, error);
+            return;
+        }
         cancel_timeout(app);
-        if (g_file_test(priv->path, G_FILE_TEST_EXISTS))
-            g_unlink(priv->path);
         priv->hidden = TRUE;
         priv->enabled = FALSE;
         priv->dirty_keys |= kDirtyHidden | kDirtyEnabled;

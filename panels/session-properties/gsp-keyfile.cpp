@@ -1,5 +1,7 @@
 #include "gsp-keyfile.h"
 
+#include "shell/safe-file.h"
+
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <glib/gstdio.h>
@@ -89,10 +91,9 @@ gboolean gsp_key_file_to_file(GKeyFile* keyfile, const char* path, GError** erro
     g_autofree char* data = g_key_file_to_data(keyfile, &length, error);
     if (!data)
         return FALSE;
-    // Written to a temporary file and renamed over path: readers see the
-    // old file or the new one, and a failed write leaves the old file.
-    return g_file_set_contents_full(path, data, gssize(length), G_FILE_SET_CONTENTS_CONSISTENT,
-                                    0666, error);
+    // Readers see the old file or the new one, a failed write leaves the
+    // old file, and an entry linked into place stays linked.
+    return tcc::write_file_atomic(path, data, length, 0666, error);
 }
 
 }  // extern "C"
@@ -219,7 +220,7 @@ bool read_desktop_uri(const char* uri, char** contents, gsize* length, GError** 
 
 bool write_new_file(const char* path, const char* data, gsize length, GError** error)
 {
-    g_autofree char* tmp = g_strdup_printf("%s.XXXXXX", path);
+    g_autofree char* tmp = g_strdup(tcc::temp_file_template(path).c_str());
     // The mode goes through the umask, as for any newly created file.
     int fd = g_mkstemp_full(tmp, O_RDWR | O_CLOEXEC, 0666);
     if (fd < 0) {

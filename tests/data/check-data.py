@@ -90,7 +90,7 @@ def read_catalogue(path):
     entries = {}
     for block in text.split("\n\n"):
         fuzzy = any(line.startswith("#,") and "fuzzy" in line for line in block.splitlines())
-        fields = dict(re.findall(r'^(msgctxt|msgid|msgstr) "(.*)"$', block, re.M))
+        fields = dict(re.findall(r'^(msgctxt|msgid|msgstr)(?:\[0\])? "(.*)"$', block, re.M))
         if "msgid" not in fields or block.lstrip().startswith("#~"):
             continue
         key = (fields.get("msgctxt"), fields["msgid"])
@@ -146,7 +146,9 @@ def check_catalogue(srcroot, po):
                             "--keyword=_", "--keyword=N_", "--keyword=C_:1c,2",
                             "--keyword=NC_:1c,2", "--keyword=g_dcgettext:2",
                             "--keyword=g_dngettext:2,3", "--keyword=g_dpgettext2:2c,3",
-                            "--directory", directory, "--output", pot] + group, check=True)
+                            "--directory", directory, "--output", pot] + group, check=True,
+                           # po/its: rules for the shortcut definition files
+                           env=dict(os.environ, GETTEXTDATADIRS=os.path.join(srcroot, "po")))
             if os.path.exists(pot):
                 sources.update(read_catalogue(pot))
     translations = read_catalogue(po)

@@ -338,6 +338,19 @@ class NestedSession(unittest.TestCase):
             self.assertEqual(res.returncode, 0, res.stderr)
             self.assertEqual(res.stdout.split(), ['ntp.service', 'running', 'Europe/Paris', 'True'])
 
+    def test_window_manager_started_replaced_and_stopped(self):
+        wm = os.path.join(HERE, 'tarvo-wm')
+        res = self.nested(['--wm', '--no-msd', '--no-pulse', '--no-atspi'],
+                          ['bash', '-c', f'set -e; {wm} name; first=$({wm} window); '
+                           f'{wm} replace >/dev/null; second=$({wm} window); '
+                           f'[ "$first" != "$second" ]; {wm} stop; echo "[$({wm} window)]"; '
+                           'echo "$TARVO_SESSION_ID"'])
+        self.assertEqual(res.returncode, 0, res.stderr)
+        out = res.stdout.splitlines()
+        self.assertEqual(out[0], 'Metacity (Marco)')
+        self.assertEqual(out[1], '[]')
+        self.assertEqual(marked_processes(out[2]), [])
+
     def test_success_removes_state(self):
         res = self.nested(['--no-msd', '--no-pulse', '--no-atspi'],
                           ['bash', '-c', 'echo $TARVO_SESSION_STATE'])

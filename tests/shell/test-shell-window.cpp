@@ -1,9 +1,12 @@
 // The shell with the installed shell.ui, in the headless session.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -306,6 +309,127 @@ TEST_F(ShellTest, F1AsksTheGuideOnceAndStillReachesTheFocusedWidget)
     user_guide_mock().wait_for_calls("showGuide");
     EXPECT_EQ(guide_calls(), std::vector<std::string>{"showGuide tarvo-control-center"});
     EXPECT_EQ(seen, (std::vector<guint>{GDK_KEY_F2, GDK_KEY_a, GDK_KEY_F1}));
+}
+
+// The guide service's process, stopped or ended by the tests below.
+pid_t guide_pid()
+{
+    g_autofree char* name = g_strdup_printf("com.tarvoUserGuide.hotel_%d", int(getuid()));
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "GetConnectionUnixProcessID", g_variant_new("(s)", name), G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    guint32 pid = 0;
+    if (reply)
+        g_variant_get(reply, "(u)", &pid);
+    return pid_t(pid);
+}
+
+// Watches the session bus for calls to the guide service and notes whether
+// the F1 handler was still running when the first one went out.
+struct GuideCallWatch {
+    GDBusConnection* connection = nullptr;
+    std::atomic<bool> in_handler{false};
+    std::atomic<int> calls{0};
+    std::atomic<bool> sent_from_handler{false};
+
+    GuideCallWatch()
+    {
+        connection = g_dbus_connection_new_for_address_sync(
+            g_getenv("DBUS_SESSION_BUS_ADDRESS"),
+            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+        if (!connection)
+            return;
+        g_dbus_connection_add_filter(connection, filter, this, nullptr);
+        const char* rules[] = {"type='method_call'", nullptr};
+        g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+            connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+            "org.freedesktop.DBus.Monitoring", "BecomeMonitor",
+            g_variant_new("(^asu)", rules, 0u), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+            nullptr);
+    }
+    ~GuideCallWatch()
+    {
+        if (connection) {
+            g_dbus_connection_close_sync(connection, nullptr, nullptr);
+            g_object_unref(connection);
+        }
+    }
+    static GDBusMessage* filter(GDBusConnection*, GDBusMessage* message, gboolean incoming,
+                                gpointer self)
+    {
+        auto* watch = static_cast<GuideCallWatch*>(self);
+        if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL &&
+            g_str_has_prefix(g_dbus_message_get_destination(message) ?: "",
+                             "com.tarvoUserGuide.hotel_")) {
+            if (watch->calls++ == 0)
+                watch->sent_from_handler = watch->in_handler.load();
+        }
+        if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+            g_object_unref(message);
+            return nullptr;
+        }
+        return message;
+    }
+};
+
+gboolean press_f1(GuideCallWatch* watch)
+{
+    GdkEventKey key = {};
+    key.type = GDK_KEY_PRESS;
+    key.keyval = GDK_KEY_F1;
+    if (watch)
+        watch->in_handler = true;
+    gboolean handled = dealKeyPress(window, &key);
+    if (watch)
+        watch->in_handler = false;
+    return handled;
+}
+
+bool warned(const std::string& start)
+{
+    return logged(start, Match::Prefix);
+}
+
+// A guide service that hangs (stopped here): F1 asks it without waiting, so
+// the call goes out from the main loop after the handler has returned.
+TEST_F(ShellTest, F1WithAHungGuideServiceDoesNotFreezeTheWindow)
+{
+    start_shell({});
+    GuideCallWatch watch;
+    ASSERT_NE(watch.connection, nullptr);
+    pid_t pid = guide_pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    clear_log();
+    EXPECT_FALSE(press_f1(&watch));
+    bool sent = wait_until([&] { return watch.calls > 0; });
+    kill(pid, SIGCONT);
+    EXPECT_TRUE(sent);
+    EXPECT_FALSE(watch.sent_from_handler);
+    EXPECT_TRUE(wait_until([] { return !guide_calls().empty(); }));
+    EXPECT_FALSE(warned("Could not connect to com.tarvoUserGuide.hotel:"));
+}
+
+// Last of all: the guide service is ended for good.
+TEST_F(ShellTest, ZZF1WithoutTheGuideServiceLogsTheFailedCall)
+{
+    start_shell({});
+    pid_t pid = guide_pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(wait_until([] { return guide_pid() == 0; }));
+    clear_log();
+    EXPECT_FALSE(press_f1(nullptr));
+    EXPECT_TRUE(wait_until([] { return warned("Could not connect to com.tarvoUserGuide.hotel:"); }));
+    bool names_the_error = false;
+    for (const auto& w : log_messages())
+        names_the_error |= w.find("ServiceUnknown") != std::string::npos ||
+                           w.find("was not provided") != std::string::npos;
+    EXPECT_TRUE(names_the_error);
 }
 
 }  // namespace

@@ -24,7 +24,9 @@ struct State {
     LogOptions options;
     bool installed = false;
     std::vector<LogEntry> entries;       // since clear_log()
-    std::vector<LogEntry> criticals;     // since the running test started
+    // CRITICALs since the running test started, each with whether the test
+    // looked for it (logged(), count_logged()).
+    std::vector<std::pair<LogEntry, bool>> criticals;
     std::vector<Expected> expected;      // CRITICALs the running test announced
 };
 
@@ -55,7 +57,7 @@ GLogWriterOutput writer(GLogLevelFlags level, const GLogField* fields, gsize n, 
         if (!debug || keep_debug)
             s.entries.push_back(entry);
         if (entry.level & G_LOG_LEVEL_CRITICAL)
-            s.criticals.push_back(entry);
+            s.criticals.emplace_back(entry, false);
     }
     // Debug lines kept for the test stay quiet unless G_MESSAGES_DEBUG asks
     // for them (GLib's own check says yes to all of them once debug output
@@ -80,8 +82,8 @@ class CriticalListener : public testing::EmptyTestEventListener {
         {
             std::lock_guard hold(lock());
             State& s = state();
-            for (const LogEntry& e : s.criticals) {
-                bool announced = false;
+            for (const auto& [e, seen] : s.criticals) {
+                bool announced = seen;
                 for (const Expected& x : s.expected)
                     announced = announced || matches(e.message, x.text, x.how);
                 if (!announced)
@@ -121,8 +123,9 @@ void install_log_capture(const LogOptions& options)
     {
         std::lock_guard hold(lock());
         State& s = state();
-        s.options = options;
         install = !s.installed;
+        if (install)
+            s.options = options;
         s.installed = true;
     }
     if (!install)
@@ -168,6 +171,12 @@ int count_logged(const std::string& text, Match how, GLogLevelFlags levels)
     int n = 0;
     for (const LogEntry& e : log_entries(levels))
         n += matches(e.message, text, how) ? 1 : 0;
+    // A CRITICAL the test looks for is one it expects.
+    if (levels & G_LOG_LEVEL_CRITICAL) {
+        std::lock_guard hold(lock());
+        for (auto& [e, seen] : state().criticals)
+            seen = seen || matches(e.message, text, how);
+    }
     return n;
 }
 

@@ -6,7 +6,8 @@
 // stderr as GLib's default writer would (debug lines only when asked for).
 //
 // A gtest listener fails the running test when it logs a CRITICAL that the
-// test did not announce with expect_critical().
+// test neither announced with expect_critical() nor looked for with
+// logged() or count_logged().
 #include <glib.h>
 
 #include <string>
@@ -42,6 +43,7 @@ enum class Match {
 
 bool matches(const std::string& message, const std::string& text, Match how);
 
+// The first call puts the writer in place; later calls change nothing.
 void install_log_capture(const LogOptions& options = {});
 
 // Messages of the given levels logged since the last clear_log(), oldest first.
@@ -58,11 +60,16 @@ int count_logged(const std::string& text, Match how = Match::Exact,
 // logged()); it then does not fail the test.  Cleared after each test.
 void expect_critical(const std::string& text, Match how = Match::Contains);
 
-// Clears the log while it lives and gives its view of it (for tests that
-// look at a few steps in one test).
+// Clears the log and gives a view of it (for tests that look at a few
+// steps in one test).  Installs the capture if main() did not, without the
+// CRITICAL check (link test_main_dep for a main() that has both).
 class LogCapture {
 public:
-    LogCapture() { clear_log(); }
+    LogCapture()
+    {
+        install_log_capture({.fail_on_critical = false});
+        clear_log();
+    }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 

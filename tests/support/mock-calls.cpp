@@ -100,6 +100,14 @@ std::vector<MockCall> MockObject::calls(const std::string& method) const
     return result;
 }
 
+std::vector<std::vector<std::string>> MockObject::texts(const std::string& method) const
+{
+    std::vector<std::vector<std::string>> result;
+    for (MockCall& call : calls(method))
+        result.push_back(std::move(call.texts));
+    return result;
+}
+
 void MockObject::clear_calls() const
 {
     g_autoptr(GVariant) reply = mock_call("ClearCalls", nullptr);

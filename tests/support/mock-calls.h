@@ -33,6 +33,8 @@ public:
     std::vector<MockCall> calls() const;
     std::vector<MockCall> calls(const std::string& method) const;
     std::size_t count(const std::string& method) const { return calls(method).size(); }
+    // The `texts` of each call of `method`.
+    std::vector<std::vector<std::string>> texts(const std::string& method) const;
     void clear_calls() const;
 
     // Runs the main loop until `method` was called at least `n` times (the

@@ -12,6 +12,22 @@ GtkWidget* widget(const char* id)
     return object && GTK_IS_WIDGET(object) ? GTK_WIDGET(object) : nullptr;
 }
 
+std::vector<GtkWidget*> message_dialogs(const std::string& text)
+{
+    std::vector<GtkWidget*> found;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+        if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            continue;
+        g_autofree char* shown = nullptr;
+        g_object_get(w->data, "text", &shown, nullptr);
+        if (text == (shown ? shown : ""))
+            found.push_back(GTK_WIDGET(w->data));
+    }
+    g_list_free(windows);
+    return found;
+}
+
 void close_message_dialogs(int response)
 {
     GList* windows = gtk_window_list_toplevels();

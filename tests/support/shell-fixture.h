@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <vector>
 
 namespace tcc::test {
 
@@ -23,6 +24,9 @@ struct ShellStart {
 
 // Looks a widget of the shell's builder up; nullptr when there is none.
 GtkWidget* widget(const char* id);
+
+// The message dialogs that are shown, by their text.
+std::vector<GtkWidget*> message_dialogs(const std::string& text);
 
 // Answers (with `response`) every message dialog that is open.
 void close_message_dialogs(int response = GTK_RESPONSE_OK);

@@ -56,6 +56,12 @@ TEST(LogCapture, AnnouncedCriticalDoesNotFailTheTest)
     EXPECT_TRUE(logged("a critical on purpose", Match::Exact, G_LOG_LEVEL_CRITICAL));
 }
 
+TEST(LogCapture, CriticalTheTestLooksForDoesNotFailIt)
+{
+    g_critical("assertion 'keyfile != NULL' failed");
+    EXPECT_TRUE(logged("keyfile != NULL"));
+}
+
 // Run only in a child process (below): logs a CRITICAL nobody announced.
 TEST(Child, LogsAnUnexpectedCritical)
 {

@@ -210,10 +210,22 @@ class CheckOrderTest(InstallerTest):
                                  pkexec_uid=str(caller))
 
     def test_dest_name_must_be_a_plain_name(self):
-        for name in ('', '../x', 'a/b', '/etc/passwd', 'x/', '.', '..'):
+        for name in ('', '../x', 'a/b', '/etc/passwd', 'x/', '.', '..', 'a\nb', 'profile\n',
+                     '\x01', 'a\tb', 'a\x7fb', '\x1b[2Jx'):
             with self.subTest(dest=name):
                 self.assertFails([self.profile, name], '%s must not have any directory components\n' % name,
                                  pkexec_uid=self.owner_of(self.profile))
+
+    def test_full_system_dir_is_reported_and_leaves_the_old_profile(self):
+        self.remount_system_dir('size=8k')
+        with open(os.path.join(SYSTEM_DIR, 'profile.xml'), 'wb') as f:
+            f.write(PROFILE)
+        big = self.source('big.xml', PROFILE * 2000)
+        self.assertFails([big, 'profile.xml'],
+                         'Could not write %s/profile.xml: No space left on device\n' % SYSTEM_DIR,
+                         pkexec_uid=self.owner_of(big))
+        with open(os.path.join(SYSTEM_DIR, 'profile.xml'), 'rb') as f:
+            self.assertEqual(f.read(), PROFILE)
 
     def test_system_dir_must_be_a_directory(self):
         parent = os.path.dirname(SYSTEM_DIR)
@@ -285,14 +297,18 @@ class CopyTest(InstallerTest):
         with open(target, 'rb') as f:
             self.assertEqual(f.read(), b'must stay as it is')
 
-    def test_read_error_leaves_nothing(self):
+    def test_read_error_is_reported_and_leaves_nothing(self):
         # Reading the first page of a process's memory fails (nothing is mapped there).
-        self.assertFails(['/proc/self/mem', 'profile.xml'], '', pkexec_uid=str(os.geteuid()))
+        self.assertFails(['/proc/self/mem', 'profile.xml'],
+                         'Could not read /proc/self/mem: Input/output error\n',
+                         pkexec_uid=str(os.geteuid()))
 
-    def test_write_error_leaves_nothing(self):
+    def test_write_error_is_reported_and_leaves_nothing(self):
         self.remount_system_dir('size=4k')
         big = self.source('big.xml', b'x' * (256 * 1024))
-        self.assertFails([big, 'profile.xml'], '', pkexec_uid=self.owner_of(big))
+        self.assertFails([big, 'profile.xml'],
+                         'Could not write %s/profile.xml: No space left on device\n' % SYSTEM_DIR,
+                         pkexec_uid=self.owner_of(big))
 
     def test_rename_error_leaves_nothing(self):
         os.makedirs(os.path.join(SYSTEM_DIR, 'profile.xml', 'inside'))

@@ -7,7 +7,9 @@ over /etc/shadow in a private mount namespace.
 
 import argparse
 import concurrent.futures
+import fcntl
 import os
+import shutil
 import stat
 import subprocess
 import sys
@@ -40,6 +42,8 @@ ACCOUNTS = [
     (LONG_NAME, '$6$', 'cut-pw', ''),
 ]
 WRONG_DELAY_BOUND = 1.5
+STATE_DIR = '/run/tarvo-password-verifier'
+FAILURE_LIMIT = 5
 
 
 def make_hash(method, password):
@@ -63,18 +67,27 @@ def write_shadow(path):
 
 
 class Verifier:
-    def __init__(self, path, prefix=()):
+    """Runs the verifier; with stdin=True the password goes to standard
+    input ("-" as the argument), as callers should give it."""
+
+    def __init__(self, path, prefix=(), stdin=False):
         self.path = path
         self.prefix = list(prefix)
+        self.stdin = stdin
 
     def start(self, *args):
-        return subprocess.Popen(self.prefix + [self.path] + list(args), env=tooltest.clean_env(),
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        args = list(args)
+        if self.stdin and len(args) == 2:
+            args[1] = '-'
+        return subprocess.Popen(self.prefix + [self.path] + args, env=tooltest.clean_env(),
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
 
     def run(self, *args):
         started = time.monotonic()
         proc = self.start(*args)
-        out, err = proc.communicate(timeout=60)
+        given = (args[1] + '\n').encode() if self.stdin and len(args) == 2 else b''
+        out, err = proc.communicate(given, timeout=60)
         return proc.returncode, out.decode(), err.decode(), time.monotonic() - started
 
 
@@ -83,6 +96,34 @@ def run_table(verifier, cases):
     their results in order."""
     with concurrent.futures.ThreadPoolExecutor(max_workers=len(cases)) as pool:
         return list(pool.map(lambda case: verifier.run(*case[:-1]), cases))
+
+
+def clear_failures():
+    shutil.rmtree(STATE_DIR, ignore_errors=True)
+
+
+def wait_for_wchan(proc, word):
+    """Waits until the process sleeps in a kernel function named with WORD;
+    returns its command line read after that."""
+    wchan = ''
+    while proc.poll() is None:
+        try:
+            with open('/proc/%d/wchan' % proc.pid) as f:
+                wchan = f.read()
+            if word in wchan:
+                with open('/proc/%d/cmdline' % proc.pid, 'rb') as f:
+                    return f.read()
+        except (FileNotFoundError, ProcessLookupError):
+            break
+        time.sleep(0.001)
+    raise AssertionError('the verifier never waited in %s (last: %r)' % (word, wchan))
+
+
+class VerifierTest(unittest.TestCase):
+    """Every test starts without failure counts."""
+
+    def setUp(self):
+        clear_failures()
 
 
 def setUpModule():
@@ -94,10 +135,13 @@ def setUpModule():
     scratch = tooltest.Scratch()
     shadow_lines = write_shadow(scratch.join('shadow'))
     tooltest.mount('--bind', scratch.join('shadow'), '/etc/shadow')
-    root_verifier = Verifier(options.verifier)
+    # The failure counts of these runs stay in this namespace.
+    tooltest.mount('-t', 'tmpfs', '-o', 'mode=0755', 'tarvo-run', '/run')
+    root_verifier = Verifier(options.verifier, stdin=True)
 
 
 def tearDownModule():
+    tooltest.umount('/run')
     tooltest.umount('/etc/shadow')
     scratch.close()
 
@@ -118,7 +162,7 @@ class InstalledFileTest(unittest.TestCase):
         self.assertEqual((info.st_uid, info.st_gid), tooltest.system_root_ids())
 
 
-class RootCallerTest(unittest.TestCase):
+class RootCallerTest(VerifierTest):
     """Root may ask about any account."""
 
     CASES = [
@@ -157,6 +201,49 @@ class RootCallerTest(unittest.TestCase):
                 if not case[2]:
                     self.assertGreaterEqual(elapsed, WRONG_DELAY_BOUND)
 
+    def test_answers_with_the_password_as_argument(self):
+        argument = Verifier(options.verifier)
+        cases = [case for case in self.CASES if case[0] in ('alice', 'bob', 'dup', 'locked')]
+        for case, (status, out, err, _) in zip(cases, run_table(argument, cases)):
+            with self.subTest(user=case[0], password=case[1]):
+                self.assertEqual((status, out, err), (0, case[2], ''))
+
+    def test_password_on_standard_input_ends_at_the_line_end(self):
+        for given, answer in ((b'bob-pw', 'Success'), (b'bob-pw\nmore', 'Success'),
+                              (b'bob-pw\r\n', ''), (b'bob-pw\0x', ''), (b'', ''),
+                              (b'x' * 5000, '')):
+            with self.subTest(given=given[:20]):
+                clear_failures()
+                proc = root_verifier.start('bob', '-')
+                out, err = proc.communicate(given, timeout=60)
+                self.assertEqual((proc.returncode, out.decode(), err), (0, answer, b''))
+
+    def test_password_on_standard_input_never_shows_in_the_command_line(self):
+        proc = root_verifier.start('bob', '-')
+        try:
+            cmdline = wait_for_wchan(proc, 'pipe_read')
+        finally:
+            out, err = proc.communicate(b'bob-pw\n', timeout=60)
+        self.assertNotIn(b'bob-pw', cmdline)
+        self.assertTrue(cmdline.startswith(b'%s\0bob\0' % options.verifier.encode()), cmdline)
+        self.assertEqual((proc.returncode, out, err), (0, b'Success', b''))
+
+    def test_password_argument_is_wiped_before_the_program_waits_for_anything(self):
+        # The failure counts' lock held here: the verifier waits for it,
+        # long after the first instructions of main.
+        os.makedirs(STATE_DIR, mode=0o700, exist_ok=True)
+        lock = os.open(STATE_DIR, os.O_RDONLY | os.O_DIRECTORY)
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        proc = Verifier(options.verifier).start('bob', 'bob-pw')
+        try:
+            cmdline = wait_for_wchan(proc, 'lock')
+        finally:
+            os.close(lock)
+            out, err = proc.communicate(timeout=60)
+        self.assertNotIn(b'bob-pw', cmdline)
+        self.assertIn(b'bob', cmdline)
+        self.assertEqual((proc.returncode, out, err), (0, b'Success', b''))
+
     def test_wrong_argument_counts_print_nothing(self):
         for args in ([], ['alice'], ['alice', 'alice pw \u00fc', 'extra']):
             with self.subTest(args=args):
@@ -164,7 +251,7 @@ class RootCallerTest(unittest.TestCase):
                 self.assertEqual((status, out, err), (0, '', ''))
 
     def test_password_is_wiped_while_waiting(self):
-        proc = root_verifier.start('alice', 'not-the-password')
+        proc = Verifier(options.verifier).start('alice', 'not-the-password')
         try:
             # Once it waits after the wrong answer it is done with the password.
             wchan, cmdline = '', b''
@@ -186,7 +273,55 @@ class RootCallerTest(unittest.TestCase):
         self.assertEqual((proc.returncode, out, err), (0, b'', b''))
 
 
-class UnreadableShadowTest(unittest.TestCase):
+class GuessingLimitTest(VerifierTest):
+    """Failures are counted per account, however the guesses are made."""
+
+    def failures(self):
+        with open(os.path.join(STATE_DIR, 'failures')) as f:
+            return {line.split(' ', 2)[2].rstrip('\n'): int(line.split(' ')[0]) for line in f}
+
+    def test_parallel_guesses_are_refused_after_the_limit(self):
+        guesses = [('carol', 'guess-%d' % i, '') for i in range(20)]
+        results = run_table(root_verifier, guesses)
+        self.assertEqual([r[:3] for r in results], [(0, '', '')] * 20)
+        self.assertEqual(self.failures(), {'carol': FAILURE_LIMIT})
+        # Now even the right password is answered as wrong, for that account only.
+        self.assertEqual(root_verifier.run('carol', 'carol-pw')[:3], (0, '', ''))
+        self.assertEqual(root_verifier.run('bob', 'bob-pw')[:3], (0, 'Success', ''))
+        clear_failures()
+        self.assertEqual(root_verifier.run('carol', 'carol-pw')[:3], (0, 'Success', ''))
+
+    def test_killing_the_verifier_during_its_pause_does_not_undo_the_count(self):
+        for i in range(FAILURE_LIMIT):
+            proc = root_verifier.start('carol', '-')
+            proc.stdin.write(b'guess-%d\n' % i)
+            proc.stdin.close()
+            wait_for_wchan(proc, 'nanosleep')
+            proc.kill()
+            proc.wait(timeout=60)
+            proc.stdout.close()
+            proc.stderr.close()
+        self.assertEqual(self.failures(), {'carol': FAILURE_LIMIT})
+        self.assertEqual(root_verifier.run('carol', 'carol-pw')[:3], (0, '', ''))
+
+    def test_a_right_password_clears_the_count(self):
+        for i in range(FAILURE_LIMIT - 1):
+            root_verifier.run('carol', 'guess-%d' % i)
+        self.assertEqual(self.failures(), {'carol': FAILURE_LIMIT - 1})
+        self.assertEqual(root_verifier.run('carol', 'carol-pw')[:3], (0, 'Success', ''))
+        self.assertEqual(self.failures(), {})
+        self.assertEqual(root_verifier.run('carol', 'wrong')[:3], (0, '', ''))
+        self.assertEqual(self.failures(), {'carol': 1})
+
+    def test_a_state_folder_others_can_change_is_not_trusted(self):
+        os.makedirs(STATE_DIR, exist_ok=True)
+        os.chmod(STATE_DIR, 0o777)
+        status, out, err, _ = root_verifier.run('bob', 'bob-pw')
+        self.assertEqual((status, out), (0, ''))
+        self.assertIn('cannot keep failure counts', err)
+
+
+class UnreadableShadowTest(VerifierTest):
     def test_missing_shadow_is_reported_and_answered_no(self):
         tooltest.mount('-t', 'tmpfs', 'empty-etc', '/etc')
         try:
@@ -198,7 +333,7 @@ class UnreadableShadowTest(unittest.TestCase):
 
 
 @tooltest.needs_whole_root
-class OtherCallerTest(unittest.TestCase):
+class OtherCallerTest(VerifierTest):
     """A caller that is not root gets answers for its own account only."""
 
     @classmethod

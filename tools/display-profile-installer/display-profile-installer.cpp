@@ -95,10 +95,14 @@ std::optional<uid_t> parse_pkexec_uid(std::string_view text)
     return static_cast<uid_t>(value);
 }
 
-// A plain file name inside the system directory: not empty, no slash, and
-// not one of the directory entries "." and "..".
+// A plain file name inside the system directory: not empty, no slash, not
+// one of the directory entries "." and "..", and no control characters (a
+// line end in a file name fools every tool that lists the directory).
 bool is_plain_file_name(std::string_view name)
 {
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return false;
     return !name.empty() && name.find('/') == std::string_view::npos && name != "." && name != "..";
 }
 
@@ -117,7 +121,9 @@ bool write_all(int fd, const char *data, std::size_t length)
     return true;
 }
 
-bool copy_contents(int from, int to)
+enum class CopyResult { Done, ReadFailed, WriteFailed };
+
+CopyResult copy_contents(int from, int to)
 {
     char buffer[block_size];
     for (;;) {
@@ -125,13 +131,22 @@ bool copy_contents(int from, int to)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return CopyResult::ReadFailed;
         }
         if (got == 0)
-            return true;
+            return CopyResult::Done;
         if (!write_all(to, buffer, static_cast<std::size_t>(got)))
-            return false;
+            return CopyResult::WriteFailed;
     }
+}
+
+// A write that failed (a full disk, most often) is told, not only shown by
+// the exit status.
+int write_failed(const char *dest_name)
+{
+    const int saved_errno = errno ? errno : EIO;
+    g_print(_("Could not write %s/%s: %s\n"), system_dir, dest_name, g_strerror(saved_errno));
+    return 1;
 }
 
 int run(int argc, char **argv)
@@ -230,15 +245,25 @@ int run(int argc, char **argv)
 
     // The profile is readable by everyone whatever umask we were started with.
     if (fchmod(temp.get(), 0644) != 0)
-        return 1;
+        return write_failed(dest_name);
 
     // The copy is complete and on the disk before it takes the profile's name.
-    if (!copy_contents(source.get(), temp.get()))
+    errno = 0;
+    switch (copy_contents(source.get(), temp.get())) {
+    case CopyResult::Done:
+        break;
+    case CopyResult::ReadFailed: {
+        const int saved_errno = errno;
+        g_print(_("Could not read %s: %s\n"), source_filename, g_strerror(saved_errno));
         return 1;
+    }
+    case CopyResult::WriteFailed:
+        return write_failed(dest_name);
+    }
     if (fsync(temp.get()) != 0)
-        return 1;
+        return write_failed(dest_name);
     if (!temp.reset())
-        return 1;
+        return write_failed(dest_name);
 
     if (g_rename(temp_name, dest_name) != 0) {
         const int saved_errno = errno;

@@ -25,6 +25,7 @@
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
 #include "stall-probe.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ double fill_grid(int count)
     auto start = clock_type::now();
     add_appearance_app(builder);
     wp_load_stuffs(data);
-    tcc::test::spin_until([count] { return grid_laid_out(count); }, 600000);
+    tcc::test::poll_until([count] { return grid_laid_out(count); }, 600);
     double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
     double stall = probe.stop();
     g_stall_ms[count] = std::max(g_stall_ms[count], stall);

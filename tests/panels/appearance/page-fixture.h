@@ -2,14 +2,12 @@
 
 #include <gtk/gtk.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 // Shared pieces of the personalization panel's tests in the headless
-// session: real pictures made here, the system wallpaper list at its fixed
-// path inside this process's private mount namespace, the main loop, and
-// the calls recorded by the accounts-service stand-in.
+// session: real pictures made here and the system wallpaper list at its
+// fixed path inside this process's private mount namespace.
 namespace tcc::test {
 
 // The folder with the pictures of the tests (made by make_pictures()).
@@ -45,16 +43,6 @@ std::string list_entry(const std::string& filename, const std::string& extra = "
 void write_file(const std::string& path, const std::string& text);
 std::string read_file(const std::string& path);
 void remove_path(const std::string& path);
-
-void iterate();
-bool spin_until(const std::function<bool()>& condition, int timeout_ms = 10000);
-
-// Calls of `method` recorded by the accounts-service stand-in on `path`;
-// each call's arguments as texts (strings unquoted).
-std::vector<std::vector<std::string>> accounts_calls(const std::string& path,
-                                                     const std::string& method);
-void clear_accounts_calls(const std::string& path);
-std::string accounts_user_path();
 
 // Answers the next message dialog with this title: records its text and
 // gives the response.  Polls from the main loop that runs the dialog.

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "config.h"
-#include "log-capture.h"
 #include "page-fixture.h"
 #include "panels/appearance/appearance-desktop.h"
 #include "panels/appearance/appearance.h"
@@ -22,6 +21,10 @@
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
 #include "support/keys.h"
+#include "support/log-capture.h"
+#include "support/mock-calls.h"
+#include "support/shell-fixture.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -61,11 +64,6 @@ GSettings* background()
     return settings;
 }
 
-GtkWidget* widget(const char* id)
-{
-    return GTK_WIDGET(gtk_builder_get_object(builder, id));
-}
-
 // Batches of keys that org.mate.background reported changed.
 struct ChangeLog {
     std::vector<std::set<std::string>> batches;
@@ -82,7 +80,7 @@ struct ChangeLog {
     ~ChangeLog() { g_signal_handler_disconnect(background(), id); }
 };
 
-class DesktopPage : public testing::Test {
+class DesktopPage : public ShellFixture {
 protected:
     void SetUp() override
     {
@@ -99,31 +97,16 @@ protected:
         g_settings_set_string(background(), "picture-filename", picture("c.png").c_str());
         g_settings_sync();
         iterate();
-        clear_accounts_calls("/org/freedesktop/Accounts");
-        clear_accounts_calls(accounts_user_path());
+        accounts_mock().clear_calls();
+        accounts_user_mock().clear_calls();
     }
 
     void start_page()
     {
-        init_mainwindow();
-        window = tcc::builder_widget(builder, "window1");
-        ASSERT_NE(window, nullptr);
-        add_appearance_app(builder);
+        start_shell({.set_up = add_appearance_app, .tear_down = destory_appearance_app,
+                     .page = "data_theme"});
         ASSERT_NE(data, nullptr);
-        gtk_widget_show_all(window);
-        gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook1")), 1);
-        gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook2")), 2);
-        ASSERT_TRUE(spin_until([] { return data->wp_loaded && data->load_idle == 0; }));
-        iterate();
-    }
-
-    void TearDown() override
-    {
-        destory_appearance_app();
-        if (window)
-            gtk_widget_destroy(window);
-        window = nullptr;
-        g_clear_object(&builder);
+        ASSERT_TRUE(wait_until([] { return data->wp_loaded && data->load_idle == 0; }));
         iterate();
     }
 
@@ -352,19 +335,18 @@ INSTANTIATE_TEST_SUITE_P(Files, NewItem,
 TEST_F(DesktopPage, ChoosingWritesFiveKeysInOneBatchAndTellsTheAccountsService)
 {
     start_page();
-    std::string user = accounts_user_path();
     // The start selected the current picture and told the service; begin afresh.
-    ASSERT_TRUE(spin_until([&] { return accounts_calls(user, "SetBackgroundFile").size() >= 2; }))
+    ASSERT_TRUE(wait_until([&] { return accounts_user_mock().texts("SetBackgroundFile").size() >= 2; }))
         << selected_file() << " " << setting("picture-filename") << " "
-        << accounts_calls("/org/freedesktop/Accounts", "FindUserByName").size() << " "
-        << accounts_calls("/org/freedesktop/Accounts", "FindUserById").size() << " "
-        << accounts_calls(user, "SetBackgroundFile").size();
-    clear_accounts_calls("/org/freedesktop/Accounts");
-    clear_accounts_calls(user);
+        << accounts_mock().texts("FindUserByName").size() << " "
+        << accounts_mock().texts("FindUserById").size() << " "
+        << accounts_user_mock().texts("SetBackgroundFile").size();
+    accounts_mock().clear_calls();
+    accounts_user_mock().clear_calls();
     ChangeLog changes;
     select(picture("a.png"));
-    ASSERT_TRUE(spin_until([&] { return accounts_calls(user, "SetBackgroundFile").size() >= 2; }));
-    ASSERT_TRUE(spin_until([&] { return !changes.batches.empty(); }));
+    ASSERT_TRUE(wait_until([&] { return accounts_user_mock().texts("SetBackgroundFile").size() >= 2; }));
+    ASSERT_TRUE(wait_until([&] { return !changes.batches.empty(); }));
 
     std::set<std::string> five = {"picture-filename", "picture-options", "color-shading-type",
                                   "primary-color", "secondary-color"};
@@ -378,11 +360,11 @@ TEST_F(DesktopPage, ChoosingWritesFiveKeysInOneBatchAndTellsTheAccountsService)
     EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(data->wp_style_menu)), 4);
 
     // By login name and by user id; the path the service returns is the one called.
-    EXPECT_EQ(accounts_calls("/org/freedesktop/Accounts", "FindUserByName"),
+    EXPECT_EQ(accounts_mock().texts("FindUserByName"),
               (std::vector<std::vector<std::string>>{{g_get_user_name()}}));
-    EXPECT_EQ(accounts_calls("/org/freedesktop/Accounts", "FindUserById"),
+    EXPECT_EQ(accounts_mock().texts("FindUserById"),
               (std::vector<std::vector<std::string>>{{std::to_string(getuid())}}));
-    EXPECT_EQ(accounts_calls(user, "SetBackgroundFile"),
+    EXPECT_EQ(accounts_user_mock().texts("SetBackgroundFile"),
               (std::vector<std::vector<std::string>>{{picture("a.png")}, {picture("a.png")}}));
     EXPECT_TRUE(gtk_widget_get_sensitive(data->wp_rem_button));
 }
@@ -396,18 +378,16 @@ TEST_F(DesktopPage, AFileNameThatIsNotUtf8IsLoggedInsteadOfSentToTheAccountsServ
     start_page();
     GtkTreeIter iter;
     ASSERT_TRUE(row_of(odd, &iter));
-    std::string user = accounts_user_path();
-    ASSERT_TRUE(spin_until([&] { return accounts_calls(user, "SetBackgroundFile").size() >= 2; }));
-    clear_accounts_calls("/org/freedesktop/Accounts");
-    clear_accounts_calls(user);
+    ASSERT_TRUE(accounts_user_mock().wait_for_calls("SetBackgroundFile", 2));
+    accounts_mock().clear_calls();
+    accounts_user_mock().clear_calls();
 
     tcc::test::LogCapture log;
     select(odd);
-    auto warnings = log.warnings();
-    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
-        return w.starts_with("Could not tell the accounts service the background file: ");
-    })) << testing::PrintToString(warnings);
-    EXPECT_TRUE(accounts_calls("/org/freedesktop/Accounts", "FindUserByName").empty());
+    EXPECT_TRUE(log.contains("Could not tell the accounts service the background file: ",
+                             Match::Prefix))
+        << testing::PrintToString(log.warnings());
+    EXPECT_TRUE(accounts_mock().texts("FindUserByName").empty());
     remove_path(odd);
 }
 
@@ -440,16 +420,16 @@ TEST_F(DesktopPage, ThumbnailsAreNamedForAssistiveTechnologyAndWorkFromTheKeyboa
     gtk_widget_grab_focus(GTK_WIDGET(data->wp_view));
     std::string before = selected_file();
     tcc::test::press_key(GTK_WIDGET(data->wp_view), GDK_KEY_Right);
-    ASSERT_TRUE(spin_until([&] { return selected_file() != before; }));
+    ASSERT_TRUE(wait_until([&] { return selected_file() != before; }));
     std::string chosen = selected_file();
-    ASSERT_TRUE(spin_until([&] { return setting("picture-filename") == chosen; }));
+    ASSERT_TRUE(wait_until([&] { return setting("picture-filename") == chosen; }));
 }
 
 TEST_F(DesktopPage, ListedColoursAreBlackOnlyWhenMissing)
 {
     start_page();
     select(picture("b.png"));
-    ASSERT_TRUE(spin_until([&] { return setting("picture-filename") == picture("b.png"); }));
+    ASSERT_TRUE(wait_until([&] { return setting("picture-filename") == picture("b.png"); }));
     EXPECT_EQ(setting("primary-color"), "#000000000000");
     EXPECT_EQ(setting("secondary-color"), "#000000000000");
 }
@@ -458,23 +438,23 @@ TEST_F(DesktopPage, PlacementComboFollowsAndSetsTheKey)
 {
     start_page();
     select(picture("a.png"));
-    ASSERT_TRUE(spin_until([&] { return setting("picture-options") == "stretched"; }));
+    ASSERT_TRUE(wait_until([&] { return setting("picture-options") == "stretched"; }));
     g_autoptr(GdkPixbuf) before = thumbnail_of(picture("a.png"));
 
     gtk_combo_box_set_active(GTK_COMBO_BOX(data->wp_style_menu), 2);
-    ASSERT_TRUE(spin_until([&] { return setting("picture-options") == "centered"; }));
+    ASSERT_TRUE(wait_until([&] { return setting("picture-options") == "centered"; }));
     EXPECT_EQ(mate_wp_item_get_options(item(picture("a.png"))), 2);
     g_autoptr(GdkPixbuf) after = thumbnail_of(picture("a.png"));
     EXPECT_NE(before, after);  // drawn again for the new placement
 
     // From outside: the item and the combo follow.
     g_settings_set_string(background(), "picture-options", "spanned");
-    ASSERT_TRUE(spin_until([] {
+    ASSERT_TRUE(wait_until([] {
         return gtk_combo_box_get_active(GTK_COMBO_BOX(data->wp_style_menu)) == 5;
     }));
     EXPECT_EQ(mate_wp_item_get_options(item(picture("a.png"))), 5);
     g_settings_set_string(background(), "color-shading-type", "vertical-gradient");
-    ASSERT_TRUE(spin_until([] { return mate_wp_item_get_shade_type(item(picture("a.png"))) == 2; }));
+    ASSERT_TRUE(wait_until([] { return mate_wp_item_get_shade_type(item(picture("a.png"))) == 2; }));
 }
 
 TEST_F(DesktopPage, RemovingAsksAndYesHidesTheWallpaper)
@@ -504,7 +484,7 @@ TEST_F(DesktopPage, RemovingAsksAndYesHidesTheWallpaper)
     // The row that took its place is chosen.
     std::string now = selected_file();
     EXPECT_FALSE(now.empty());
-    ASSERT_TRUE(spin_until([&] { return setting("picture-filename") == now; }));
+    ASSERT_TRUE(wait_until([&] { return setting("picture-filename") == now; }));
 }
 
 TEST_F(DesktopPage, TheLastWallpaperIsKept)
@@ -535,11 +515,11 @@ TEST_F(DesktopPage, RemovedWallpaperSetFromOutsideReappearsSelected)
     ASSERT_TRUE(mate_wp_item_get_deleted(item(picture("b.png"))));
 
     g_settings_set_string(background(), "picture-filename", picture("b.png").c_str());
-    ASSERT_TRUE(spin_until([] { return selected_file() == picture("b.png"); }));
+    ASSERT_TRUE(wait_until([] { return selected_file() == picture("b.png"); }));
     EXPECT_FALSE(mate_wp_item_get_deleted(item(picture("b.png"))));
     // A picture that no list names is added as well.
     g_settings_set_string(background(), "picture-filename", picture("tall.png").c_str());
-    ASSERT_TRUE(spin_until([] { return selected_file() == picture("tall.png"); }));
+    ASSERT_TRUE(wait_until([] { return selected_file() == picture("tall.png"); }));
 }
 
 TEST_F(DesktopPage, AddingThroughTheFileChooser)
@@ -678,7 +658,7 @@ TEST_F(DesktopPage, SlideShowFrameButtons)
     // (a new thumbnail makes it measure its items again).
     auto press = [&](bool right_half) {
         GdkRectangle rect = {0, 0, 0, 0};
-        EXPECT_TRUE(spin_until([&] {
+        EXPECT_TRUE(wait_until([&] {
             return gtk_icon_view_get_cell_rect(data->wp_view, path, data->buttons_cell, &rect) &&
                    rect.width > 0 && rect.height > 0;
         }));
@@ -781,6 +761,37 @@ TEST_F(DesktopPage, PageNeverShownWritesNoList)
     EXPECT_EQ(read_file(user_list()), "user list of an earlier run");
 }
 
+// A user list that the page could not read: its entries would be lost if
+// the page wrote the one or two it made up over it.
+TEST_F(DesktopPage, UnreadableUserListSurvivesAQuit)
+{
+    std::string broken = list_document(list_entry(picture("a.png")) + list_entry(picture("b.png")));
+    broken.resize(broken.size() / 2);
+    write_file(user_list(), broken);
+    start_page();
+    destory_appearance_app();
+    EXPECT_EQ(read_file(user_list()), broken);
+    EXPECT_FALSE(g_file_test((user_list() + ".bak").c_str(), G_FILE_TEST_EXISTS));
+}
+
+TEST_F(DesktopPage, UnreadableUserListIsKeptAsACopyWhenTheUserChangesTheList)
+{
+    std::string broken = list_document(list_entry(picture("a.png"))) + "<wallpaper>";
+    write_file(user_list(), broken);
+    start_page();
+    GSList* added = g_slist_append(nullptr, g_strdup(picture("b.png").c_str()));
+    wp_add_images(data, added);
+    g_slist_free_full(added, g_free);
+    destory_appearance_app();
+    EXPECT_EQ(read_file(user_list() + ".bak"), broken);
+    static const char* const c_only[] = {"C", nullptr};
+    tcc::wp::ReadStatus status;
+    auto entries = tcc::wp::read_list_file(user_list(), c_only, &status);
+    EXPECT_EQ(status, tcc::wp::ReadStatus::Read);
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                            [](const auto& e) { return e.filename == picture("b.png"); }));
+}
+
 TEST(AppearancePanel, MissingWidgetsAndAnEmptyBuilderDoNotCrash)
 {
     g_autoptr(GtkBuilder) empty = gtk_builder_new();
@@ -837,6 +848,7 @@ int main(int argc, char** argv)
     }
     g_setenv("LANG", "C.UTF-8", TRUE);
     gtk_init(&argc, &argv);
+    install_log_capture();
     make_pictures();
     int status = RUN_ALL_TESTS();
     g_autofree char* quoted = g_shell_quote(picture_dir().c_str());

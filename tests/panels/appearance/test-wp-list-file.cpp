@@ -5,13 +5,18 @@
 #include <glib/gstdio.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "log-capture.h"
+#include "support/log-capture.h"
 #include "panels/appearance/wp-list-file.h"
+#include "shell/safe-file.h"
 
 namespace {
 
@@ -389,8 +394,10 @@ TEST_F(WriteListTest, FailedWriteKeepsTheOldList)
     EXPECT_EQ(read_text(file), "old list");
     // No half-written file is left beside it.
     g_autoptr(GDir) dir = g_dir_open(root_.c_str(), 0, nullptr);
-    for (const char* name; (name = g_dir_read_name(dir));)
+    for (const char* name; (name = g_dir_read_name(dir));) {
         EXPECT_FALSE(g_str_has_prefix(name, "backgrounds.xml.")) << name;
+        EXPECT_FALSE(tcc::is_temp_file_name(name)) << name;
+    }
 }
 
 TEST_F(WriteListTest, FolderIsMadeWhenMissing)
@@ -400,6 +407,228 @@ TEST_F(WriteListTest, FolderIsMadeWhenMissing)
                                          {{false, "a", path("a.png"), 3, 0, {}, {}, "(none)"}},
                                          nullptr));
     EXPECT_TRUE(g_file_test(file.c_str(), G_FILE_TEST_IS_REGULAR));
+}
+
+// ---- lists that cannot be read are kept ------------------------------------------
+
+struct FailedCase {
+    const char* name;
+    std::function<void(const std::string& path, const std::string& good)> make;
+};
+
+class FailedUserList : public LoadListsTest, public testing::WithParamInterface<FailedCase> {};
+
+TEST_P(FailedUserList, IsReportedAsFailedAndGivesNothing)
+{
+    std::string good = list(entry("a.png") + entry("b.png"));
+    g_autofree char* dir = g_path_get_dirname(sources_.user_list.c_str());
+    g_mkdir_with_parents(dir, 0755);
+    GetParam().make(sources_.user_list, good);
+    Table table;
+    auto outcome = load(table);
+    EXPECT_TRUE(outcome.read_user_list);
+    EXPECT_TRUE(outcome.user_list_failed);
+    EXPECT_TRUE(table.order.empty());
+}
+
+std::string entity_bomb()
+{
+    // One entity of 50 KB used 2,000 times: 100 MB once expanded.
+    std::string doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE wallpapers [\n<!ENTITY big \"" +
+                      std::string(50000, 'x') + "\">\n]>\n<wallpapers><wallpaper><name>";
+    for (int i = 0; i < 2000; i++)
+        doc += "&big;";
+    return doc + "</name><filename>/x</filename></wallpaper></wallpapers>\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FailedUserList,
+    testing::Values(
+        FailedCase{"truncated", [](const std::string& p, const std::string& good) {
+                       write_text(p, good.substr(0, good.size() / 2));
+                   }},
+        FailedCase{"over_the_cap", [](const std::string& p, const std::string& good) {
+                       write_text(p, good + std::string(tcc::wp::kMaxListFileSize, ' '));
+                   }},
+        FailedCase{"not_xml", [](const std::string& p, const std::string&) {
+                       write_text(p, "wallpaper a.png\n");
+                   }},
+        FailedCase{"empty_file", [](const std::string& p, const std::string&) {
+                       write_text(p, "");
+                   }},
+        FailedCase{"entity_declared", [](const std::string& p, const std::string&) {
+                       write_text(p, entity_bomb());
+                   }},
+        FailedCase{"fifo", [](const std::string& p, const std::string&) {
+                       ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+                   }},
+        FailedCase{"folder", [](const std::string& p, const std::string&) {
+                       ASSERT_EQ(g_mkdir(p.c_str(), 0755), 0);
+                   }},
+        FailedCase{"unreadable", [](const std::string& p, const std::string& good) {
+                       write_text(p, good);
+                       // Root reads any file: a dangling link stands in there.
+                       if (geteuid() == 0) {
+                           g_unlink(p.c_str());
+                           ASSERT_EQ(symlink("/proc/self/mem", p.c_str()), 0);
+                       } else {
+                           ASSERT_EQ(g_chmod(p.c_str(), 0), 0);
+                       }
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoadListsTest, AWellFormedListWithoutEntriesIsNoFailure)
+{
+    write_text(sources_.user_list, list(""));
+    Table table;
+    auto outcome = load(table);
+    EXPECT_TRUE(outcome.read_user_list);
+    EXPECT_FALSE(outcome.user_list_failed);
+}
+
+TEST_F(ListFileTest, EntityDeclarationIsRefusedWithoutExpandingIt)
+{
+    tcc::wp::ReadStatus status = tcc::wp::ReadStatus::Read;
+    auto entries = tcc::wp::read_list_text(entity_bomb(), nullptr, &status);
+    EXPECT_EQ(status, tcc::wp::ReadStatus::Failed);
+    EXPECT_TRUE(entries.empty());
+    // Also a small internal or external entity, and a parameter entity.
+    for (const char* subset : {"<!ENTITY e \"x\">", "<!ENTITY e SYSTEM \"/etc/passwd\">",
+                               "<!ENTITY % p \"x\">"}) {
+        std::string doc = std::string("<!DOCTYPE wallpapers [") + subset +
+                          "]><wallpapers><wallpaper><name>n</name><filename>" + path("a.png") +
+                          "</filename></wallpaper></wallpapers>";
+        tcc::wp::read_list_text(doc, nullptr, &status);
+        EXPECT_EQ(status, tcc::wp::ReadStatus::Failed) << subset;
+    }
+    // The written document type declaration alone is fine.
+    tcc::wp::read_list_text(list(entry("a.png")), nullptr, &status);
+    EXPECT_EQ(status, tcc::wp::ReadStatus::Read);
+}
+
+TEST_F(WriteListTest, KeepOldCopiesTheFileThereFirst)
+{
+    std::string file = path("backgrounds.xml");
+    std::string old = list(entry("a.png")).substr(0, 60);  // a list that could not be read
+    write_text(file, old);
+    ASSERT_TRUE(tcc::wp::write_list_file(file, "mate-wp-list.dtd",
+                                         {{false, "b", path("b.png"), 3, 0, {}, {}, "(none)"}},
+                                         nullptr, true));
+    EXPECT_EQ(read_text(tcc::wp::backup_path(file)), old);
+    EXPECT_EQ(tcc::wp::backup_path(file), path("backgrounds.xml.bak"));
+    auto back = tcc::wp::read_list_file(file, nullptr);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].filename, path("b.png"));
+    // Without keep_old no copy is made.
+    g_unlink(tcc::wp::backup_path(file).c_str());
+    ASSERT_TRUE(tcc::wp::write_list_file(file, "mate-wp-list.dtd",
+                                         {{false, "c", path("c.jpg"), 3, 0, {}, {}, "(none)"}},
+                                         nullptr));
+    EXPECT_FALSE(g_file_test(tcc::wp::backup_path(file).c_str(), G_FILE_TEST_EXISTS));
+}
+
+// ---- every text written reads back --------------------------------------------------
+
+struct TextCase {
+    const char* name;
+    const char* text;
+    const char* read_back;
+};
+
+class WrittenText : public WriteListTest, public testing::WithParamInterface<TextCase> {};
+
+TEST_P(WrittenText, ReadsBack)
+{
+    const TextCase& c = GetParam();
+    std::string file = path("backgrounds.xml");
+    ASSERT_TRUE(tcc::wp::write_list_file(
+        file, "mate-wp-list.dtd",
+        {{false, c.text, path("a.png"), 3, 0, {}, {}, c.text},
+         {false, "second", path("b.png"), 3, 0, {}, {}, "(none)"}},
+        nullptr));
+    auto back = tcc::wp::read_list_file(file, nullptr);
+    ASSERT_EQ(back.size(), 2u) << read_text(file);
+    EXPECT_EQ(back[0].name, c.read_back);
+    EXPECT_EQ(back[0].artist.value_or(""), c.read_back);
+    EXPECT_EQ(tcc::wp::xml_text(c.text), c.read_back);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, WrittenText,
+    testing::Values(TextCase{"u0001", "Sea\x01Sky", "SeaSky"},
+                    TextCase{"u001e", "Sea\x1eSky", "SeaSky"},
+                    TextCase{"u007f_kept", "Sea\x7fSky", "Sea\x7fSky"},
+                    TextCase{"ufffe", "Sea\xef\xbf\xbeSky", "SeaSky"},
+                    TextCase{"invalid_utf8", "Sea\xffSky", "Sea\xef\xbf\xbdSky"},
+                    TextCase{"markup", "<a> & \"b\"", "<a> & \"b\""},
+                    TextCase{"chinese", "海天", "海天"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WriteListTest, ControlCharacterInAFilenameLeavesTheRestReadable)
+{
+    std::string odd = path("odd\x01name.png");
+    write_text(odd, "picture");
+    std::string file = path("backgrounds.xml");
+    ASSERT_TRUE(tcc::wp::write_list_file(
+        file, "mate-wp-list.dtd",
+        {{false, "odd", odd, 3, 0, {}, {}, "(none)"},
+         {false, "a", path("a.png"), 3, 0, {}, {}, "(none)"}},
+        nullptr));
+    auto back = tcc::wp::read_list_file(file, nullptr);
+    ASSERT_EQ(back.size(), 2u) << read_text(file);
+    EXPECT_EQ(back[1].filename, path("a.png"));
+}
+
+// ---- links and temporary files ------------------------------------------------------
+
+TEST_F(WriteListTest, SymlinkedListKeepsItsLinkAndUpdatesTheTarget)
+{
+    std::string target = path("dotfiles/mate/backgrounds.xml");
+    write_text(target, "old list");
+    ASSERT_EQ(g_chmod(target.c_str(), 0640), 0);
+    std::string file = path("config/mate/backgrounds.xml");
+    g_mkdir_with_parents(path("config/mate").c_str(), 0755);
+    ASSERT_EQ(symlink("../../dotfiles/mate/backgrounds.xml", file.c_str()), 0);
+    ASSERT_TRUE(tcc::wp::write_list_file(file, "mate-wp-list.dtd",
+                                         {{false, "a", path("a.png"), 3, 0, {}, {}, "(none)"}},
+                                         nullptr, true));
+    EXPECT_TRUE(g_file_test(file.c_str(), G_FILE_TEST_IS_SYMLINK));
+    EXPECT_EQ(tcc::wp::read_list_file(target, nullptr).size(), 1u);
+    struct stat info;
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(read_text(tcc::wp::backup_path(file)), "old list");
+}
+
+pid_t finished_pid()
+{
+    pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(LoadListsTest, StaleTemporaryFilesAreRemovedAtTheNextLoad)
+{
+    write_text(sources_.user_list, list(entry("a.png")));
+    std::string dir = path("config/mate");
+    std::string stale = dir + "/.backgrounds.xml.tcc-save-" + std::to_string(finished_pid()) +
+                        "-8KMI03";
+    std::string live = dir + "/.backgrounds.xml.tcc-save-" + std::to_string(getpid()) + "-AB12CD";
+    std::string other = dir + "/.lockscreenbackgrounds.xml.tcc-save-" +
+                        std::to_string(finished_pid()) + "-QQ11ZZ";
+    std::string users = dir + "/backgrounds.xml.8KMI03";
+    for (const auto& p : {stale, live, other, users})
+        write_text(p, "half a list");
+    ASSERT_TRUE(tcc::is_temp_file_name(g_path_get_basename(stale.c_str())));
+    Table table;
+    load(table);
+    EXPECT_FALSE(g_file_test(stale.c_str(), G_FILE_TEST_EXISTS));
+    EXPECT_TRUE(g_file_test(live.c_str(), G_FILE_TEST_EXISTS));   // a save under way
+    EXPECT_TRUE(g_file_test(other.c_str(), G_FILE_TEST_EXISTS));  // another list's
+    EXPECT_TRUE(g_file_test(users.c_str(), G_FILE_TEST_EXISTS));  // not a name of ours
+    EXPECT_EQ(table.order.size(), 1u);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "log-capture.h"
+#include "support/log-capture.h"
 #include "panels/appearance/wp-values.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -138,23 +139,6 @@ CalendarDate calendar_date()
     return d;
 }
 
-// The message dialogs that are open, by their text.
-std::vector<GtkWidget*> message_dialogs(const std::string& text)
-{
-    std::vector<GtkWidget*> found;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next) {
-        if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data)))
-            continue;
-        g_autofree char* shown = nullptr;
-        g_object_get(w->data, "text", &shown, nullptr);
-        if (text == shown)
-            found.push_back(GTK_WIDGET(w->data));
-    }
-    g_list_free(windows);
-    return found;
-}
-
 // The installed table that the page reads for this language.
 ZoneTable installed_table(bool traditional)
 {
@@ -200,7 +184,11 @@ protected:
         g_setenv("LANG", lang, TRUE);
         start_shell({.set_up = add_time_and_data_app, .tear_down = time_data_destory,
                      .page = "data_time"});
+        if (wait_for_services) {
+            ASSERT_TRUE(wait_until([] { return timedata.pending_service_calls == 0; }));
+        }
     }
+    bool wait_for_services = true;
 
     static bool wait_calls(const char* method, std::size_t n)
     {
@@ -619,6 +607,74 @@ INSTANTIATE_TEST_SUITE_P(Units, NtpService,
                                     info.param.sub_state;
                          });
 
+constexpr const char* kTimedateName = "org.freedesktop.timedate1";
+constexpr const char* kSystemdName = "org.freedesktop.systemd1";
+
+// ---- services that hang ----------------------------------------------------------------------------
+
+// The process that owns a name on the system bus.
+pid_t owner_pid(const char* name)
+{
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "GetConnectionUnixProcessID", g_variant_new("(s)", name), G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    guint32 pid = 0;
+    if (reply)
+        g_variant_get(reply, "(u)", &pid);
+    return pid_t(pid);
+}
+
+// Stops a stand-in as a hung service would stand; it goes on when dropped.
+struct Hung {
+    pid_t pid;
+    explicit Hung(const char* name) : pid(owner_pid(name))
+    {
+        if (pid > 0)
+            kill(pid, SIGSTOP);
+    }
+    ~Hung() { resume(); }
+    void resume()
+    {
+        if (pid > 0)
+            kill(pid, SIGCONT);
+        pid = 0;
+    }
+};
+
+class HungService : public DatetimePage, public testing::WithParamInterface<const char*> {};
+
+TEST_P(HungService, LeavesTheWindowAnsweringAndTheAnswerIsUsedWhenItComes)
+{
+    set_units({{"ntp.service", "Network Time Service", "loaded", "active", "running"}});
+    Hung hung(GetParam());
+    ASSERT_GT(hung.pid, 0);
+    wait_for_services = false;
+    start();
+    // The set-up has returned while the service does not answer, and the
+    // main loop runs: the clock goes on.
+    EXPECT_GT(timedata.pending_service_calls, 0u);
+    std::string shown = entry_text("sec_input");
+    EXPECT_TRUE(wait_until([&] { return entry_text("sec_input") != shown; }, 5));
+    EXPECT_GT(zone_rows(), 200);
+    click("sec_up");
+    EXPECT_TRUE(gtk_widget_get_visible(widget("label101")));
+
+    hung.resume();
+    ASSERT_TRUE(wait_until([] { return timedata.pending_service_calls == 0; }, 30));
+    EXPECT_EQ(active_zone_text(), "Asia/Shanghai");
+    EXPECT_TRUE(gtk_widget_get_visible(widget("ntp_label")));
+    EXPECT_FALSE(gtk_widget_get_sensitive(widget("get_from_network")));
+    EXPECT_EQ(count_calls("SetNTP"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Services, HungService, testing::Values(kTimedateName, kSystemdName),
+                         [](const auto& info) {
+                             return std::string(info.param == kTimedateName ? "timedate1"
+                                                                            : "systemd1");
+                         });
+
 // ---- 12/24 hours ---------------------------------------------------------------------------------
 
 TEST_F(DatetimePage, ClockFormatFollowsAndWritesTheKey)
@@ -843,6 +899,7 @@ protected:
 TEST_F(NoTimeService, PageStartsWithNetworkTimeOffAndNoZone)
 {
     start();
+    ASSERT_TRUE(wait_until([] { return timedata.pending_service_calls == 0; }));
     EXPECT_TRUE(warned("Error :"));
     EXPECT_EQ(timedata.proxy, nullptr);
     GtkWidget* check = widget("get_from_network");
@@ -867,6 +924,7 @@ TEST_F(NoTimeService, PageStartsWithNetworkTimeOffAndNoZone)
 TEST_F(NoTimeService, SilentServiceLeavesNetworkTimeOffAndLogsTheRefusals)
 {
     start();
+    ASSERT_TRUE(wait_until([] { return timedata.pending_service_calls == 0; }));
     ASSERT_NE(timedata.proxy, nullptr);
     EXPECT_TRUE(warned("Can't get the NTP value from the cache!"));
     GtkWidget* check = widget("get_from_network");

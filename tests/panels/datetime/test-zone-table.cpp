@@ -1,6 +1,10 @@
 // The zone-table reader and the rules that find a group: display-free.
 #include <gtest/gtest.h>
 
+#include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -149,6 +153,21 @@ TEST(ZoneTableRead, LineEndsAndDoubleSpaces)
 TEST(ZoneTableRead, MissingFileIsNoTable)
 {
     EXPECT_FALSE(read_zone_table_file("/nonexistent/zone_utc").has_value());
+}
+
+// A FIFO or a folder at the table's path gives no table, at once: opening a
+// FIFO for reading would otherwise wait for a writer that never comes.
+TEST(ZoneTableRead, SpecialFilesAreNoTable)
+{
+    g_autofree char* dir = g_dir_make_tmp("zone-table-XXXXXX", nullptr);
+    ASSERT_NE(dir, nullptr);
+    std::string fifo = std::string(dir) + "/zone_utc";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(read_zone_table_file(fifo).has_value());
+    EXPECT_FALSE(read_zone_table_file(dir).has_value());
+    EXPECT_FALSE(read_zone_table_file("/dev/zero").has_value());
+    unlink(fifo.c_str());
+    rmdir(dir);
 }
 
 TEST(ZoneTableRead, CountLinesIsTheFloor)

@@ -10,6 +10,8 @@
 //   NoSchemas                     run with --without-desktop-schemas
 //   MiddleButton                  run by with-midbtn-tools.sh
 #include <gtest/gtest.h>
+
+#include <csignal>
 #include <gtk/gtk.h>
 
 #include <atomic>
@@ -497,6 +499,28 @@ TEST_F(Daemon, SetUpWakesTheSettingsDaemon)
     EXPECT_EQ(monitor.awake(), 1);
     EXPECT_FALSE(logged("SettingsDaemon awake error"));
     EXPECT_FALSE(logged("get proxy error"));
+}
+
+// A settings daemon that hangs (stopped here) does not hold up the set-up:
+// the call is on its way and unanswered when the set-up has returned.
+TEST_F(Daemon, AHungDaemonDoesNotHoldUpTheSetUp)
+{
+    AwakeMonitor monitor;
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "GetConnectionUnixProcessID", g_variant_new("(s)", "org.mate.SettingsDaemon"),
+        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    ASSERT_NE(reply, nullptr);
+    guint32 pid = 0;
+    g_variant_get(reply, "(u)", &pid);
+    ASSERT_EQ(kill(pid_t(pid), SIGSTOP), 0);
+    start_page();
+    bool sent = wait_until([&] { return monitor.awake() >= 1; });
+    bool answered_meanwhile = logged("SettingsDaemon awake error");
+    kill(pid_t(pid), SIGCONT);
+    EXPECT_TRUE(sent);
+    EXPECT_FALSE(answered_meanwhile);
 }
 
 std::vector<int> xvfb_mouse_buttons()

@@ -1,5 +1,8 @@
 #include "autostart-fixture.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
@@ -187,6 +190,24 @@ bool warned(const std::string& text)
 void clear_log()
 {
     warning_storage().clear();
+}
+
+FileSizeLimit::FileSizeLimit()
+{
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    old_limit_ = limit.rlim_cur;
+    limit.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    struct rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(old_limit_);
+    setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 }  // namespace tcc::test

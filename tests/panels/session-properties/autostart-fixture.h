@@ -45,6 +45,19 @@ std::string desktop_entry(const std::vector<std::pair<std::string, std::string>>
 // included); empty when the file does not load.
 std::map<std::string, std::string> desktop_keys(const std::string& path);
 
+// While it lives, files of this process cannot grow past 16 bytes: writes
+// fail as on a full disk.
+class FileSizeLimit {
+public:
+    FileSizeLimit();
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long old_limit_;
+};
+
 // Runs the main loop until the condition holds or the time is up (a safety
 // net against hanging, not a measurement).  Returns the condition.
 bool wait_until(const std::function<bool()>& condition, double seconds = 10);

@@ -20,6 +20,8 @@
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
 #include "stall-probe.h"
+#include "support/wait.h"
+#include "tests/bench/median-reporter.h"
 
 namespace {
 
@@ -128,8 +130,7 @@ void reset_page()
     }
     g_clear_object(&page->tree_filter);
     page->list_store = nullptr;
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
+    tcc::test::iterate();
 }
 
 // One set-up of the page on the shown window, until the list is drawn.
@@ -141,8 +142,7 @@ double fill_page(int count)
     auto start = g_get_monotonic_time();
     gsm_properties_dialog_new(builder);
     // Drawn: every pending event and frame has run.
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
+    tcc::test::iterate();
     double seconds = double(g_get_monotonic_time() - start) / 1e6;
     double stall = probe.stop();
     g_stall_ms[count] = std::max(g_stall_ms[count], stall);
@@ -171,8 +171,7 @@ bool show_window()
         return false;
     gtk_widget_show_all(window);
     show_next_page(nullptr, &data_start);
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
+    tcc::test::iterate();
     return gtk_widget_get_window(window) != nullptr;
 }
 
@@ -184,19 +183,7 @@ BENCHMARK(BM_KeyFile)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTi
 BENCHMARK(BM_PageFill)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
-                run.aggregate_name == "median")
-                times[run.run_name.function_name + "/" + run.run_name.args] =
-                    run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+using RatioReporter = tcc::bench::MedianReporter;
 
 void remove_tree(const std::string& dir)
 {

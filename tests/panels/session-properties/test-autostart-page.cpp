@@ -428,6 +428,42 @@ TEST_F(PageTest, TheEnabledCellTogglesFromAssistiveTechnologyAndTheKeyboard)
     ASSERT_TRUE(wait_until([app] { return !tcc::gsp::app_has_pending_save(app); }));
 }
 
+// A toggle that cannot be written (a full disk) is told, and the row shows
+// what is stored again.
+TEST_F(PageTest, ARefusedToggleIsShownAndTheRowShowsTheStoredState)
+{
+    write_file(path_in(dirs().etc_xdg, "refused.desktop"),
+               desktop_entry({{"Name", "Refused"}, {"Exec", "refused"}}));
+    GspApp* app = wait_for_entry("refused.desktop");
+    ASSERT_NE(app, nullptr);
+    {
+        tcc::test::FileSizeLimit limit;
+        gsp_app_set_enabled(app, FALSE);
+        ASSERT_TRUE(wait_until([&] { return !tcc::gsp::app_has_pending_save(app); }));
+    }
+    GtkWidget* message = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        GList* tops = gtk_window_list_toplevels();
+        for (GList* l = tops; l; l = l->next)
+            if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) {
+                g_autofree char* text = nullptr;
+                g_object_get(l->data, "text", &text, nullptr);
+                if (g_strcmp0(text, "The change of Refused could not be saved.") == 0)
+                    message = GTK_WIDGET(l->data);
+            }
+        g_list_free(tops);
+        return message != nullptr;
+    }));
+    EXPECT_EQ(std::string(gtk_widget_get_name(message)), "tarvocc");
+    EXPECT_EQ(GTK_WIDGET(gtk_window_get_transient_for(GTK_WINDOW(message))), window);
+    gtk_dialog_response(GTK_DIALOG(message), GTK_RESPONSE_CLOSE);
+    EXPECT_TRUE(gsp_app_get_enabled(app));
+    GtkTreeIter iter;
+    ASSERT_TRUE(row_for(page()->tree_filter, app, &iter));
+    EXPECT_EQ(text_column(page()->tree_filter, &iter, STORE_COL_LABEL), "enabled");
+    EXPECT_FALSE(exists(path_in(dirs().user, "refused.desktop")));
+}
+
 // --- adding -------------------------------------------------------------------
 
 TEST_F(PageTest, AddingThroughTheDialogChecksTheCommand)

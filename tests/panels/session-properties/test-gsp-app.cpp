@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
@@ -22,6 +23,7 @@
 namespace {
 
 using tcc::test::desktop_entry;
+using tcc::test::FileSizeLimit;
 using tcc::test::desktop_keys;
 using tcc::test::dirs;
 using tcc::test::exists;
@@ -612,24 +614,28 @@ TEST_F(AutostartTest, BadFilesAreSkippedWithoutLosingOtherEntries)
 // --- failed writes ---------------------------------------------------------------
 
 // Makes every write of more than a few bytes fail (EFBIG), root included.
-class FileSizeLimit {
-public:
-    FileSizeLimit()
-    {
-        signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        struct rlimit small = old_;
-        small.rlim_cur = 16;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
 
-private:
-    struct rlimit old_;
+// The entries that told of a failed save, by basename.
+std::vector<std::string> g_failed_saves;
+
+void note_failed_save(GspApp* app, const GError* error, gpointer)
+{
+    g_failed_saves.push_back(std::string(gsp_app_get_basename(app)) + ": " +
+                             (error ? error->message : "(no error)"));
+}
+
+struct FailedSaveLog {
+    FailedSaveLog()
+    {
+        g_failed_saves.clear();
+        tcc::gsp::set_save_failed_handler(note_failed_save, nullptr);
+    }
+    ~FailedSaveLog() { tcc::gsp::set_save_failed_handler(nullptr, nullptr); }
 };
 
-TEST_F(AutostartTest, AFailedWriteKeepsTheOldFileAndTheDirtyKeys)
+TEST_F(AutostartTest, AFailedWriteKeepsTheOldFileAndShowsWhatIsStored)
 {
+    FailedSaveLog failed;
     std::string keep = path_in(dirs().user, "keep.desktop");
     std::string old_contents = desktop_entry({{"Name", "Keep"}, {"Exec", "keep"}});
     write_file(keep, old_contents);
@@ -648,8 +654,13 @@ TEST_F(AutostartTest, AFailedWriteKeepsTheOldFileAndTheDirtyKeys)
     }
     EXPECT_TRUE(tcc::test::warned("Could not save " + keep + " file"));
     EXPECT_EQ(tcc::test::read_file(keep), old_contents);
-    EXPECT_EQ(tcc::gsp::app_dirty_keys(app), 2u);
-    EXPECT_FALSE(gsp_app_get_enabled(app));
+    // The entry shows the stored state again, and the failures were told.
+    EXPECT_EQ(tcc::gsp::app_dirty_keys(app), 0u);
+    EXPECT_TRUE(gsp_app_get_enabled(app));
+    ASSERT_EQ(g_failed_saves.size(), 2u);
+    EXPECT_EQ(g_failed_saves[0].rfind("keep.desktop: ", 0), 0u) << g_failed_saves[0];
+    EXPECT_EQ(g_failed_saves[1].rfind("made.desktop: ", 0), 0u) << g_failed_saves[1];
+    // A new entry has no stored file yet: it keeps its values for the next try.
     EXPECT_FALSE(exists(path_in(dirs().user, "made.desktop")));
     EXPECT_EQ(tcc::gsp::app_dirty_keys(made), 0xffffu);
 
@@ -669,6 +680,90 @@ TEST_F(AutostartTest, AFailedWriteKeepsTheOldFileAndTheDirtyKeys)
     while (const char* n = g_dir_read_name(dir))
         names.insert(n);
     EXPECT_EQ(names, (std::set<std::string>{"keep.desktop", "made.desktop"}));
+}
+
+TEST_F(AutostartTest, AFailedWriteOfASystemEntryShowsTheSystemFileAgain)
+{
+    FailedSaveLog failed;
+    std::string system_path = path_in(dirs().etc_xdg, "foo.desktop");
+    write_file(system_path, desktop_entry(kSystemFoo));
+    fill();
+    GspApp* app = find("foo.desktop");
+    ASSERT_NE(app, nullptr);
+    for (bool remove : {false, true}) {
+        {
+            FileSizeLimit limit;
+            if (remove)
+                gsp_app_delete(app);
+            else
+                gsp_app_set_enabled(app, FALSE);
+            EXPECT_EQ(gsp_app_get_xdg_position(app), 0u);
+            ASSERT_TRUE(saved(app));
+        }
+        EXPECT_EQ(gsp_app_get_path(app), system_path) << remove;
+        EXPECT_EQ(gsp_app_get_xdg_position(app), 1u);
+        EXPECT_TRUE(gsp_app_get_enabled(app));
+        EXPECT_FALSE(gsp_app_get_hidden(app));
+        EXPECT_FALSE(exists(path_in(dirs().user, "foo.desktop")));
+    }
+    EXPECT_EQ(g_failed_saves.size(), 2u);
+}
+
+TEST_F(AutostartTest, AUserEntryWhoseFileCannotBeRemovedStays)
+{
+    FailedSaveLog failed;
+    std::string path = path_in(dirs().user, "stuck.desktop");
+    write_file(path, desktop_entry({{"Name", "Stuck"}, {"Exec", "stuck"}}));
+    fill();
+    GspApp* app = find("stuck.desktop");
+    ASSERT_NE(app, nullptr);
+    // Something unlink(2) refuses, even to root: a folder in the file's place.
+    ASSERT_EQ(g_unlink(path.c_str()), 0);
+    ASSERT_EQ(g_mkdir(path.c_str(), 0755), 0);
+    write_file(path + "/inside", "x");
+    gsp_app_delete(app);
+    EXPECT_EQ(counter_.removed, 0);
+    EXPECT_EQ(find("stuck.desktop"), app);
+    EXPECT_FALSE(gsp_app_get_hidden(app));
+    ASSERT_EQ(g_failed_saves.size(), 1u);
+    EXPECT_TRUE(tcc::test::warned("Could not delete " + path));
+    g_unlink((path + "/inside").c_str());
+    g_rmdir(path.c_str());
+}
+
+// An entry kept in a dotfiles repository and linked into the autostart folder.
+TEST_F(AutostartTest, ASymlinkedEntryKeepsItsLinkAndTheTargetIsUpdated)
+{
+    std::string target = path_in(dirs().scratch, "dotfiles-linked.desktop");
+    write_file(target, desktop_entry({{"Name", "Linked"}, {"Exec", "linked"}}));
+    std::string link = path_in(dirs().user, "linked.desktop");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    fill();
+    GspApp* app = find("linked.desktop");
+    ASSERT_NE(app, nullptr);
+    gsp_app_set_enabled(app, FALSE);
+    ASSERT_TRUE(saved(app));
+    EXPECT_TRUE(g_file_test(link.c_str(), G_FILE_TEST_IS_SYMLINK));
+    EXPECT_EQ(desktop_keys(target)["X-MATE-Autostart-enabled"], "false");
+    EXPECT_EQ(desktop_keys(target)["Name"], "Linked");
+}
+
+TEST_F(AutostartTest, StaleTemporaryFilesOfAKilledSaveAreRemovedAtTheNextStart)
+{
+    pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    std::string stale = path_in(dirs().user, ".good.desktop.tcc-save-" + std::to_string(child) +
+                                                 "-1KQD03");
+    std::string users = path_in(dirs().user, "good.desktop.1KQD03");
+    write_file(path_in(dirs().user, "good.desktop"), desktop_entry({{"Name", "Good"}, {"Exec", "good"}}));
+    write_file(stale, "[Desktop Entry]\nName=Go");
+    write_file(users, "not ours");
+    fill();
+    EXPECT_FALSE(exists(stale));
+    EXPECT_TRUE(exists(users));
+    EXPECT_EQ(basenames(), std::set<std::string>{"good.desktop"});
 }
 
 // --- pending saves at the end ------------------------------------------------------

@@ -1,0 +1,138 @@
+#pragma once
+
+// Helpers of the sound tests: a locked log capture (every level, so that the
+// tests can see what the log filter drops), waiting on the main loop for a
+// condition, and running the PulseAudio command-line tools.
+
+#include <glib.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace sound_test {
+
+struct LogEntry {
+    GLogLevelFlags level;
+    std::string message;
+};
+
+class LogCapture {
+public:
+    LogCapture() {
+        std::lock_guard guard(lock());
+        entries().clear();
+        active() = true;
+        static std::once_flag once;
+        std::call_once(once, [] { g_log_set_writer_func(writer, nullptr, nullptr); });
+    }
+    ~LogCapture() {
+        std::lock_guard guard(lock());
+        active() = false;
+    }
+    bool contains(const std::string& text, GLogLevelFlags level = G_LOG_LEVEL_MASK) const {
+        std::lock_guard guard(lock());
+        return std::any_of(entries().begin(), entries().end(), [&](const LogEntry& e) {
+            return (e.level & level) && e.message.find(text) != std::string::npos;
+        });
+    }
+    std::vector<LogEntry> all() const {
+        std::lock_guard guard(lock());
+        return entries();
+    }
+    void clear() {
+        std::lock_guard guard(lock());
+        entries().clear();
+    }
+
+private:
+    static std::mutex& lock() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<LogEntry>& entries() {
+        static std::vector<LogEntry> e;
+        return e;
+    }
+    static bool& active() {
+        static bool a = false;
+        return a;
+    }
+    static GLogWriterOutput writer(GLogLevelFlags level, const GLogField* fields, gsize n,
+                                   gpointer) {
+        {
+            std::lock_guard guard(lock());
+            if (active())
+                for (gsize i = 0; i < n; i++)
+                    if (g_strcmp0(fields[i].key, "MESSAGE") == 0)
+                        entries().push_back({level, static_cast<const char*>(fields[i].value)});
+        }
+        return g_log_writer_default(level, fields, n, nullptr);
+    }
+};
+
+// Runs the default main context until cond() holds; false after the time-out.
+inline bool wait_until(const std::function<bool()>& cond, double seconds = 10.0) {
+    gint64 end = g_get_monotonic_time() + (gint64)(seconds * G_USEC_PER_SEC);
+    while (!cond()) {
+        if (g_get_monotonic_time() > end)
+            return false;
+        g_main_context_iteration(nullptr, FALSE);
+        g_usleep(1000);
+    }
+    return true;
+}
+
+// Runs a command line to its end (the main loop is not run meanwhile);
+// returns its output, or "" with ok = false when it failed.
+inline std::string run(const std::vector<std::string>& argv, bool* ok = nullptr) {
+    std::vector<char*> args;
+    for (auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    g_autofree char* out = nullptr;
+    int status = 0;
+    g_autoptr(GError) error = nullptr;
+    gboolean spawned = g_spawn_sync(nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                                    nullptr, &out, nullptr, &status, &error);
+    bool good = spawned && g_spawn_check_wait_status(status, nullptr);
+    if (ok)
+        *ok = good;
+    return good && out ? out : "";
+}
+
+// A background process (a playing or recording client), ended by its id.
+class Process {
+public:
+    explicit Process(const std::string& shell_command) {
+        const char* argv[] = {"/bin/sh", "-c", shell_command.c_str(), nullptr};
+        g_autoptr(GError) error = nullptr;
+        g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
+                      nullptr, nullptr, &pid_, &error);
+    }
+    ~Process() { stop(); }
+    void stop() {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGTERM);
+        int status;
+        waitpid(pid_, &status, 0);
+        g_spawn_close_pid(pid_);
+        pid_ = 0;
+    }
+    GPid pid() const { return pid_; }
+
+private:
+    GPid pid_ = 0;
+};
+
+inline std::string source_root() {
+    const char* root = g_getenv("TARVO_SOURCE_ROOT");
+    return root ? root : ".";
+}
+
+}  // namespace sound_test

@@ -1,0 +1,366 @@
+// The sound page in the headless session, through the real main window from
+// the installed shell.ui, against the session's real PulseAudio.
+
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "panels/sound/gvc-balance-bar.h"
+#include "panels/sound/gvc-channel-bar.h"
+#include "panels/sound/gvc-level-bar.h"
+#include "panels/sound/gvc-mixer-dialog-private.h"
+#include "panels/sound/gvc-mixer-sink-input.h"
+#include "panels/sound/sound-page.h"
+#include "shell/shell-window.h"
+#include "shell/ui-util.h"
+#include "tests/panels/sound/sound-test-util.h"
+
+using sound_test::LogCapture;
+using sound_test::Process;
+using sound_test::run;
+using sound_test::wait_until;
+
+namespace {
+
+std::string pulse_control(const char* command) {
+    bool ok = false;
+    std::string out =
+        run({sound_test::source_root() + "/tests/harness/pulse-control", command}, &ok);
+    EXPECT_TRUE(ok) << "pulse-control " << command;
+    return out;
+}
+
+int rows(GtkWidget* list) {
+    return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(list)), nullptr);
+}
+
+// The name and active flag of each row of a device list.
+std::string list_text(GtkWidget* list) {
+    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(list));
+    GtkTreeIter iter;
+    std::string out;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok;
+         ok = gtk_tree_model_iter_next(model, &iter)) {
+        g_autofree char* name = nullptr;
+        gboolean active;
+        gtk_tree_model_get(model, &iter, 0, &name, 2, &active, -1);
+        out += std::string(active ? "*" : "") + name + ";";
+    }
+    return out;
+}
+
+bool toggle_row(GtkWidget* list, const char* name) {
+    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(list));
+    GtkTreeIter iter;
+    int i = 0;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok;
+         ok = gtk_tree_model_iter_next(model, &iter), i++) {
+        g_autofree char* row = nullptr;
+        gtk_tree_model_get(model, &iter, 0, &row, -1);
+        if (g_strcmp0(row, name) != 0)
+            continue;
+        GtkTreeViewColumn* column = gtk_tree_view_get_column(GTK_TREE_VIEW(list), 0);
+        g_autoptr(GList) cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+        g_autofree char* path = g_strdup_printf("%d", i);
+        g_signal_emit_by_name(cells->data, "toggled", path);
+        return true;
+    }
+    return false;
+}
+
+std::string pactl_sink_inputs() { return run({"pactl", "list", "sink-inputs"}); }
+
+// The block of "pactl list sink-inputs" of the client "name".
+std::string sink_input_block(const std::string& name) {
+    std::string all = pactl_sink_inputs();
+    auto at = all.find("application.name = \"" + name + "\"");
+    if (at == std::string::npos)
+        return "";
+    auto start = all.rfind("Sink Input #", at);
+    auto end = all.find("Sink Input #", at);
+    return all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string sink_index(const char* name) {
+    std::string out = run({"pactl", "list", "short", "sinks"});
+    g_auto(GStrv) lines = g_strsplit(out.c_str(), "\n", -1);
+    for (char** l = lines; *l; l++) {
+        g_auto(GStrv) f = g_strsplit(*l, "\t", -1);
+        if (f[0] && f[1] && g_strcmp0(f[1], name) == 0)
+            return f[0];
+    }
+    return "";
+}
+
+const char* accessible_name(GtkWidget* w) {
+    return atk_object_get_name(gtk_widget_get_accessible(w));
+}
+
+class SoundPage : public testing::Test {
+protected:
+    void start_page(bool wait = true) {
+        init_mainwindow();
+        window = tcc::builder_widget(builder, "window1");
+        ASSERT_NE(window, nullptr);
+        add_volume_control_app(builder);
+        gtk_widget_show_all(window);
+        if (wait) {
+            ASSERT_TRUE(wait_until([] { return volume_control_get_dialog() != nullptr; }))
+                << "the page was not built";
+            parts_now();
+        }
+    }
+    void parts_now() { gvc_mixer_dialog_get_parts(volume_control_get_dialog(), &parts); }
+    void TearDown() override {
+        if (window)
+            gtk_widget_destroy(window);
+        window = nullptr;
+        g_clear_object(&builder);
+        wait_until([] { return false; }, 0.05);
+        run({"pactl", "set-default-sink", "null_a"});
+        run({"pactl", "set-default-source", "null_in"});
+        run({"pactl", "set-sink-mute", "null_a", "0"});
+        EXPECT_EQ(volume_control_get_dialog(), nullptr);
+        EXPECT_EQ(volume_control_get_control(), nullptr);
+    }
+    GvcMixerControl* control() { return volume_control_get_control(); }
+    GvcMixerDialog* page() { return volume_control_get_dialog(); }
+    GvcMixerStream* application(const char* client) {
+        g_autoptr(GSList) list = gvc_mixer_control_get_streams(control());
+        for (GSList* l = list; l; l = l->next)
+            if (g_strcmp0(gvc_mixer_stream_get_name(GVC_MIXER_STREAM(l->data)), client) == 0)
+                return GVC_MIXER_STREAM(l->data);
+        return nullptr;
+    }
+    GtkWidget* bar_of(const char* client) {
+        GvcMixerStream* s = application(client);
+        return s ? gvc_mixer_dialog_get_bar(page(), gvc_mixer_stream_get_id(s)) : nullptr;
+    }
+
+    GtkWidget* window = nullptr;
+    GvcMixerDialogParts parts = {};
+};
+
+}  // namespace
+
+TEST_F(SoundPage, BuiltInItsPlaceWithoutWaitingMessage) {
+    LogCapture log;
+    start_page();
+    GtkWidget* viewport = tcc::builder_widget(builder, "volume_control_viewport");
+    ASSERT_NE(viewport, nullptr);
+    EXPECT_TRUE(gtk_widget_is_ancestor(parts.notebook, viewport));
+    EXPECT_TRUE(gtk_widget_get_sensitive(parts.output_volume_bar));
+    EXPECT_TRUE(gtk_widget_get_sensitive(parts.input_volume_bar));
+    ASSERT_TRUE(wait_until([&] { return gtk_widget_get_sensitive(parts.alert_volume_bar); }));
+    EXPECT_EQ(list_text(parts.output_device_list), "*Null Output A;Null Output B;");
+    EXPECT_EQ(list_text(parts.input_device_list), "*Null Input;");
+    EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(parts.notebook)), 0);
+    EXPECT_TRUE(gtk_widget_get_visible(parts.no_applications_label));
+    EXPECT_STREQ(accessible_name(gvc_channel_bar_get_scale(GVC_CHANNEL_BAR(parts.output_volume_bar))),
+                 "Sound Output Volume");
+    // the page's own level monitor gets no bar
+    ASSERT_TRUE(wait_until([&] { return gvc_mixer_dialog_get_monitor(page()) != nullptr; }));
+    EXPECT_EQ(gvc_mixer_dialog_get_application_count(page()), 0u);
+    wait_until([] { return false; }, 3.5);
+    EXPECT_EQ(volume_control_get_warning_dialog(), nullptr);
+    EXPECT_FALSE(log.contains("", (GLogLevelFlags)(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)))
+        << (log.all().empty() ? "" : log.all()[0].message);
+}
+
+TEST_F(SoundPage, WaitingMessageWhileTheServerDoesNotAnswer) {
+    pulse_control("pause");
+    start_page(false);
+    bool shown = wait_until([] { return volume_control_get_warning_dialog() != nullptr; }, 6);
+    pulse_control("resume");
+    ASSERT_TRUE(shown) << "no waiting message";
+    EXPECT_EQ(page(), nullptr);
+    GtkWidget* message = volume_control_get_warning_dialog();
+    g_autofree char* text = nullptr;
+    g_object_get(message, "text", &text, nullptr);
+    EXPECT_STREQ(text, "Waiting for sound system to respond");
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(message)), GTK_WINDOW(window));
+    ASSERT_TRUE(wait_until([&] { return page() != nullptr; }));
+    EXPECT_EQ(volume_control_get_warning_dialog(), nullptr);
+}
+
+TEST_F(SoundPage, ClosingTheWaitingMessageFirstIsHarmless) {
+    LogCapture log;
+    pulse_control("pause");
+    start_page(false);
+    bool shown = wait_until([] { return volume_control_get_warning_dialog() != nullptr; }, 6);
+    if (shown)
+        gtk_dialog_response(GTK_DIALOG(volume_control_get_warning_dialog()), GTK_RESPONSE_CANCEL);
+    pulse_control("resume");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(volume_control_get_warning_dialog(), nullptr);
+    ASSERT_TRUE(wait_until([&] { return page() != nullptr; }));
+    EXPECT_FALSE(log.contains("", G_LOG_LEVEL_CRITICAL));
+}
+
+TEST_F(SoundPage, ApplicationBarMutesAtTheLeftAndUnmutesAway) {
+    start_page();
+    Process app("exec pacat -p --client-name=TccDrag --stream-name=Drag </dev/zero");
+    ASSERT_TRUE(wait_until([&] { return bar_of("TccDrag") != nullptr; }));
+    GtkWidget* bar = bar_of("TccDrag");
+    EXPECT_FALSE(gtk_widget_get_visible(parts.no_applications_label));
+    EXPECT_TRUE(gtk_widget_is_ancestor(bar, parts.applications_box));
+    GtkAdjustment* adj = gvc_channel_bar_get_adjustment(GVC_CHANNEL_BAR(bar));
+    gtk_adjustment_set_value(adj, 0);
+    ASSERT_TRUE(wait_until([&] { return sink_input_block("TccDrag").find("Mute: yes") != std::string::npos; }));
+    EXPECT_TRUE(gvc_channel_bar_get_is_muted(GVC_CHANNEL_BAR(bar)));
+    gtk_adjustment_set_value(adj, 32768);
+    ASSERT_TRUE(wait_until([&] {
+        std::string b = sink_input_block("TccDrag");
+        return b.find("Mute: no") != std::string::npos && b.find("50%") != std::string::npos;
+    }));
+    app.stop();
+    ASSERT_TRUE(wait_until([&] { return gvc_mixer_dialog_get_application_count(page()) == 0; }));
+    EXPECT_TRUE(gtk_widget_get_visible(parts.no_applications_label));
+}
+
+TEST_F(SoundPage, MutingTheDefaultOutputGreysTheApplications) {
+    start_page();
+    run({"pactl", "set-sink-mute", "null_a", "1"});
+    ASSERT_TRUE(wait_until([&] { return !gtk_widget_get_sensitive(parts.applications_box); }));
+    EXPECT_TRUE(gvc_channel_bar_get_is_muted(GVC_CHANNEL_BAR(parts.output_volume_bar)));
+    run({"pactl", "set-sink-mute", "null_a", "0"});
+    ASSERT_TRUE(wait_until([&] { return gtk_widget_get_sensitive(parts.applications_box); }));
+}
+
+TEST_F(SoundPage, AlsaClientsGetNoBarUnderscoresStayVisible) {
+    start_page();
+    Process alsa("exec pacat -p '--client-name=ALSA plug-in [aplay]' </dev/zero");
+    Process under("exec pacat -p --client-name=tcc_under_score </dev/zero");
+    ASSERT_TRUE(wait_until([&] { return bar_of("tcc_under_score") != nullptr; }));
+    ASSERT_TRUE(wait_until([&] { return application("ALSA plug-in [aplay]") != nullptr; }));
+    EXPECT_EQ(bar_of("ALSA plug-in [aplay]"), nullptr);
+    GtkWidget* bar = bar_of("tcc_under_score");
+    EXPECT_STREQ(accessible_name(gvc_channel_bar_get_scale(GVC_CHANNEL_BAR(bar))), "tcc_under_score");
+    g_autofree char* name = nullptr;
+    g_object_get(bar, "name", &name, nullptr);
+    EXPECT_STREQ(name, "tcc__under__score");
+    EXPECT_EQ(gvc_mixer_dialog_get_application_count(page()), 1u);
+}
+
+TEST_F(SoundPage, OutputRadioAsksTheServerAndTheMarkFollowsItsAnswer) {
+    start_page();
+    ASSERT_TRUE(toggle_row(parts.output_device_list, "Null Output B"));
+    EXPECT_EQ(list_text(parts.output_device_list), "*Null Output A;Null Output B;");
+    ASSERT_TRUE(wait_until([&] { return list_text(parts.output_device_list) == "Null Output A;*Null Output B;"; }));
+    EXPECT_NE(run({"pactl", "get-default-sink"}).find("null_b"), std::string::npos);
+    // the current default's radio does nothing
+    ASSERT_TRUE(toggle_row(parts.output_device_list, "Null Output B"));
+    wait_until([] { return false; }, 0.2);
+    EXPECT_NE(run({"pactl", "get-default-sink"}).find("null_b"), std::string::npos);
+}
+
+struct MapCase {
+    const char* channel_map;
+    bool balance_sensitive;
+    bool fade;
+    bool subwoofer;
+};
+
+class SoundPageMaps : public SoundPage, public testing::WithParamInterface<MapCase> {};
+
+TEST_P(SoundPageMaps, OutputSettingsFollowTheChannelMap) {
+    std::string module = run({"pactl", "load-module", "module-null-sink", "sink_name=tcc_map",
+                              std::string("channel_map=") + GetParam().channel_map,
+                              "sink_properties=device.description=TccMap"});
+    ASSERT_FALSE(module.empty());
+    run({"pactl", "set-default-sink", "tcc_map"});
+    start_page();
+    ASSERT_TRUE(wait_until([&] {
+        parts_now();
+        return parts.balance_bar && list_text(parts.output_device_list).find("*TccMap") != std::string::npos;
+    }));
+    EXPECT_EQ(gtk_widget_get_sensitive(parts.balance_bar), GetParam().balance_sensitive);
+    EXPECT_EQ(parts.fade_bar != nullptr, GetParam().fade);
+    EXPECT_EQ(parts.subwoofer_bar != nullptr, GetParam().subwoofer);
+    run({"pactl", "set-default-sink", "null_a"});
+    run({"pactl", "unload-module", g_strstrip(module.data())});
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, SoundPageMaps,
+                         testing::Values(MapCase{"mono", false, false, false},
+                                         MapCase{"front-left,front-right", true, false, false},
+                                         MapCase{"front-left,front-right,rear-left,rear-right",
+                                                 true, true, false},
+                                         MapCase{"front-left,front-right,rear-left,rear-right,"
+                                                 "front-center,lfe",
+                                                 true, true, true}));
+
+TEST_F(SoundPage, InputMeterRisesWithSoundOnTheSource) {
+    std::string feed = run({"pactl", "load-module", "module-null-sink", "sink_name=tcc_feed"});
+    std::string mic = run({"pactl", "load-module", "module-remap-source", "master=tcc_feed.monitor",
+                           "source_name=tcc_mic", "source_properties=device.description=TccMic"});
+    ASSERT_FALSE(feed.empty());
+    ASSERT_FALSE(mic.empty());
+    run({"pactl", "set-default-source", "tcc_mic"});
+    start_page();
+    ASSERT_TRUE(wait_until([&] { return list_text(parts.input_device_list).find("*TccMic") != std::string::npos; }));
+    ASSERT_TRUE(wait_until([&] { return gvc_mixer_dialog_get_monitor(page()) != nullptr; }));
+    GtkAdjustment* peak = gvc_level_bar_get_peak_adjustment(GVC_LEVEL_BAR(parts.level_meter));
+    EXPECT_LT(gtk_adjustment_get_value(peak), 0.1);
+    {
+        Process noise("exec pacat -p -d tcc_feed --format=s16le </dev/urandom");
+        EXPECT_TRUE(wait_until([&] { return gtk_adjustment_get_value(peak) > 0.5; }))
+            << gtk_adjustment_get_value(peak);
+    }
+    run({"pactl", "set-default-source", "null_in"});
+    ASSERT_TRUE(wait_until([&] { return list_text(parts.input_device_list).find("*Null Input") != std::string::npos; }));
+    run({"pactl", "unload-module", g_strstrip(mic.data())});
+    run({"pactl", "unload-module", g_strstrip(feed.data())});
+}
+
+TEST_F(SoundPage, ApplicationMovedThroughItsOutputChooser) {
+    start_page();
+    Process app("exec pacat -p --client-name=TccMove </dev/zero");
+    ASSERT_TRUE(wait_until([&] { return bar_of("TccMove") != nullptr; }));
+    GvcMixerStream* stream = application("TccMove");
+    GtkWidget* chooser = gvc_mixer_dialog_get_output_chooser(page(), gvc_mixer_stream_get_id(stream));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_STREQ(accessible_name(chooser), "Output of TccMove");
+    EXPECT_EQ(std::string(gtk_combo_box_get_active_id(GTK_COMBO_BOX(chooser))), sink_index("null_a"));
+    gtk_combo_box_set_active_id(GTK_COMBO_BOX(chooser), sink_index("null_b").c_str());
+    ASSERT_TRUE(wait_until([&] {
+        return sink_input_block("TccMove").find("Sink: " + sink_index("null_b") + "\n") != std::string::npos;
+    }));
+    // a move made elsewhere shows in the chooser
+    std::string block = sink_input_block("TccMove");
+    std::string index = block.substr(12, block.find('\n') - 12);
+    bool moved = false;
+    run({"pactl", "move-sink-input", index, "null_a"}, &moved);
+    ASSERT_TRUE(moved) << index;
+    ASSERT_TRUE(wait_until([&] {
+        const char* id = gtk_combo_box_get_active_id(GTK_COMBO_BOX(chooser));
+        return id && sink_index("null_a") == id;
+    })) << sink_input_block("TccMove") << " chooser: "
+        << (gtk_combo_box_get_active_id(GTK_COMBO_BOX(chooser)) ?: "none") << " sink-index "
+        << gvc_mixer_sink_input_get_sink_index(GVC_MIXER_SINK_INPUT(stream));
+}
+
+TEST_F(SoundPage, RebuildsFromTheNewServerAfterARestart) {
+    start_page();
+    Process app("exec pacat -p --client-name=TccBefore </dev/zero");
+    ASSERT_TRUE(wait_until([&] { return bar_of("TccBefore") != nullptr; }));
+    app.stop();
+    pulse_control("kill");
+    // the old rows go when the control reconnects
+    ASSERT_TRUE(wait_until([&] { return rows(parts.output_device_list) == 0; }, 15));
+    EXPECT_FALSE(gtk_widget_get_sensitive(parts.output_volume_bar));
+    pulse_control("start");
+    ASSERT_TRUE(wait_until([&] { return list_text(parts.output_device_list) == "*Null Output A;Null Output B;"; }, 30));
+    EXPECT_EQ(list_text(parts.input_device_list), "*Null Input;");
+    EXPECT_TRUE(gtk_widget_get_sensitive(parts.output_volume_bar));
+    EXPECT_EQ(gvc_mixer_dialog_get_application_count(page()), 0u);
+    Process after("exec pacat -p --client-name=TccAfter </dev/zero");
+    ASSERT_TRUE(wait_until([&] { return bar_of("TccAfter") != nullptr; }));
+}
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    gtk_init(&argc, &argv);
+    return RUN_ALL_TESTS();
+}
