@@ -12,11 +12,13 @@ struct ColourRule {
     const char* property;  // CSS property
     const char* extra;     // further declarations of the rule
     const char* data_key;  // object data holding the widget's class
+    const char* inner;     // selector, after the class, of inner nodes that draw too
 };
 
+// A combo box draws nothing itself: its inner button paints the face.
 constexpr ColourRule kBackground{"tcc-bg-", "background-color", "background-image: none;",
-                                 "tcc-background-class"};
-constexpr ColourRule kForeground{"tcc-fg-", "color", "", "tcc-foreground-class"};
+                                 "tcc-background-class", " button.combo"};
+constexpr ColourRule kForeground{"tcc-fg-", "color", "", "tcc-foreground-class", nullptr};
 
 // The style class of a colour; its rule is installed on the screen the first
 // time, with one provider per rule for the whole run.  Switching a widget's
@@ -31,8 +33,10 @@ std::string colour_class(const ColourRule& rule, const char* colour)
     if (providers.count(name))
         return name;
     GtkCssProvider* provider = gtk_css_provider_new();
-    g_autofree char* css = g_strdup_printf(".%s { %s: %s; %s }", name.c_str(), rule.property,
-                                           colour, rule.extra);
+    g_autofree char* inner =
+        rule.inner ? g_strdup_printf(", combobox.%s%s", name.c_str(), rule.inner) : g_strdup("");
+    g_autofree char* css = g_strdup_printf(".%s%s { %s: %s; %s }", name.c_str(), inner,
+                                           rule.property, colour, rule.extra);
     g_autoptr(GError) error = nullptr;
     if (!gtk_css_provider_load_from_data(provider, css, -1, &error))
         g_warning("Could not use colour %s: %s", colour, error->message);

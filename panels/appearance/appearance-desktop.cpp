@@ -12,6 +12,7 @@
 #include "shell/ui-util.h"
 #include "wp-grid.h"
 #include "wp-values.h"
+#include "wp-view-accessible.h"
 
 namespace {
 
@@ -141,9 +142,11 @@ void tell_accounts_service(AppearanceData* d, MateWPItem* item)
         g_warning("Failed to get session bus: %s", error->message);
         return;
     }
-    g_autofree char* filename = g_filename_to_utf8(item->filename, -1, nullptr, nullptr, nullptr);
-    if (!filename)
+    g_autofree char* filename = g_filename_to_utf8(item->filename, -1, nullptr, nullptr, &error);
+    if (!filename) {
+        g_warning("Could not tell the accounts service the background file: %s", error->message);
         return;
+    }
     g_dbus_connection_call(bus, kAccountsName, kAccountsPath, kAccountsIface, "FindUserByName",
                            g_variant_new("(s)", g_get_user_name()), G_VARIANT_TYPE("(o)"),
                            G_DBUS_CALL_FLAGS_NONE, -1, d->cancellable, setBackgroundInDbus,
@@ -716,6 +719,14 @@ extern "C" void desktop_init(AppearanceData* d, const gchar** uris)
     if (!d->wp_view)
         return;
     gtk_icon_view_set_model(d->wp_view, d->wp_model);
+    // Assistive technology reads each thumbnail as its wallpaper's name.
+    tcc::wp::wp_view_accessible_name_items(
+        d->wp_view,
+        [](GtkTreeModel* model, GtkTreeIter* iter, gpointer) -> char* {
+            MateWPItem* item = item_at(model, iter);
+            return item ? g_strdup(mate_wp_item_get_name(item)) : nullptr;
+        },
+        nullptr);
     g_signal_connect_after(d->wp_view, "realize", G_CALLBACK(wp_select_after_realize), d);
 
     GtkCellRenderer* cr = gtk_cell_renderer_pixbuf_new();

@@ -34,10 +34,14 @@ extern "C" MateWPInfo* mate_wp_info_new(const char* uri, MateDesktopThumbnailFac
     result->size = g_file_info_get_size(info);
     result->mtime = g_file_info_get_attribute_uint64(info, G_FILE_ATTRIBUTE_TIME_MODIFIED);
     if (thumbs) {
-        // The cache is keyed by URI.
+        // The cache is keyed by URI.  Only the cache file's presence is
+        // checked here: the factory's look-up decodes the whole thumbnail to
+        // compare its time, and the renderer decodes it again to draw it.
         g_autofree char* file_uri = g_file_get_uri(file);
-        result->thumburi =
-            mate_desktop_thumbnail_factory_lookup(thumbs, file_uri, time_t(result->mtime));
+        g_autofree char* path =
+            mate_desktop_thumbnail_path_for_uri(file_uri, MATE_DESKTOP_THUMBNAIL_SIZE_NORMAL);
+        if (path && g_file_test(path, G_FILE_TEST_IS_REGULAR))
+            result->thumburi = g_steal_pointer(&path);
     }
     return result;
 }

@@ -1,5 +1,7 @@
 #include "mate-wp-xml.h"
 
+#include "config.h"
+
 #include <string>
 #include <vector>
 
@@ -118,9 +120,22 @@ void load_xml(GHashTable* table, MateDesktopThumbnailFactory* thumbs, const char
     tcc::wp::load_list_file(filename, g_get_language_names(), table_of(table, thumbs));
 }
 
+// The folder of the system list: the desktop's fixed one, unless only the
+// copy that a build under another prefix installed below it holds the list.
+std::string system_list_dir()
+{
+    const std::string fixed = WP_SYSTEM_LIST_DIR;
+    const std::string prefixed = std::string(DATADIR) + "/mate-background-properties";
+    auto holds_list = [](const std::string& dir) {
+        g_autofree char* path = g_build_filename(dir.c_str(), WP_SYSTEM_LIST_NAME, nullptr);
+        return g_file_test(path, G_FILE_TEST_IS_REGULAR);
+    };
+    return !holds_list(fixed) && holds_list(prefixed) ? prefixed : fixed;
+}
+
 GFileMonitor* watch_system_dir(AppearanceData* data, GCallback handler)
 {
-    g_autoptr(GFile) dir = g_file_new_for_path(WP_SYSTEM_LIST_DIR);
+    g_autoptr(GFile) dir = g_file_new_for_path(system_list_dir().c_str());
     g_autoptr(GError) error = nullptr;
     GFileMonitor* monitor = g_file_monitor_directory(dir, G_FILE_MONITOR_NONE, nullptr, &error);
     if (!monitor) {
@@ -137,7 +152,7 @@ void load_list(AppearanceData* data, GHashTable* table, const ListKind& kind,
 {
     if (!data || !table)
         return;
-    tcc::wp::ListSources sources{user_list_path(kind), WP_SYSTEM_LIST_DIR, WP_SYSTEM_LIST_NAME,
+    tcc::wp::ListSources sources{user_list_path(kind), system_list_dir(), WP_SYSTEM_LIST_NAME,
                                  old_list_path()};
     auto outcome = tcc::wp::load_lists(
         sources, g_get_language_names(), table_of(table, data->thumb_factory),

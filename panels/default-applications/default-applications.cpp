@@ -16,9 +16,9 @@ namespace {
 
 // Icon sizes: rows are filled with 25-pixel pictures; a theme change reloads
 // them at the height of the picture cell.
-constexpr int kFillIconSize = 25;
-constexpr int kReloadIconSize = 22;
-constexpr int kPictureCellHeight = 22;
+// Icons are loaded at the size of their cell, whatever size the theme has
+// them in, so that every name of a combo starts at the same place.
+constexpr int kPictureCellSize = 22;
 
 // The heading lines under net_label, media_label and sys_label.
 constexpr double kLineX1 = 15, kLineX2 = 800, kLineY = 21;
@@ -207,7 +207,7 @@ void fill_combo_box(GtkIconTheme* theme, GtkWidget* combo, GList* app_list,
     GtkCellLayout* layout = GTK_CELL_LAYOUT(combo);
     gtk_cell_layout_clear(layout);
     GtkCellRenderer* picture = gtk_cell_renderer_pixbuf_new();
-    gtk_cell_renderer_set_fixed_size(picture, -1, kPictureCellHeight);
+    gtk_cell_renderer_set_fixed_size(picture, kPictureCellSize, kPictureCellSize);
     gtk_cell_layout_pack_start(layout, picture, FALSE);
     gtk_cell_layout_add_attribute(layout, picture, "pixbuf", DEFAULT_APP_COL_PIXBUF);
     GtkCellRenderer* text = gtk_cell_renderer_text_new();
@@ -219,8 +219,10 @@ void fill_combo_box(GtkIconTheme* theme, GtkWidget* combo, GList* app_list,
         GAppInfo* app = G_APP_INFO(l->data);
         g_autofree char* icon_name = icon_name_of(app);
         g_autoptr(GdkPixbuf) pixbuf =
-            theme ? gtk_icon_theme_load_icon(theme, icon_name, kFillIconSize,
-                                             GTK_ICON_LOOKUP_NO_SVG, nullptr)
+            theme ? gtk_icon_theme_load_icon(
+                        theme, icon_name, kPictureCellSize,
+                        GtkIconLookupFlags(GTK_ICON_LOOKUP_NO_SVG | GTK_ICON_LOOKUP_FORCE_SIZE),
+                        nullptr)
                   : nullptr;
         GtkTreeIter iter;
         gtk_list_store_append(store, &iter);
@@ -248,8 +250,8 @@ void theme_changed_cb(GtkIconTheme* theme, GtkBuilder*)
             g_autofree char* icon_name = nullptr;
             gtk_tree_model_get(model, &iter, DEFAULT_APP_COL_ICON_NAME, &icon_name, -1);
             g_autoptr(GdkPixbuf) pixbuf =
-                icon_name ? gtk_icon_theme_load_icon(theme, icon_name, kReloadIconSize,
-                                                     GtkIconLookupFlags(0), nullptr)
+                icon_name ? gtk_icon_theme_load_icon(theme, icon_name, kPictureCellSize,
+                                                     GTK_ICON_LOOKUP_FORCE_SIZE, nullptr)
                           : nullptr;
             if (!pixbuf) {
                 g_warning("pixbuf ==NULL");

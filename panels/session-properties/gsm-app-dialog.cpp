@@ -1,10 +1,10 @@
 #include "gsm-app-dialog.h"
 
-#include <gio/gdesktopappinfo.h>
 #include <glib/gi18n.h>
 
 #include "config.h"
 #include "gsm-util.h"
+#include "gsp-keyfile.h"
 
 namespace {
 
@@ -81,18 +81,25 @@ void browse_clicked_cb(GtkButton*, gpointer data)
 
     if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
         g_autofree char* filename = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
-        g_autoptr(GDesktopAppInfo) info =
-            filename ? g_desktop_app_info_new_from_filename(filename) : nullptr;
-        if (info) {
-            GAppInfo* app_info = G_APP_INFO(info);
-            set_entry_text(dialog->name_entry, g_app_info_get_name(app_info));
-            set_entry_text(dialog->comment_entry, g_app_info_get_description(app_info));
-            set_entry_text(dialog->command_entry, g_app_info_get_commandline(app_info));
-            GIcon* icon = g_app_info_get_icon(app_info);
+        // Read as a plain key file: GIO refuses entries whose program is
+        // not installed or that lack Type, and those still describe a
+        // program to start.
+        g_autoptr(GKeyFile) keyfile = g_key_file_new();
+        g_autoptr(GError) error = nullptr;
+        if (filename &&
+            tcc::gsp::load_desktop_file(keyfile, filename, G_KEY_FILE_NONE, &error)) {
+            g_autofree char* name = tcc::gsp::locale_string(keyfile, "Name");
+            g_autofree char* comment = tcc::gsp::locale_string(keyfile, "Comment");
+            g_autofree char* exec = tcc::gsp::plain_string(keyfile, "Exec");
+            g_autofree char* icon = tcc::gsp::locale_string(keyfile, "Icon");
+            set_entry_text(dialog->name_entry, name);
+            set_entry_text(dialog->comment_entry, comment);
+            set_entry_text(dialog->command_entry, exec);
             g_free(dialog->icon);
-            dialog->icon = icon ? g_icon_to_string(icon) : nullptr;
+            dialog->icon = icon && *icon ? g_steal_pointer(&icon) : nullptr;
         } else {
-            g_warning("Could not read the desktop file %s", filename ? filename : "");
+            g_warning("Could not read the desktop file %s: %s", filename ? filename : "",
+                      error ? error->message : "");
         }
     }
     gtk_widget_destroy(chooser);

@@ -211,6 +211,32 @@ void setup_drag_and_drop(GsmPropertiesDialog* dialog)
     g_signal_connect(view, "drag_data_received", G_CALLBACK(on_drag_data_received), dialog);
 }
 
+constexpr const char* kEnabledColumn = "Enabled";
+
+// Switches the program of a row of the list (a path in the filter model).
+void toggle_row(GsmPropertiesDialog* dialog, GtkTreePath* path)
+{
+    g_autofree char* text = gtk_tree_path_to_string(path);
+    on_startup_enabled_toggled(nullptr, text, dialog);
+}
+
+// Space switches the program of the cursor's row on or off, whichever
+// column the cursor is in; Enter still opens the details.
+gboolean on_key_press(GtkWidget* view, GdkEventKey* event, GsmPropertiesDialog* dialog)
+{
+    GdkModifierType modifiers = GdkModifierType(
+        event->state & gtk_accelerator_get_default_mod_mask());
+    if ((event->keyval != GDK_KEY_space && event->keyval != GDK_KEY_KP_Space) || modifiers)
+        return FALSE;
+    GtkTreePath* path = nullptr;
+    gtk_tree_view_get_cursor(GTK_TREE_VIEW(view), &path, nullptr);
+    if (!path)
+        return FALSE;
+    toggle_row(dialog, path);
+    gtk_tree_path_free(path);
+    return TRUE;
+}
+
 // A change the entries could not write (a full disk, a read-only folder):
 // told in a message over the page; the list shows what is stored again.
 void on_save_failed(GspApp* app, const GError* error, gpointer data)
@@ -318,9 +344,9 @@ void gsm_properties_dialog_new(GtkBuilder* builder)
     dialog->treeview = view && GTK_IS_TREE_VIEW(view) ? GTK_TREE_VIEW(view) : nullptr;
     if (dialog->treeview) {
         GtkTreeView* tv = dialog->treeview;
-        gtk_tree_view_set_model(tv, dialog->tree_filter);
         gtk_tree_view_set_headers_visible(tv, FALSE);
         g_signal_connect(tv, "row-activated", G_CALLBACK(on_row_activated), dialog);
+        g_signal_connect(tv, "key-press-event", G_CALLBACK(on_key_press), dialog);
         GtkTreeSelection* selection = gtk_tree_view_get_selection(tv);
         gtk_tree_selection_set_mode(selection, GTK_SELECTION_BROWSE);
         g_signal_connect(selection, "changed", G_CALLBACK(on_selection_changed), dialog);
@@ -334,7 +360,7 @@ void gsm_properties_dialog_new(GtkBuilder* builder)
         add_column(tv, "Space", gtk_cell_renderer_text_new(), "markup", STORE_COL_SPACE, true);
         GtkCellRenderer* toggle = gtk_cell_renderer_toggle_new();
         g_signal_connect(toggle, "toggled", G_CALLBACK(on_startup_enabled_toggled), dialog);
-        add_column(tv, "Enabled", toggle, "active", STORE_COL_ENABLED, false);
+        add_column(tv, kEnabledColumn, toggle, "active", STORE_COL_ENABLED, false);
         add_column(tv, "Lable", gtk_cell_renderer_text_new(), "markup", STORE_COL_LABEL, true);
         gtk_tree_view_column_set_sort_column_id(gtk_tree_view_get_column(tv, 4),
                                                 STORE_COL_DESCRIPTION);
@@ -346,8 +372,6 @@ void gsm_properties_dialog_new(GtkBuilder* builder)
         setup_drag_and_drop(dialog);
     }
 
-    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(dialog->list_store),
-                                         STORE_COL_DESCRIPTION, GTK_SORT_ASCENDING);
     tcc::gsp::set_save_failed_handler(on_save_failed, dialog);
 
     if (GtkWidget* title = tcc::builder_widget(builder, "title_vp"))
@@ -376,14 +400,28 @@ void gsm_properties_dialog_new(GtkBuilder* builder)
     g_signal_connect(dialog->manager, "added", G_CALLBACK(_app_added), dialog);
     g_signal_connect(dialog->manager, "removed", G_CALLBACK(_app_removed), dialog);
 
+    // The rows go into the bare store first; it is sorted and shown through
+    // the filter once they are all in, instead of sorting, filtering and
+    // laying out the list again for every row.
     GSList* apps = gsp_app_manager_get_apps(dialog->manager);
     for (GSList* l = apps; l; l = l->next)
         append_app(dialog, GSP_APP(l->data));
     g_slist_free(apps);
+    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(dialog->list_store),
+                                         STORE_COL_DESCRIPTION, GTK_SORT_ASCENDING);
+    if (dialog->treeview)
+        gtk_tree_view_set_model(dialog->treeview, dialog->tree_filter);
 }
 
-void on_row_activated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, GsmPropertiesDialog* dialog)
+void on_row_activated(GtkTreeView*, GtkTreePath* path, GtkTreeViewColumn* column,
+                      GsmPropertiesDialog* dialog)
 {
+    // The accessible toggle action of the Enabled cell activates the row in
+    // that column: it switches the program, it does not open the details.
+    if (column && g_strcmp0(gtk_tree_view_column_get_title(column), kEnabledColumn) == 0) {
+        toggle_row(dialog, path);
+        return;
+    }
     show_details(dialog);
 }
 

@@ -377,8 +377,10 @@ GspApp* gsp_app_manager_find_local_app_with_name_exec(GspAppManager* manager, co
         const char* app_name = gsp_app_get_name(app);
         const char* app_exec = gsp_app_get_exec(app);
         const char* path = gsp_app_get_path(app);
+        // An entry without a name, command or path can match nothing; one
+        // such file must not hide the entries behind it.
         if (!app_name || !app_exec || !path)
-            return nullptr;
+            continue;
         if (g_strcmp0(app_name, name) != 0 || strcmp(app_exec, exec) != 0)
             continue;
 

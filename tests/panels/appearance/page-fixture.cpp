@@ -164,6 +164,18 @@ void unmount_screensaver_schema()
     umount2(kSchemaFolder, MNT_DETACH);
 }
 
+bool hide_system_dir(std::string& message)
+{
+    std::string empty = picture_dir() + "/empty-system-dir";
+    g_mkdir_with_parents(empty.c_str(), 0755);
+    return run_mount(empty.c_str(), kSystemDir, nullptr, MS_BIND, nullptr, message);
+}
+
+void show_system_dir()
+{
+    umount2(kSystemDir, MNT_DETACH);
+}
+
 void set_system_list(const std::string& text)
 {
     FILE* f = fopen(g_system_source.c_str(), "w");

@@ -35,6 +35,11 @@ void unmount_screensaver_schema();
 
 // Replaces the system list's contents (in place, so the mount stays).
 void set_system_list(const std::string& text);
+// Puts an empty folder over the system list's folder (as on a machine
+// without the list) until show_system_dir(); false with a message when it
+// cannot.
+bool hide_system_dir(std::string& message);
+void show_system_dir();
 
 // A wallpaper list document with the given "wallpaper" elements.
 std::string list_document(const std::string& body);

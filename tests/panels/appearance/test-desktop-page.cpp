@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "config.h"
 #include "page-fixture.h"
 #include "panels/appearance/appearance-desktop.h"
 #include "panels/appearance/appearance.h"
@@ -19,6 +20,7 @@
 #include "panels/appearance/wp-list-file.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
+#include "support/keys.h"
 #include "support/log-capture.h"
 #include "support/mock-calls.h"
 #include "support/shell-fixture.h"
@@ -215,6 +217,38 @@ TEST_F(DesktopPage, FillsTheGridFromTheSystemListAndTheOldList)
     EXPECT_GE(cached, 5);
 }
 
+// Without the desktop's own system list, the one the program ships (installed
+// below the build's prefix) offers the machine's wallpapers.
+TEST_F(DesktopPage, WithoutTheFixedSystemListTheShippedOneIsRead)
+{
+    remove_path(old_list());
+    std::string shipped = std::string(DATADIR) + "/mate-background-properties/tarvo-background.xml";
+    ASSERT_TRUE(g_file_test(shipped.c_str(), G_FILE_TEST_IS_REGULAR)) << shipped;
+    std::vector<std::string> installed;
+    GRegex* filename = g_regex_new("<filename>([^<]+)</filename>", GRegexCompileFlags(0),
+                                   GRegexMatchFlags(0), nullptr);
+    std::string text = read_file(shipped);
+    GMatchInfo* match = nullptr;
+    for (g_regex_match(filename, text.c_str(), GRegexMatchFlags(0), &match);
+         g_match_info_matches(match); g_match_info_next(match, nullptr)) {
+        g_autofree char* path = g_match_info_fetch(match, 1);
+        if (g_file_test(path, G_FILE_TEST_EXISTS))
+            installed.emplace_back(path);
+    }
+    g_match_info_free(match);
+    g_regex_unref(filename);
+    if (installed.empty())
+        GTEST_SKIP() << "none of the shipped list's wallpapers is installed (mate-backgrounds)";
+
+    std::string message;
+    ASSERT_TRUE(hide_system_dir(message)) << message;
+    start_page();
+    show_system_dir();
+    std::vector<std::string> shown = shown_files();
+    for (const std::string& path : installed)
+        EXPECT_TRUE(std::find(shown.begin(), shown.end(), path) != shown.end()) << path;
+}
+
 TEST_F(DesktopPage, SlideShowThumbnailIsAStackSixPixelsLarger)
 {
     start_page();
@@ -333,6 +367,62 @@ TEST_F(DesktopPage, ChoosingWritesFiveKeysInOneBatchAndTellsTheAccountsService)
     EXPECT_EQ(accounts_user_mock().texts("SetBackgroundFile"),
               (std::vector<std::vector<std::string>>{{picture("a.png")}, {picture("a.png")}}));
     EXPECT_TRUE(gtk_widget_get_sensitive(data->wp_rem_button));
+}
+
+TEST_F(DesktopPage, AFileNameThatIsNotUtf8IsLoggedInsteadOfSentToTheAccountsService)
+{
+    // Latin-1 bytes: no UTF-8 text names this file.
+    std::string odd = picture_dir() + "/caf\xe9.png";
+    ASSERT_TRUE(save_picture(odd, 64, 48, 0x336699ff, "png"));
+    write_file(old_list(), odd + "\n");
+    start_page();
+    GtkTreeIter iter;
+    ASSERT_TRUE(row_of(odd, &iter));
+    ASSERT_TRUE(accounts_user_mock().wait_for_calls("SetBackgroundFile", 2));
+    accounts_mock().clear_calls();
+    accounts_user_mock().clear_calls();
+
+    tcc::test::LogCapture log;
+    select(odd);
+    EXPECT_TRUE(log.contains("Could not tell the accounts service the background file: ",
+                             Match::Prefix))
+        << testing::PrintToString(log.warnings());
+    EXPECT_TRUE(accounts_mock().texts("FindUserByName").empty());
+    remove_path(odd);
+}
+
+TEST_F(DesktopPage, ThumbnailsAreNamedForAssistiveTechnologyAndWorkFromTheKeyboard)
+{
+    start_page();
+    AtkObject* grid = gtk_widget_get_accessible(GTK_WIDGET(data->wp_view));
+    int rows = gtk_tree_model_iter_n_children(data->wp_model, nullptr);
+    ASSERT_GT(rows, 3);
+    ASSERT_EQ(atk_object_get_n_accessible_children(grid), rows);
+    GtkTreeIter iter;
+    int i = 0;
+    for (gboolean ok = gtk_tree_model_get_iter_first(data->wp_model, &iter); ok;
+         ok = gtk_tree_model_iter_next(data->wp_model, &iter), i++) {
+        gpointer wallpaper = nullptr;
+        gtk_tree_model_get(data->wp_model, &iter, WP_COLUMN_ITEM, &wallpaper, -1);
+        g_autoptr(AtkObject) thumbnail = atk_object_ref_accessible_child(grid, i);
+        ASSERT_NE(thumbnail, nullptr);
+        const char* name = atk_object_get_name(thumbnail);
+        EXPECT_STREQ(name, mate_wp_item_get_name(MATE_WP_ITEM(wallpaper))) << "item " << i;
+        EXPECT_TRUE(name && *name) << "item " << i;
+    }
+
+    // The arrow keys move the selection, which chooses the wallpaper.
+    select(picture("a.png"));
+    GtkTreeIter a;
+    ASSERT_TRUE(row_of(picture("a.png"), &a));
+    g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(data->wp_model, &a);
+    gtk_icon_view_set_cursor(data->wp_view, path, nullptr, FALSE);
+    gtk_widget_grab_focus(GTK_WIDGET(data->wp_view));
+    std::string before = selected_file();
+    tcc::test::press_key(GTK_WIDGET(data->wp_view), GDK_KEY_Right);
+    ASSERT_TRUE(wait_until([&] { return selected_file() != before; }));
+    std::string chosen = selected_file();
+    ASSERT_TRUE(wait_until([&] { return setting("picture-filename") == chosen; }));
 }
 
 TEST_F(DesktopPage, ListedColoursAreBlackOnlyWhenMissing)

@@ -287,6 +287,44 @@ TEST_F(DatetimePage, LongCombosAreFilledWithoutAMenuItemPerRow)
     EXPECT_EQ(inserted, 0);
 }
 
+// The inner button that paints a combo box's face, or nullptr.
+GtkWidget* combo_button(GtkWidget* combo)
+{
+    GtkWidget* found = nullptr;
+    std::function<void(GtkWidget*)> walk = [&](GtkWidget* w) {
+        if (!found && GTK_IS_TOGGLE_BUTTON(w))
+            found = w;
+        else if (!found && GTK_IS_CONTAINER(w))
+            gtk_container_forall(GTK_CONTAINER(w), [](GtkWidget* c, gpointer f) {
+                (*static_cast<std::function<void(GtkWidget*)>*>(f))(c);
+            }, &walk);
+    };
+    walk(combo);
+    return found;
+}
+
+TEST_F(DatetimePage, CombosPaintThePageBackground)
+{
+    start();
+    for (const char* id : {"td_combo_year", "td_combo_month", "time_zone_combobox"}) {
+        SCOPED_TRACE(id);
+        GtkWidget* button = combo_button(widget(id));
+        ASSERT_NE(button, nullptr);
+        GtkStyleContext* style = gtk_widget_get_style_context(button);
+        GdkRGBA* colour = nullptr;
+        cairo_pattern_t* image = nullptr;
+        gtk_style_context_get(style, gtk_style_context_get_state(style), "background-color",
+                              &colour, "background-image", &image, nullptr);
+        ASSERT_NE(colour, nullptr);
+        g_autofree char* text = gdk_rgba_to_string(colour);
+        EXPECT_STREQ(text, "rgb(240,240,240)");
+        EXPECT_EQ(image, nullptr) << "a theme gradient would paint over the colour";
+        gdk_rgba_free(colour);
+        if (image)
+            cairo_pattern_destroy(image);
+    }
+}
+
 // ---- setting the time -----------------------------------------------------------------------
 
 struct ClampCase {

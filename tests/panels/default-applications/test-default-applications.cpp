@@ -165,6 +165,7 @@ std::vector<std::string> gio_all(const char* type)
 
 struct Row {
     int picture_height;  // 0: no picture
+    int picture_width;
     std::string name, id, icon_name;
 };
 
@@ -185,7 +186,8 @@ std::vector<Row> rows(GtkComboBox* box)
         g_autofree char *name = nullptr, *id = nullptr, *icon = nullptr;
         gtk_tree_model_get(model, &iter, DEFAULT_APP_COL_PIXBUF, &pixbuf, DEFAULT_APP_COL_NAME,
                            &name, DEFAULT_APP_COL_ID, &id, DEFAULT_APP_COL_ICON_NAME, &icon, -1);
-        result.push_back({pixbuf ? gdk_pixbuf_get_height(pixbuf) : 0, name ? name : "",
+        result.push_back({pixbuf ? gdk_pixbuf_get_height(pixbuf) : 0,
+                          pixbuf ? gdk_pixbuf_get_width(pixbuf) : 0, name ? name : "",
                           id ? id : "", icon ? icon : ""});
         if (pixbuf)
             g_object_unref(pixbuf);
@@ -444,8 +446,10 @@ TEST_F(DefaultAppsPage, IconsAndTheBinaryPlaceholder)
         SCOPED_TRACE(std::string(info.combo_id));
         for (const Row& r : rows(combo(info.combo_id))) {
             if (r.id == kAlpha) {
+                // The theme has it at 48 pixels only: loaded at the cell's size.
                 EXPECT_EQ(r.icon_name, "tarvo-test-alpha");
-                EXPECT_EQ(r.picture_height, 25);
+                EXPECT_EQ(r.picture_height, 22);
+                EXPECT_EQ(r.picture_width, 22);
             } else {
                 ASSERT_EQ(r.id, kBeta);
                 EXPECT_EQ(r.icon_name, "binary");
@@ -475,11 +479,42 @@ TEST_F(DefaultAppsPage, IconsAndTheBinaryPlaceholder)
         SCOPED_TRACE(std::string(info.combo_id));
         for (const Row& r : rows(combo(info.combo_id))) {
             EXPECT_EQ(r.picture_height, r.id == kAlpha ? 22 : 0);
+            EXPECT_EQ(r.picture_width, r.id == kAlpha ? 22 : 0);
             EXPECT_EQ(r.icon_name, r.id == kAlpha ? "tarvo-test-alpha" : "binary");
         }
     }
     // One per row without an icon: the user's application in every combo.
     EXPECT_EQ(count_warnings("pixbuf ==NULL"), int(da::choices().size()) * changes);
+}
+
+// The picture cell keeps the same width with and without a picture, so the
+// names of every combo line up.
+TEST_F(DefaultAppsPage, NamesStartAtTheSamePlaceInEveryCombo)
+{
+    build_page();
+    for (const auto& info : da::choices()) {
+        SCOPED_TRACE(std::string(info.combo_id));
+        g_autoptr(GList) cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(combo(info.combo_id)));
+        ASSERT_EQ(g_list_length(cells), 2u);
+        GtkCellRenderer* picture = GTK_CELL_RENDERER(cells->data);
+        ASSERT_TRUE(GTK_IS_CELL_RENDERER_PIXBUF(picture));
+        int width = 0, height = 0;
+        gtk_cell_renderer_get_fixed_size(picture, &width, &height);
+        EXPECT_EQ(width, 22);
+        EXPECT_EQ(height, 22);
+        GtkTreeModel* model = gtk_combo_box_get_model(combo(info.combo_id));
+        GtkTreeIter iter;
+        for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more;
+             more = gtk_tree_model_iter_next(model, &iter)) {
+            gtk_cell_area_apply_attributes(
+                gtk_cell_layout_get_area(GTK_CELL_LAYOUT(combo(info.combo_id))), model, &iter,
+                FALSE, FALSE);
+            int minimum = 0, natural = 0;
+            gtk_cell_renderer_get_preferred_width(picture, GTK_WIDGET(combo(info.combo_id)),
+                                                  &minimum, &natural);
+            EXPECT_EQ(natural, 22);
+        }
+    }
 }
 
 // --- no row, torn down, missing widgets ------------------------------------

@@ -1,16 +1,26 @@
 // Scanning the autostart folders against parsing the same files with
 // GKeyFile alone, for 200 and 2,000 entries spread over the user folder and
-// three system folders.  Prints the ratio and the growth from 200 to 2,000.
+// three system folders; and, in a session, the autostart page filling its
+// list from them, with the longest time the window left a _NET_WM_PING
+// unanswered meanwhile.  Prints the ratios and the growth from 200 to 2,000.
+// With --stalls only the page fills are run (for `./dev bench stalls`).
 #include <benchmark/benchmark.h>
+#include <gdk/gdkx.h>
 #include <glib/gstdio.h>
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "panels/session-properties/gsm-properties-dialog.h"
 #include "panels/session-properties/gsp-app-manager.h"
+#include "shell/shell-window.h"
+#include "shell/ui-util.h"
+#include "stall-probe.h"
+#include "support/wait.h"
 #include "tests/bench/median-reporter.h"
 
 namespace {
@@ -100,11 +110,78 @@ void BM_KeyFile(benchmark::State& state)
     }
 }
 
+bool g_have_window = false;
+std::map<int, double> g_stall_ms;  // entries -> longest stall, milliseconds
+std::map<int, double> g_fill_s;    // entries -> fastest page fill, seconds
+
+// Drops what the page's set-up made, so that the next one starts afresh
+// (with a new manager, which scans the folders again).
+void reset_page()
+{
+    GsmPropertiesDialog* page = tcc::gsp::properties_page();
+    if (page->treeview) {
+        gtk_tree_view_set_model(page->treeview, nullptr);
+        while (GtkTreeViewColumn* column = gtk_tree_view_get_column(page->treeview, 0))
+            gtk_tree_view_remove_column(page->treeview, column);
+    }
+    if (page->manager) {
+        g_signal_handlers_disconnect_by_data(page->manager, page);
+        g_clear_object(&page->manager);
+    }
+    g_clear_object(&page->tree_filter);
+    page->list_store = nullptr;
+    tcc::test::iterate();
+}
+
+// One set-up of the page on the shown window, until the list is drawn.
+double fill_page(int count)
+{
+    populate(count);
+    reset_page();
+    tcc::bench::StallProbe probe(gdk_x11_window_get_xid(gtk_widget_get_window(window)));
+    auto start = g_get_monotonic_time();
+    gsm_properties_dialog_new(builder);
+    // Drawn: every pending event and frame has run.
+    tcc::test::iterate();
+    double seconds = double(g_get_monotonic_time() - start) / 1e6;
+    double stall = probe.stop();
+    g_stall_ms[count] = std::max(g_stall_ms[count], stall);
+    if (!g_fill_s.count(count) || seconds < g_fill_s[count])
+        g_fill_s[count] = seconds;
+    return seconds;
+}
+
+void BM_PageFill(benchmark::State& state)
+{
+    if (!g_have_window) {
+        state.SkipWithError("no display");
+        return;
+    }
+    for (auto _ : state)
+        state.SetIterationTime(fill_page(int(state.range(0))));
+}
+
+bool show_window()
+{
+    if (!gtk_init_check(nullptr, nullptr))
+        return false;
+    init_mainwindow();
+    window = tcc::builder_widget(builder, "window1");
+    if (!window)
+        return false;
+    gtk_widget_show_all(window);
+    show_next_page(nullptr, &data_start);
+    tcc::test::iterate();
+    return gtk_widget_get_window(window) != nullptr;
+}
+
 // The machines are noisy: the medians of five runs are compared.
 BENCHMARK(BM_Scan)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(0.3)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_KeyFile)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(0.3)
     ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PageFill)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 using RatioReporter = tcc::bench::MedianReporter;
 
@@ -126,8 +203,41 @@ void remove_tree(const std::string& dir)
 
 }  // namespace
 
+void print_page_fills()
+{
+    for (int count : {200, 2000})
+        if (g_fill_s.count(count))
+            printf("autostart page, %d entries: filled in %.0f ms, longest stall %.0f ms\n", count,
+                   1000 * g_fill_s[count], g_stall_ms[count]);
+    if (g_fill_s.count(200) && g_fill_s.count(2000))
+        printf("autostart page growth 2000/200: %.1f (linear: 10)\n", g_fill_s[2000] / g_fill_s[200]);
+}
+
 int main(int argc, char** argv)
 {
+    XInitThreads();
+    bool stalls_only = argc > 1 && g_strcmp0(argv[1], "--stalls") == 0;
+    if (stalls_only) {
+        argv[1] = argv[0];
+        argc--;
+        argv++;
+    }
+    g_have_window = g_getenv("DISPLAY") && show_window();
+    if (stalls_only) {
+        if (!g_have_window) {
+            printf("no display\n");
+            return 1;
+        }
+        for (int count : {200, 2000})
+            for (int i = 0; i < 3; i++)
+                fill_page(count);
+        print_page_fills();
+        reset_page();
+        for (const auto& f : g_files)
+            g_unlink(f.c_str());
+        remove_tree(g_root);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -148,6 +258,8 @@ int main(int argc, char** argv)
         printf("missing benchmark results\n");
         status = 1;
     }
+    print_page_fills();
+    reset_page();
     for (const auto& f : g_files)
         g_unlink(f.c_str());
     remove_tree(g_root);

@@ -21,6 +21,7 @@
 #include "panels/session-properties/gsp-app-private.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
+#include "support/keys.h"
 
 namespace {
 
@@ -380,6 +381,55 @@ TEST_F(PageTest, TogglingAProgramGreysItsRowAndWritesTheFile)
     EXPECT_EQ(text_column(page()->tree_filter, &iter, STORE_COL_LABEL), "enabled");
 }
 
+GtkWidget* details_dialog()
+{
+    return find_window([](GtkWidget* w) { return GTK_IS_DIALOG(w) && find_named(w, "pro_size"); });
+}
+
+TEST_F(PageTest, TheEnabledCellTogglesFromAssistiveTechnologyAndTheKeyboard)
+{
+    write_file(path_in(dirs().user, "keys.desktop"),
+               desktop_entry({{"Name", "Keys"}, {"Exec", "keys"}}));
+    GspApp* app = wait_for_entry("keys.desktop");
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(gsp_app_get_enabled(app));
+    GtkTreeIter iter;
+    ASSERT_TRUE(row_for(page()->tree_filter, app, &iter));
+    g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(page()->tree_filter, &iter);
+    int row = gtk_tree_path_get_indices(path)[0];
+
+    // The accessible cell of the Enabled column offers "toggle", and it
+    // toggles: it opens no details dialog.
+    AtkObject* table = gtk_widget_get_accessible(GTK_WIDGET(page()->treeview));
+    ASSERT_TRUE(ATK_IS_TABLE(table));
+    g_autoptr(AtkObject) cell = atk_table_ref_at(ATK_TABLE(table), row, 3);
+    ASSERT_TRUE(ATK_IS_ACTION(cell));
+    ASSERT_STREQ(atk_action_get_name(ATK_ACTION(cell), 0), "toggle");
+    ASSERT_TRUE(atk_action_do_action(ATK_ACTION(cell), 0));
+    ASSERT_TRUE(wait_until([app] { return !gsp_app_get_enabled(app); }, 5));
+    tcc::test::spin(0.3);
+    EXPECT_EQ(details_dialog(), nullptr);
+
+    // Space on the cursor's row toggles it back, in any column.
+    gtk_widget_grab_focus(GTK_WIDGET(page()->treeview));
+    gtk_tree_view_set_cursor(page()->treeview, path, gtk_tree_view_get_column(page()->treeview, 1),
+                             FALSE);
+    tcc::test::press_key(GTK_WIDGET(page()->treeview), GDK_KEY_space);
+    EXPECT_TRUE(gsp_app_get_enabled(app));
+    EXPECT_EQ(details_dialog(), nullptr);
+
+    // Enter opens the details.
+    bool shown = false;
+    DialogScript script({{details_dialog, [&](GtkWidget* w) {
+                              shown = true;
+                              respond(w, GTK_RESPONSE_CANCEL);
+                          }}});
+    tcc::test::press_key(GTK_WIDGET(page()->treeview), GDK_KEY_Return);
+    EXPECT_TRUE(wait_until([&] { return script.finished() && !details_dialog(); }));
+    EXPECT_TRUE(shown);
+    ASSERT_TRUE(wait_until([app] { return !tcc::gsp::app_has_pending_save(app); }));
+}
+
 // A toggle that cannot be written (a full disk) is told, and the row shows
 // what is stored again.
 TEST_F(PageTest, ARefusedToggleIsShownAndTheRowShowsTheStoredState)
@@ -502,12 +552,26 @@ TEST_F(PageTest, AddingAListedProgramAgainShowsThatItExists)
     EXPECT_EQ(entry("never.desktop"), nullptr);
 }
 
-TEST_F(PageTest, ChoosingADesktopFileFillsTheDialog)
+// A chosen file is read as a key file: also an entry whose program is not
+// installed or that has no Type fills the dialog.
+struct ChosenFile {
+    const char* label;
+    const char* exec;
+    bool with_type;
+};
+
+class ChooseFileTest : public PageTest, public testing::WithParamInterface<ChosenFile> {};
+
+TEST_P(ChooseFileTest, ChoosingADesktopFileFillsTheDialog)
 {
-    std::string chosen = path_in(dirs().scratch, "chosen.desktop");
-    write_file(chosen, desktop_entry({{"Type", "Application"}, {"Name", "Chosen"},
-                                      {"Comment", "From a file"}, {"Exec", "sh -c chosen"},
-                                      {"Icon", "utilities-terminal"}}));
+    const ChosenFile& c = GetParam();
+    std::string chosen = path_in(dirs().scratch, std::string("chosen-") + c.label + ".desktop");
+    std::vector<std::pair<std::string, std::string>> keys = {
+        {"Name", "Chosen"}, {"Comment", "From a file"}, {"Exec", c.exec},
+        {"Icon", "utilities-terminal"}};
+    if (c.with_type)
+        keys.insert(keys.begin(), {"Type", "Application"});
+    write_file(chosen, desktop_entry(keys));
     auto chooser = [] {
         return find_window([](GtkWidget* w) { return GTK_IS_FILE_CHOOSER_DIALOG(w); });
     };
@@ -540,20 +604,36 @@ TEST_F(PageTest, ChoosingADesktopFileFillsTheDialog)
              const char* name = d ? gsm_app_dialog_get_name(GSM_APP_DIALOG(d)) : nullptr;
              return name && *name ? d : nullptr;
          },
-         [](GtkWidget* d) {
+         [&c](GtkWidget* d) {
              EXPECT_STREQ(gsm_app_dialog_get_name(GSM_APP_DIALOG(d)), "Chosen");
-             EXPECT_STREQ(gsm_app_dialog_get_command(GSM_APP_DIALOG(d)), "sh -c chosen");
+             EXPECT_STREQ(gsm_app_dialog_get_command(GSM_APP_DIALOG(d)), c.exec);
              EXPECT_STREQ(gsm_app_dialog_get_comment(GSM_APP_DIALOG(d)), "From a file");
              gtk_widget_activate(find_named(d, "session_properties_comment_entry"));
          }},
     });
-    ASSERT_TRUE(gsm_app_dialog_run(GSM_APP_DIALOG(dialog), &name, &command, &comment, &icon));
+    // A dialog that never fills is cancelled, so the test fails instead of hanging.
+    guint guard = g_timeout_add_seconds(20, [](gpointer) -> gboolean {
+        if (GtkWidget* d = app_dialog())
+            respond(d, GTK_RESPONSE_CANCEL);
+        return G_SOURCE_CONTINUE;
+    }, nullptr);
+    gboolean accepted =
+        gsm_app_dialog_run(GSM_APP_DIALOG(dialog), &name, &command, &comment, &icon);
+    g_source_remove(guard);
+    ASSERT_TRUE(accepted);
     ASSERT_TRUE(script.finished());
     EXPECT_STREQ(name, "Chosen");
-    EXPECT_STREQ(command, "sh -c chosen");
+    EXPECT_STREQ(command, c.exec);
     EXPECT_STREQ(comment, "From a file");
     EXPECT_STREQ(icon, "utilities-terminal");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ChooseFileTest,
+    testing::Values(ChosenFile{"installed", "sh -c chosen", true},
+                    ChosenFile{"not_installed", "/nonexistent/chosen --now", true},
+                    ChosenFile{"without_type", "sh -c chosen", false}),
+    [](const testing::TestParamInfo<ChosenFile>& info) { return info.param.label; });
 
 TEST_F(PageTest, TheDialogInViewModeShowsItsProperties)
 {

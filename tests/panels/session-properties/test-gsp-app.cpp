@@ -371,6 +371,22 @@ TEST_F(AutostartTest, DuplicatesAreFoundByNameAndCommand)
     EXPECT_NE(find("gone-1.desktop"), nullptr);
 }
 
+TEST_F(AutostartTest, AnEntryWithoutNameOrCommandDoesNotHideDuplicates)
+{
+    write_file(path_in(dirs().etc_xdg, "sysdup.desktop"),
+               desktop_entry({{"Name", "Dup"}, {"Exec", "dup"}}));
+    fill();
+    ASSERT_EQ(gsp_app_create("Mine", nullptr, "mine", nullptr), 0);
+    // Entries added later come first in the walk.
+    write_file(path_in(dirs().second, "odd.desktop"), desktop_entry({{"Type", "Application"}}));
+    ASSERT_TRUE(wait_until([this] { return find("odd.desktop") != nullptr; }));
+
+    EXPECT_EQ(gsp_app_create("Dup", nullptr, "dup", nullptr), GSP_APP_CREATE_EXISTS);
+    EXPECT_EQ(gsp_app_create("Mine", nullptr, "mine", nullptr), GSP_APP_CREATE_EXISTS);
+    EXPECT_EQ(find("dup.desktop"), nullptr);
+    EXPECT_EQ(find("mine-1.desktop"), nullptr);
+}
+
 // --- deleting ---------------------------------------------------------------
 
 TEST_F(AutostartTest, DeletingAUserOnlyEntryRemovesFileAndEntry)
