@@ -59,6 +59,7 @@ typedef struct _AppearanceData {
     GFileMonitor* wp_monitor;
     GFileMonitor* lswp_monitor;
     GCancellable* cancellable;    // pending accounts-service calls
+    gboolean* filling;            // set while wp_load_stuffs fills the grid
 } AppearanceData;
 
 extern AppearanceData* data;
