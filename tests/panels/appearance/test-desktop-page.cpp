@@ -419,7 +419,10 @@ TEST_F(DesktopPage, ThumbnailsAreNamedForAssistiveTechnologyAndWorkFromTheKeyboa
     gtk_icon_view_set_cursor(data->wp_view, path, nullptr, FALSE);
     gtk_widget_grab_focus(GTK_WIDGET(data->wp_view));
     std::string before = selected_file();
+    // The picture may end its row: then the key towards the row's start moves.
     tcc::test::press_key(GTK_WIDGET(data->wp_view), GDK_KEY_Right);
+    if (!poll_until([&] { return selected_file() != before; }, 2))
+        tcc::test::press_key(GTK_WIDGET(data->wp_view), GDK_KEY_Left);
     ASSERT_TRUE(wait_until([&] { return selected_file() != before; }));
     std::string chosen = selected_file();
     ASSERT_TRUE(wait_until([&] { return setting("picture-filename") == chosen; }));
