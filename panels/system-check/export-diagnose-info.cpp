@@ -123,8 +123,9 @@ void add_export_message_dialog(void)
 gboolean init_ui(void)
 {
     std::string path = std::string(UIDIR) + "/export_diagnose_info.ui";
+    // The file names its translation domain; setting it here as well makes
+    // GtkBuilder copy its own freed domain string.
     g_autoptr(GtkBuilder) builder = gtk_builder_new();
-    gtk_builder_set_translation_domain(builder, GETTEXT_PACKAGE);
     g_autoptr(GError) error = nullptr;
     if (!gtk_builder_add_from_file(builder, path.c_str(), &error)) {
         g_warning("Could not load user interface file: %s", error->message);

@@ -621,7 +621,8 @@ TEST_F(LoadListsTest, StaleTemporaryFilesAreRemovedAtTheNextLoad)
     std::string users = dir + "/backgrounds.xml.8KMI03";
     for (const auto& p : {stale, live, other, users})
         write_text(p, "half a list");
-    ASSERT_TRUE(tcc::is_temp_file_name(g_path_get_basename(stale.c_str())));
+    g_autofree char* stale_name = g_path_get_basename(stale.c_str());
+    ASSERT_TRUE(tcc::is_temp_file_name(stale_name));
     Table table;
     load(table);
     EXPECT_FALSE(g_file_test(stale.c_str(), G_FILE_TEST_EXISTS));
