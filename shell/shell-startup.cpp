@@ -9,7 +9,6 @@
 #include "edition-flag.h"
 #include "panel-calls.h"
 #include "shell-window.h"
-#include "ui-util.h"
 
 namespace tcc {
 
@@ -48,7 +47,6 @@ bool shell_setup(int* argc, char*** argv, int* status)
 
     // The home page is drawn first; the panels are set up after it (a page
     // opened before its panel's turn is set up as it opens).
-    notebook2 = builder_widget(builder, "notebook2");
     defer_panel_setup(builder);
     set_up_panels_after_first_frame(window);
     init_signals();

@@ -253,6 +253,25 @@ void gvc_mixer_control_update_client(GvcMixerControl* control, const pa_client_i
     g_hash_table_insert(control->clients, KEY(info->index), g_strdup(info->name));
 }
 
+namespace {
+
+// The properties an output and an input take from the server's report.
+template <typename Info>
+void set_device_properties(GvcMixerStream* stream, const Info* info, const char* icon,
+                           bool can_decibel)
+{
+    gvc_mixer_stream_set_name(stream, info->name);
+    gvc_mixer_stream_set_card_index(stream, info->card);
+    gvc_mixer_stream_set_description(stream, info->description);
+    gvc_mixer_stream_set_icon_name(stream, icon);
+    gvc_mixer_stream_set_volume(stream, pa_cvolume_max(&info->volume));
+    gvc_mixer_stream_set_is_muted(stream, info->mute);
+    gvc_mixer_stream_set_can_decibel(stream, can_decibel);
+    gvc_mixer_stream_set_base_volume(stream, info->base_volume);
+}
+
+}  // namespace
+
 void gvc_mixer_control_update_sink(GvcMixerControl* control, const pa_sink_info* info) {
     g_return_if_fail(GVC_IS_MIXER_CONTROL(control));
     auto* stream = GVC_MIXER_STREAM(g_hash_table_lookup(control->sinks, KEY(info->index)));
@@ -266,14 +285,7 @@ void gvc_mixer_control_update_sink(GvcMixerControl* control, const pa_sink_info*
         created = gvc_mixer_sink_new(control->context, info->index, map);
         stream = created;
     }
-    gvc_mixer_stream_set_name(stream, info->name);
-    gvc_mixer_stream_set_card_index(stream, info->card);
-    gvc_mixer_stream_set_description(stream, info->description);
-    gvc_mixer_stream_set_icon_name(stream, "audio-card");
-    gvc_mixer_stream_set_volume(stream, pa_cvolume_max(&info->volume));
-    gvc_mixer_stream_set_is_muted(stream, info->mute);
-    gvc_mixer_stream_set_can_decibel(stream, (info->flags & PA_SINK_DECIBEL_VOLUME) != 0);
-    gvc_mixer_stream_set_base_volume(stream, info->base_volume);
+    set_device_properties(stream, info, "audio-card", (info->flags & PA_SINK_DECIBEL_VOLUME) != 0);
 
     if (created)
         add_stream(control, control->sinks, info->index, stream);
@@ -298,14 +310,8 @@ void gvc_mixer_control_update_source(GvcMixerControl* control, const pa_source_i
         created = gvc_mixer_source_new(control->context, info->index, map);
         stream = created;
     }
-    gvc_mixer_stream_set_name(stream, info->name);
-    gvc_mixer_stream_set_card_index(stream, info->card);
-    gvc_mixer_stream_set_description(stream, info->description);
-    gvc_mixer_stream_set_icon_name(stream, "audio-input-microphone");
-    gvc_mixer_stream_set_volume(stream, pa_cvolume_max(&info->volume));
-    gvc_mixer_stream_set_is_muted(stream, info->mute);
-    gvc_mixer_stream_set_can_decibel(stream, (info->flags & PA_SOURCE_DECIBEL_VOLUME) != 0);
-    gvc_mixer_stream_set_base_volume(stream, info->base_volume);
+    set_device_properties(stream, info, "audio-input-microphone",
+                          (info->flags & PA_SOURCE_DECIBEL_VOLUME) != 0);
 
     if (created)
         add_stream(control, control->sources, info->index, stream);

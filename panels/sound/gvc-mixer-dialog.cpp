@@ -594,16 +594,16 @@ static void start_monitor(GvcMixerDialog* dialog, GvcMixerStream* source) {
         return;
     if (g_object_get_data(G_OBJECT(source), "has-monitor"))
         return;
-    pa_sample_spec spec;
-    spec.format = PA_SAMPLE_FLOAT32;
-    spec.channels = 1;
-    spec.rate = 25;
+    pa_sample_spec sample_spec;
+    sample_spec.format = PA_SAMPLE_FLOAT32;
+    sample_spec.channels = 1;
+    sample_spec.rate = 25;
     pa_buffer_attr attr = {};
     attr.maxlength = (uint32_t)-1;
     attr.fragsize = sizeof(float);
     pa_proplist* proplist = pa_proplist_new();
     pa_proplist_sets(proplist, PA_PROP_APPLICATION_ID, "org.mate.VolumeControl");
-    pa_stream* s = pa_stream_new_with_proplist(context, _("Peak detect"), &spec, nullptr, proplist);
+    pa_stream* s = pa_stream_new_with_proplist(context, _("Peak detect"), &sample_spec, nullptr, proplist);
     pa_proplist_free(proplist);
     if (s == nullptr) {
         g_warning("Failed to create monitoring stream");
