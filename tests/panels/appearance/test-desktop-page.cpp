@@ -418,6 +418,10 @@ TEST_F(DesktopPage, ThumbnailsAreNamedForAssistiveTechnologyAndWorkFromTheKeyboa
     g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(data->wp_model, &a);
     gtk_icon_view_set_cursor(data->wp_view, path, nullptr, FALSE);
     gtk_widget_grab_focus(GTK_WIDGET(data->wp_view));
+    // The grid moves its cursor only while it has the focus, which it has
+    // once the window is the active one (later on a loaded machine).
+    ASSERT_TRUE(wait_until([&] { return gtk_widget_has_focus(GTK_WIDGET(data->wp_view)); }, 10,
+                           "the grid has the keyboard focus"));
     std::string before = selected_file();
     // The picture may end its row: then the key towards the row's start moves.
     tcc::test::press_key(GTK_WIDGET(data->wp_view), GDK_KEY_Right);

@@ -1,6 +1,7 @@
 // FooScrollArea on the real X server, with real pointer events (XTest).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,15 +46,16 @@ void on_input(FooScrollArea*, FooScrollAreaEvent* event, gpointer data)
     who->first->received.push_back({who->second, event->type, event->x, event->y});
 }
 
-std::vector<std::pair<Fixture*, std::string>*> g_tags;
+// The input callbacks get these as their data: each tag keeps its address.
+std::vector<std::unique_ptr<std::pair<Fixture*, std::string>>> g_tags;
 
 gpointer tag(Fixture* f, const std::string& name)
 {
-    for (auto* t : g_tags)
+    for (auto& t : g_tags)
         if (t->first == f && t->second == name)
-            return t;
-    g_tags.push_back(new std::pair<Fixture*, std::string>(f, name));
-    return g_tags.back();
+            return t.get();
+    g_tags.push_back(std::make_unique<std::pair<Fixture*, std::string>>(f, name));
+    return g_tags.back().get();
 }
 
 void on_paint(FooScrollArea* area, cairo_t* cr, GdkRectangle*, cairo_region_t*, Fixture* f)
