@@ -8,7 +8,7 @@
 //   DisplayPage    with the settings daemon (Xorg, AT-SPI)
 //   Apply          with the settings daemon: keep and time-out
 //   StandIn        without the daemon: a stand-in on the session bus
-//   WindowManager  inside with-display-tools.sh (chooser program, config
+//   WindowManager  inside with-stand-ins (chooser program, config
 //                  file and log-out command laid over the system)
 #include <gtest/gtest.h>
 
@@ -692,7 +692,7 @@ TEST_F(StandIn, ApplyErrorIsShown)
     EXPECT_TRUE(sensitive("window1"));
 }
 
-// --- Window-manager chooser (inside with-display-tools.sh) ----------------
+// --- Window-manager chooser (inside with-stand-ins) ----------------
 
 class WindowManager : public ::testing::Test {
 protected:
@@ -754,7 +754,7 @@ TEST_F(WindowManager, ChoosingTheCurrentOneDoesNothing)
 TEST_F(WindowManager, AnswerOneWritesTheKeyAndLogsOut)
 {
     start("marco");
-    std::string log = g_getenv("DISPLAY_TOOLS_LOG") ? g_getenv("DISPLAY_TOOLS_LOG") : "";
+    std::string log = g_getenv("STAND_IN_LOG") ? g_getenv("STAND_IN_LOG") : "";
     ASSERT_FALSE(log.empty());
     answer_next_dialog(&answer, 1);
     gtk_button_clicked(GTK_BUTTON(widget("high_performance")));

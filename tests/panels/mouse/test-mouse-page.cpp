@@ -8,7 +8,7 @@
 //   SynapticsProperties           same X state at the same time
 //   Degraded                      without the daemon and the fixture schemas
 //   NoSchemas                     run with --without-desktop-schemas
-//   MiddleButton                  run by with-midbtn-tools.sh
+//   MiddleButton                  run by with-stand-ins
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -935,16 +935,16 @@ TEST_F(PointerControl, AThresholdThatIsSetStays)
 
 // ---- middle-button speed tools ---------------------------------------------
 
-// Run by with-midbtn-tools.sh, which lays stand-ins of the tools over
-// /usr/bin; the set tool logs "SPEED WALL-CLOCK-MS" lines to $MIDBTN_LOG.
+// Run by with-stand-ins, which lays stand-ins of the tools over
+// /usr/bin; the set tool logs "SPEED WALL-CLOCK-MS" lines to $STAND_IN_LOG.
 class MiddleButton : public MousePage {
 protected:
     void SetUp() override
     {
         MousePage::SetUp();
-        log_ = g_getenv("MIDBTN_LOG") ? g_getenv("MIDBTN_LOG") : "";
+        log_ = g_getenv("STAND_IN_LOG") ? g_getenv("STAND_IN_LOG") : "";
         if (log_.empty())
-            GTEST_SKIP() << "needs with-midbtn-tools.sh";
+            GTEST_SKIP() << "needs with-stand-ins";
     }
 
     struct Run {
