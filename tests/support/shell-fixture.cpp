@@ -12,6 +12,28 @@ GtkWidget* widget(const char* id)
     return object && GTK_IS_WIDGET(object) ? GTK_WIDGET(object) : nullptr;
 }
 
+GtkWidget* find_descendant(GtkWidget* root, const char* id)
+{
+    if (!root)
+        return nullptr;
+    if (g_strcmp0(gtk_buildable_get_name(GTK_BUILDABLE(root)), id) == 0)
+        return root;
+    struct Search {
+        const char* id;
+        GtkWidget* found;
+    } search{id, nullptr};
+    if (GTK_IS_CONTAINER(root))
+        gtk_container_forall(
+            GTK_CONTAINER(root),
+            [](GtkWidget* child, gpointer data) {
+                auto* s = static_cast<Search*>(data);
+                if (!s->found)
+                    s->found = find_descendant(child, s->id);
+            },
+            &search);
+    return search.found;
+}
+
 std::vector<GtkWidget*> message_dialogs(const std::string& text)
 {
     std::vector<GtkWidget*> found;

@@ -25,6 +25,10 @@ struct ShellStart {
 // Looks a widget of the shell's builder up; nullptr when there is none.
 GtkWidget* widget(const char* id);
 
+// The widget with builder id `id` inside `root` (itself included, internal
+// children too); nullptr when there is none.
+GtkWidget* find_descendant(GtkWidget* root, const char* id);
+
 // The message dialogs that are shown, by their text.
 std::vector<GtkWidget*> message_dialogs(const std::string& text);
 

@@ -129,32 +129,11 @@ std::vector<GtkWidget*> details_dialogs()
     return dialogs;
 }
 
-void find_in(GtkWidget* w, gpointer data);
-
-struct Search {
-    const char* id;
-    GtkWidget* found;
-};
-
-void find_in(GtkWidget* w, gpointer data)
-{
-    auto* s = static_cast<Search*>(data);
-    if (s->found)
-        return;
-    if (g_strcmp0(gtk_buildable_get_name(GTK_BUILDABLE(w)), s->id) == 0) {
-        s->found = w;
-        return;
-    }
-    if (GTK_IS_CONTAINER(w))
-        gtk_container_forall(GTK_CONTAINER(w), find_in, data);
-}
-
 GtkWidget* child(GtkWidget* dialog, const char* id)
 {
-    Search s{id, nullptr};
-    find_in(dialog, &s);
-    EXPECT_NE(s.found, nullptr) << id;
-    return s.found;
+    GtkWidget* found = find_descendant(dialog, id);
+    EXPECT_NE(found, nullptr) << id;
+    return found;
 }
 
 void select_row(int row)

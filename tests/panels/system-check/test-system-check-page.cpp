@@ -73,34 +73,9 @@ bool buttons_insensitive()
            !gtk_widget_get_sensitive(widget("export_diagnose_button"));
 }
 
-void find_in(GtkWidget* w, gpointer data);
-
-struct Search {
-    const char* id;
-    GtkWidget* found;
-};
-
-void find_in(GtkWidget* w, gpointer data)
-{
-    auto* s = static_cast<Search*>(data);
-    if (s->found)
-        return;
-    if (g_strcmp0(gtk_buildable_get_name(GTK_BUILDABLE(w)), s->id) == 0) {
-        s->found = w;
-        return;
-    }
-    if (GTK_IS_CONTAINER(w))
-        gtk_container_forall(GTK_CONTAINER(w), find_in, data);
-}
-
 GtkWidget* dialog_child(const char* id)
 {
-    GtkWidget* window = tcc::syscheck::export_dialog_window();
-    if (!window)
-        return nullptr;
-    Search s{id, nullptr};
-    find_in(window, &s);
-    return s.found;
+    return find_descendant(tcc::syscheck::export_dialog_window(), id);
 }
 
 std::string status_text()
