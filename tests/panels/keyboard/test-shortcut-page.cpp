@@ -403,12 +403,33 @@ protected:
             gtk_tree_view_convert_tree_to_bin_window_coords(view_, 0, visible.y, nullptr, &by);
             return area.height > 0 && area.y >= by && area.y + area.height <= by + visible.height;
         }));
-        GdkRectangle area;
-        gtk_tree_view_get_cell_area(view_, path, accel_column(), &area);
-        int ox = 0, oy = 0;
-        gdk_window_get_origin(gtk_tree_view_get_bin_window(view_), &ox, &oy);
-        xdotool({"mousemove", std::to_string(ox + area.x + area.width / 2),
-                 std::to_string(oy + area.y + area.height / 2)});
+        // Rows not yet measured have estimated heights, and the window
+        // manager may still move the window: aim again until the pointer
+        // rests on the cell, then click.
+        ASSERT_TRUE(wait_until([&] {
+            settle();
+            GdkRectangle area;
+            gtk_tree_view_get_cell_area(view_, path, accel_column(), &area);
+            GdkWindow* bin = gtk_tree_view_get_bin_window(view_);
+            int ox = 0, oy = 0;
+            gdk_window_get_origin(bin, &ox, &oy);
+            int x = area.x + area.width / 2, y = area.y + area.height / 2;
+            xdotool({"mousemove", std::to_string(ox + x), std::to_string(oy + y)});
+            settle();
+            int px = 0, py = 0;
+            GdkDevice* pointer =
+                gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+            gdk_window_get_device_position(bin, pointer, &px, &py, nullptr);
+            GtkTreePath* under = nullptr;
+            GtkTreeViewColumn* column = nullptr;
+            bool on_cell = px == x && py == y &&
+                           gtk_tree_view_get_path_at_pos(view_, px, py, &under, &column, nullptr,
+                                                         nullptr) &&
+                           column == accel_column() && gtk_tree_path_compare(under, path) == 0;
+            if (under)
+                gtk_tree_path_free(under);
+            return on_cell;
+        }, 10, "the pointer rests on the shortcut's cell"));
         xdotool({"click", "1"});
     }
 
