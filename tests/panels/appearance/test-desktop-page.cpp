@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -144,6 +145,24 @@ protected:
         GdkPixbuf* pixbuf = nullptr;
         gtk_tree_model_get(data->wp_model, &iter, WP_COLUMN_THUMBNAIL, &pixbuf, -1);
         return pixbuf;
+    }
+
+    // Two thumbnails show the same picture (a thumbnail made again for the
+    // same frame is a new pixbuf with the same pixels).
+    static bool same_pixels(GdkPixbuf* a, GdkPixbuf* b)
+    {
+        if (!a || !b)
+            return a == b;
+        if (gdk_pixbuf_get_width(a) != gdk_pixbuf_get_width(b) ||
+            gdk_pixbuf_get_height(a) != gdk_pixbuf_get_height(b) ||
+            gdk_pixbuf_get_n_channels(a) != gdk_pixbuf_get_n_channels(b))
+            return false;
+        int row = gdk_pixbuf_get_width(a) * gdk_pixbuf_get_n_channels(a);
+        for (int y = 0; y < gdk_pixbuf_get_height(a); y++)
+            if (memcmp(gdk_pixbuf_read_pixels(a) + y * gdk_pixbuf_get_rowstride(a),
+                       gdk_pixbuf_read_pixels(b) + y * gdk_pixbuf_get_rowstride(b), row) != 0)
+                return false;
+        return true;
     }
 
     static MateWPItem* item(const std::string& filename)
@@ -700,7 +719,7 @@ TEST_F(DesktopPage, SlideShowFrameButtons)
     EXPECT_TRUE(press(true));
     EXPECT_EQ(data->frame, last);
     g_autoptr(GdkPixbuf) still = thumbnail_of(picture("slides.xml"));
-    EXPECT_EQ(still, at_last);
+    EXPECT_TRUE(same_pixels(still, at_last));
 
     // Back to the first frame.
     while (data->frame > 0)
