@@ -151,6 +151,7 @@ static void setup_theme_selector(GvcSoundThemeChooser* chooser) {
     for (const snd::ThemeRow& row : rows)
         append_theme_row(store, row.display.c_str(), row.id.c_str(), row.parent.c_str());
     gtk_combo_box_set_model(GTK_COMBO_BOX(chooser->combo_box), GTK_TREE_MODEL(store));
+    gtk_combo_box_set_id_column(GTK_COMBO_BOX(chooser->combo_box), THEME_IDENTIFIER_COL);
     g_object_unref(store);
     GtkCellRenderer* text = gtk_cell_renderer_text_new();
     gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(chooser->combo_box), text, TRUE);
@@ -325,7 +326,10 @@ static void update_theme(GvcSoundThemeChooser* chooser) {
     }
     gtk_widget_set_sensitive(chooser->selection_box, enabled);
     gtk_widget_set_sensitive(chooser->click_feedback_button, enabled);
+    // showing the stored state writes nothing back
+    g_signal_handlers_block_by_func(chooser->combo_box, (gpointer)on_combobox_changed, chooser);
     set_combox_for_theme_name(chooser, theme.c_str());
+    g_signal_handlers_unblock_by_func(chooser->combo_box, (gpointer)on_combobox_changed, chooser);
     if (theme != snd::kCustomTheme) {
         update_alert(chooser, snd::kDefaultAlert);
         return;
