@@ -15,6 +15,9 @@
 
 #include "panels/sound/gvc-sound-theme-chooser-private.h"
 #include "panels/sound/gvc-sound-theme-chooser.h"
+#include "tests/panels/sound/sound-test-util.h"
+
+using sound_test::median;
 
 namespace {
 
@@ -79,11 +82,6 @@ double parse_indexes() {
     if (named == 0)
         fprintf(stderr, "no theme parsed\n");
     return s;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace

@@ -174,6 +174,12 @@ private:
     std::unique_ptr<Process> process_;
 };
 
+// The median of a benchmark's runs.
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 inline std::string source_root() {
     const char* root = g_getenv("TARVO_SOURCE_ROOT");
     return root ? root : ".";

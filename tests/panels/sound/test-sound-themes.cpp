@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -132,37 +133,40 @@ protected:
         const char* id = gtk_combo_box_get_active_id(GTK_COMBO_BOX(parts.combo_box));
         return id ? id : "";
     }
-    // The theme rows as "display=id(parent)".
-    std::string theme_rows() {
-        GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(parts.combo_box));
+    // One text per row of a model, joined with ";" after each.
+    static std::string join_rows(GtkTreeModel* model,
+                                 const std::function<std::string(GtkTreeIter*)>& text) {
         std::string out;
         GtkTreeIter iter;
         for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok;
-             ok = gtk_tree_model_iter_next(model, &iter)) {
+             ok = gtk_tree_model_iter_next(model, &iter))
+            out += text(&iter) + ";";
+        return out;
+    }
+    // The theme rows as "display=id(parent)".
+    std::string theme_rows() {
+        GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(parts.combo_box));
+        return join_rows(model, [&](GtkTreeIter* iter) {
             g_autofree char* display = nullptr;
             g_autofree char* id = nullptr;
             g_autofree char* parent = nullptr;
-            gtk_tree_model_get(model, &iter, THEME_DISPLAY_COL, &display, THEME_IDENTIFIER_COL,
-                               &id, THEME_PARENT_ID_COL, &parent, -1);
-            out += std::string(display) + "=" + id + (parent && *parent ? std::string("(") + parent + ")" : "") + ";";
-        }
-        return out;
+            gtk_tree_model_get(model, iter, THEME_DISPLAY_COL, &display, THEME_IDENTIFIER_COL, &id,
+                               THEME_PARENT_ID_COL, &parent, -1);
+            std::string row = std::string(display) + "=" + id;
+            return parent && *parent ? row + "(" + parent + ")" : row;
+        });
     }
     // The alert rows as "name|type", the active one marked with "*".
     std::string alert_rows() {
         GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(parts.treeview));
-        std::string out;
-        GtkTreeIter iter;
-        for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok;
-             ok = gtk_tree_model_iter_next(model, &iter)) {
+        return join_rows(model, [&](GtkTreeIter* iter) {
             g_autofree char* name = nullptr;
             g_autofree char* type = nullptr;
             gboolean active;
-            gtk_tree_model_get(model, &iter, ALERT_DISPLAY_COL, &name, ALERT_SOUND_TYPE_COL, &type,
+            gtk_tree_model_get(model, iter, ALERT_DISPLAY_COL, &name, ALERT_SOUND_TYPE_COL, &type,
                                ALERT_ACTIVE_COL, &active, -1);
-            out += std::string(active ? "*" : "") + name + "|" + type + ";";
-        }
-        return out;
+            return std::string(active ? "*" : "") + name + "|" + type;
+        });
     }
     int alert_row(const char* name) {
         GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(parts.treeview));
