@@ -419,6 +419,9 @@ static void gvc_sound_theme_chooser_init(GvcSoundThemeChooser* chooser) {
 static void gvc_sound_theme_chooser_constructed(GObject* object) {
     G_OBJECT_CLASS(gvc_sound_theme_chooser_parent_class)->constructed(object);
     auto* chooser = GVC_SOUND_THEME_CHOOSER(object);
+    // without its settings the chooser could show but not keep a choice
+    if (chooser->sound_settings == nullptr)
+        gtk_widget_set_sensitive(GTK_WIDGET(chooser), FALSE);
     setup_theme_selector(chooser);
     update_theme(chooser);
 }

@@ -7,10 +7,13 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -368,6 +371,30 @@ TEST_F(ThemeChooser, CustomThemeOnDiskIsShownAtStart) {
     EXPECT_EQ(alert_rows(), "Default|From theme;*Drip|Built-in;Chime|Built-in;");
 }
 
+TEST_F(ThemeChooser, WithoutAnyThemeItIsInsensitive) {
+    // the system's themes hidden under an empty folder, the user's moved away
+    std::string empty = std::string(g_get_home_dir()) + "/no-themes";
+    std::string away = user_sounds() + ".away";
+    g_mkdir_with_parents(empty.c_str(), 0755);
+    ASSERT_EQ(mount(empty.c_str(), "/usr/share/sounds", nullptr, MS_BIND, nullptr), 0)
+        << g_strerror(errno);
+    ASSERT_EQ(g_rename(user_sounds().c_str(), away.c_str()), 0);
+    // put back for the other tests, however this one ends
+    std::unique_ptr<std::string, void (*)(std::string*)> restore(&away, [](std::string* from) {
+        g_rename(from->c_str(), user_sounds().c_str());
+        umount("/usr/share/sounds");
+    });
+    tcc::test::LogCapture log;
+    open();
+    EXPECT_FALSE(gtk_widget_get_sensitive(chooser));
+    EXPECT_TRUE(log.contains("Bad setup, install the freedesktop sound theme"));
+    EXPECT_EQ(gtk_combo_box_get_model(GTK_COMBO_BOX(parts.combo_box)), nullptr);
+    EXPECT_EQ(active_theme(), "");
+    choose_alert("Drip");  // nothing to inherit from: nothing happens
+    EXPECT_FALSE(exists(custom()));
+    EXPECT_EQ(setting("theme-name"), "freedesktop");
+}
+
 struct PreviewCase {
     const char* what;
     const char* theme;  // in use before
@@ -405,6 +432,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // the fixtures go into the session's home folder, never the user's
+    if (!g_getenv("TARVO_SESSION_STATE")) {
+        fprintf(stderr, "run this inside tests/harness/tarvo-session\n");
+        return 1;
+    }
     // the fixtures first: the mount namespace is made before any thread
     std::string problem = make_fixtures();
     if (!problem.empty()) {
