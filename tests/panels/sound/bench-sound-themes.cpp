@@ -87,6 +87,11 @@ double parse_indexes() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // the theme folders go into the session's home folder, never the user's
+    if (!g_getenv("TARVO_SESSION_STATE")) {
+        fprintf(stderr, "run this inside tests/harness/tarvo-session\n");
+        return 1;
+    }
     gtk_init(&argc, &argv);
     const int sizes[2] = {10, 100};
     double chooser_ms[2], floor_ms[2];
