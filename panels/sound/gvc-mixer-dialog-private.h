@@ -24,6 +24,7 @@ typedef struct {
     GtkWidget* hardware_page;
     GtkWidget* card_list;
     GtkWidget* profile_chooser;
+    GtkWidget* theme_chooser;
 } GvcMixerDialogParts;
 
 void gvc_mixer_dialog_get_parts(GvcMixerDialog* dialog, GvcMixerDialogParts* parts);

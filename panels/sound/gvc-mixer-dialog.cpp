@@ -11,6 +11,7 @@
 #include "panels/sound/gvc-balance-bar.h"
 #include "panels/sound/gvc-channel-bar.h"
 #include "panels/sound/gvc-combo-box.h"
+#include "panels/sound/gvc-sound-theme-chooser.h"
 #include "panels/sound/gvc-speaker-test.h"
 #include "panels/sound/gvc-level-bar.h"
 #include "panels/sound/gvc-mixer-dialog-private.h"
@@ -920,7 +921,7 @@ static void build(GvcMixerDialog* dialog) {
     dialog->alert_volume_bar = create_bar(dialog, dialog->device_size_group, TRUE);
     gvc_channel_bar_set_name(GVC_CHANNEL_BAR(dialog->alert_volume_bar), _("_Alert volume: "));
     gtk_box_pack_start(GTK_BOX(dialog->effects_page), dialog->alert_volume_bar, FALSE, FALSE, 0);
-    dialog->theme_chooser = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+    dialog->theme_chooser = gvc_sound_theme_chooser_new();
     set_margins(dialog->theme_chooser, 12, 0);
     gtk_box_pack_start(GTK_BOX(dialog->effects_page), dialog->theme_chooser, TRUE, TRUE, 0);
 
@@ -1026,7 +1027,6 @@ static void gvc_mixer_dialog_constructed(GObject* object) {
 
     GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
     gtk_widget_show_all(content);
-    gtk_widget_hide(dialog->theme_chooser);
     GtkWidget* viewport =
         main_builder ? GTK_WIDGET(gtk_builder_get_object(main_builder, "volume_control_viewport"))
                      : nullptr;
@@ -1146,7 +1146,8 @@ void gvc_mixer_dialog_get_parts(GvcMixerDialog* d, GvcMixerDialogParts* p) {
     *p = {d->pages, d->output_volume_bar, d->input_volume_bar, d->alert_volume_bar,
           d->level_meter, d->applications_box, d->no_applications_label, d->output_device_list,
           d->input_device_list, d->output_settings_box, d->balance_bar, d->fade_bar,
-          d->subwoofer_bar, d->effects_page, d->hardware_page, d->card_list, d->profile_chooser};
+          d->subwoofer_bar, d->effects_page, d->hardware_page, d->card_list, d->profile_chooser,
+          d->theme_chooser};
 }
 
 GtkWidget* gvc_mixer_dialog_get_bar(GvcMixerDialog* dialog, guint stream_id) {

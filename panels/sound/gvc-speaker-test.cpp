@@ -4,6 +4,7 @@
 #include <glib/gi18n-lib.h>
 
 #include "panels/sound/gvc-mixer-stream.h"
+#include "panels/sound/sound-logic.h"
 
 struct _GvcSpeakerTest {
     GtkGrid parent_instance;
@@ -20,34 +21,9 @@ static GParamSpec* props[N_PROPS];
 
 G_DEFINE_TYPE(GvcSpeakerTest, gvc_speaker_test, GTK_TYPE_GRID)
 
-struct Position {
-    pa_channel_position_t position;
-    int column, row;
-    const char* icon;  // idle icon; the playing one has "-testing" behind
-    const char* event;
-};
+using Position = GvcSpeakerPosition;
 
-static const Position positions[] = {
-    {PA_CHANNEL_POSITION_FRONT_LEFT, 0, 0, "audio-speaker-left", "audio-channel-front-left"},
-    {PA_CHANNEL_POSITION_FRONT_LEFT_OF_CENTER, 1, 0, nullptr, nullptr},
-    {PA_CHANNEL_POSITION_FRONT_CENTER, 2, 0, "audio-speaker-center", "audio-channel-front-center"},
-    {PA_CHANNEL_POSITION_MONO, 2, 0, nullptr, nullptr},
-    {PA_CHANNEL_POSITION_FRONT_RIGHT_OF_CENTER, 3, 0, nullptr, nullptr},
-    {PA_CHANNEL_POSITION_FRONT_RIGHT, 4, 0, "audio-speaker-right", "audio-channel-front-right"},
-    {PA_CHANNEL_POSITION_SIDE_LEFT, 0, 1, "audio-speaker-left-side", "audio-channel-side-left"},
-    {PA_CHANNEL_POSITION_SIDE_RIGHT, 4, 1, "audio-speaker-right-side", "audio-channel-side-right"},
-    {PA_CHANNEL_POSITION_REAR_LEFT, 0, 2, "audio-speaker-left-back", "audio-channel-rear-left"},
-    {PA_CHANNEL_POSITION_REAR_CENTER, 2, 2, "audio-speaker-center-back", "audio-channel-rear-center"},
-    {PA_CHANNEL_POSITION_REAR_RIGHT, 4, 2, "audio-speaker-right-back", "audio-channel-rear-right"},
-    {PA_CHANNEL_POSITION_LFE, 3, 2, "audio-subwoofer", "audio-channel-lfe"},
-};
-
-static const Position* find_position(pa_channel_position_t p) {
-    for (const Position& pos : positions)
-        if (pos.position == p)
-            return &pos;
-    return nullptr;
-}
+static const Position* find_position(pa_channel_position_t p) { return gvc_speaker_position_find(p); }
 
 static void update_control(GtkWidget* box) {
     gboolean playing = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(box), "playing"));
@@ -172,10 +148,12 @@ static void update_channel_map(GvcSpeakerTest* test) {
         test->device = g_strdup(gvc_mixer_stream_get_name(sink));
         ca_context_change_device(test->canberra, test->device);
     }
-    for (const Position& pos : positions) {
-        GtkWidget* w = test->channel_controls[pos.position];
+    size_t count;
+    const Position* positions = gvc_speaker_positions(&count);
+    for (size_t i = 0; i < count; i++) {
+        GtkWidget* w = test->channel_controls[positions[i].position];
         if (w)
-            gtk_widget_set_visible(w, map && gvc_channel_map_has_position(map, pos.position));
+            gtk_widget_set_visible(w, gvc_speaker_position_shown(map, positions[i].position));
     }
 }
 
@@ -256,7 +234,10 @@ static void gvc_speaker_test_init(GvcSpeakerTest* test) {
     gtk_grid_set_row_spacing(GTK_GRID(test), 12);
     gtk_grid_set_column_spacing(GTK_GRID(test), 12);
     gtk_container_set_border_width(GTK_CONTAINER(test), 12);
-    for (const Position& pos : positions) {
+    size_t count;
+    const Position* positions = gvc_speaker_positions(&count);
+    for (size_t i = 0; i < count; i++) {
+        const Position& pos = positions[i];
         GtkWidget* control = create_control(test, pos);
         gtk_widget_set_halign(control, GTK_ALIGN_CENTER);
         gtk_widget_set_valign(control, GTK_ALIGN_CENTER);

@@ -113,3 +113,35 @@ char* gvc_escape_mnemonic(const char* name) {
     }
     return g_string_free(s, FALSE);
 }
+
+static const GvcSpeakerPosition speaker_positions[] = {
+    {PA_CHANNEL_POSITION_FRONT_LEFT, 0, 0, "audio-speaker-left", "audio-channel-front-left"},
+    {PA_CHANNEL_POSITION_FRONT_LEFT_OF_CENTER, 1, 0, nullptr, nullptr},
+    {PA_CHANNEL_POSITION_FRONT_CENTER, 2, 0, "audio-speaker-center", "audio-channel-front-center"},
+    {PA_CHANNEL_POSITION_MONO, 2, 0, nullptr, nullptr},
+    {PA_CHANNEL_POSITION_FRONT_RIGHT_OF_CENTER, 3, 0, nullptr, nullptr},
+    {PA_CHANNEL_POSITION_FRONT_RIGHT, 4, 0, "audio-speaker-right", "audio-channel-front-right"},
+    {PA_CHANNEL_POSITION_SIDE_LEFT, 0, 1, "audio-speaker-left-side", "audio-channel-side-left"},
+    {PA_CHANNEL_POSITION_SIDE_RIGHT, 4, 1, "audio-speaker-right-side", "audio-channel-side-right"},
+    {PA_CHANNEL_POSITION_REAR_LEFT, 0, 2, "audio-speaker-left-back", "audio-channel-rear-left"},
+    {PA_CHANNEL_POSITION_REAR_CENTER, 2, 2, "audio-speaker-center-back", "audio-channel-rear-center"},
+    {PA_CHANNEL_POSITION_REAR_RIGHT, 4, 2, "audio-speaker-right-back", "audio-channel-rear-right"},
+    {PA_CHANNEL_POSITION_LFE, 3, 2, "audio-subwoofer", "audio-channel-lfe"},
+};
+
+const GvcSpeakerPosition* gvc_speaker_positions(size_t* count) {
+    *count = G_N_ELEMENTS(speaker_positions);
+    return speaker_positions;
+}
+
+const GvcSpeakerPosition* gvc_speaker_position_find(pa_channel_position_t position) {
+    for (const GvcSpeakerPosition& pos : speaker_positions)
+        if (pos.position == position)
+            return &pos;
+    return nullptr;
+}
+
+gboolean gvc_speaker_position_shown(GvcChannelMap* map, pa_channel_position_t position) {
+    return map && gvc_speaker_position_find(position) &&
+           gvc_channel_map_has_position(map, position);
+}

@@ -2,6 +2,7 @@
 
 // Display-free pieces of the sound page's widgets: the balance, fade and
 // subwoofer values of a channel map, the level meter's layout and fall-off,
+// the speaker test's positions,
 // the level monitor's reading of peak data, and the break of long names.
 
 #include <glib.h>
@@ -52,6 +53,23 @@ gboolean gvc_level_last_peak(const void* data, size_t length, float* out);
 // A device or card name with a line break after its first 75 bytes (moved
 // back to the start of a character); a new string.
 char* gvc_break_name(const char* name);
+
+// The loudspeaker positions of the speaker test: the place of each in its
+// room grid (front row, sides, rear row), its idle icon and its test sound
+// (none for positions shown with the general icon and sound).
+typedef struct {
+    pa_channel_position_t position;
+    int column, row;
+    const char* icon;
+    const char* event;
+} GvcSpeakerPosition;
+
+const GvcSpeakerPosition* gvc_speaker_positions(size_t* count);
+// The entry of a position, or NULL when the test has no control for it.
+const GvcSpeakerPosition* gvc_speaker_position_find(pa_channel_position_t position);
+// Whether the control of a position shows for a device with this map (none
+// shows without a map).
+gboolean gvc_speaker_position_shown(GvcChannelMap* map, pa_channel_position_t position);
 
 // An application name with every "_" doubled, so that it is no mnemonic.
 char* gvc_escape_mnemonic(const char* name);

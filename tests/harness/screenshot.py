@@ -10,8 +10,9 @@ application named --app, default "tarvo-control-center"), waits through
 AT-SPI until its main window shows, and writes DIR/00-home.png. Then, for
 each page in order, it presses the control whose accessible name is given
 (through its AT-SPI action, or a pointer click at its centre when it has no
-action), waits until the window's title has changed and the window has
-redrawn and stopped changing, and writes DIR/NN-PAGE.png.
+action), waits until the window's title has changed (or, for a tab inside a
+page, its picture) and the window has redrawn and stopped changing, and
+writes DIR/NN-PAGE.png.
 A control that cannot be found or pressed is logged and skipped. DIR/index.txt
 lists every step with its result; DIR/controls.txt the role and accessible
 name of every showing control with an action on the first screen.
@@ -284,8 +285,11 @@ def main(argv):
                 log(f'{page}: no showing control named "{name}"; skipped')
                 index.append(f'{page}\t{name}\tnot found\t-')
                 continue
-            if not wait_for(lambda: name_of(window) != title, 5.0):
-                log(f'{page}: the title stayed "{title}"')
+            # A tab inside a page keeps the title: then the window's picture
+            # changing is what tells that it is shown.
+            if not wait_for(lambda: name_of(window) != title or
+                            not same(screen.grab(area()), before), 5.0):
+                log(f'{page}: the title stayed "{title}" and the window did not change')
             path = shoot(number, page, before)
             log(f'{page}: pressed "{name}" ({how}) -> {path}')
             index.append(f'{page}\t{name}\t{how}\t{path or "-"}')

@@ -14,6 +14,7 @@
 #include "panels/sound/gvc-mixer-control.h"
 #include "tests/panels/sound/sound-test-util.h"
 
+using sound_test::median;
 using sound_test::wait_until;
 
 namespace {
@@ -94,11 +95,6 @@ double bare_introspection(pa_glib_mainloop* loop, int n) {
     pa_context_disconnect(c);
     pa_context_unref(c);
     return s;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace

@@ -2,14 +2,18 @@
 
 // Helpers of the sound tests: a locked log capture (every level, so that the
 // tests can see what the log filter drops), waiting on the main loop for a
-// condition, and running the PulseAudio command-line tools.
+// condition, running the PulseAudio command-line tools, and recording what a
+// sink plays.
 
 #include <glib.h>
+#include <glib/gstdio.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -129,6 +133,52 @@ public:
 private:
     GPid pid_ = 0;
 };
+
+// Records a sink's monitor (16-bit stereo, 44.1 kHz) with parec into a
+// file of its own until stop(); then the peak of each channel.
+class MonitorRecording {
+public:
+    explicit MonitorRecording(const std::string& monitor) {
+        g_autofree char* d = g_dir_make_tmp("tcc-monitor-XXXXXX", nullptr);
+        dir_ = d ? d : "/tmp";
+        file_ = dir_ + "/rec.raw";
+        g_autofree char* device = g_shell_quote(monitor.c_str());
+        g_autofree char* out = g_shell_quote(file_.c_str());
+        process_ = std::make_unique<Process>(std::string("exec parec --latency-msec=20 -d ") + device +
+                                             " --format=s16le --channels=2 --rate=44100 --raw > " +
+                                             out);
+    }
+    ~MonitorRecording() {
+        stop();
+        g_unlink(file_.c_str());
+        g_rmdir(dir_.c_str());
+    }
+    void stop() { process_->stop(); }
+    // Peak of the left and of the right channel of what was recorded.
+    std::pair<int, int> channel_peaks() const {
+        g_autofree char* data = nullptr;
+        gsize length = 0;
+        if (!g_file_get_contents(file_.c_str(), &data, &length, nullptr))
+            return {0, 0};
+        int left = 0, right = 0;
+        auto* s = reinterpret_cast<const gint16*>(data);
+        for (gsize i = 0; i + 1 < length / 2; i += 2) {
+            left = std::max(left, std::abs((int)s[i]));
+            right = std::max(right, std::abs((int)s[i + 1]));
+        }
+        return {left, right};
+    }
+
+private:
+    std::string dir_, file_;
+    std::unique_ptr<Process> process_;
+};
+
+// The median of a benchmark's runs.
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
 
 inline std::string source_root() {
     const char* root = g_getenv("TARVO_SOURCE_ROOT");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -749,3 +750,53 @@ TEST(Names, LongNameBrokenAtACharacterBoundary) {
     g_autofree char* escaped = gvc_escape_mnemonic("my_app_");
     EXPECT_STREQ(escaped, "my__app__");
 }
+
+struct SpeakerCase {
+    const char* layout;
+    const char* channel_map;
+    std::vector<pa_channel_position_t> shown;
+};
+
+class SpeakerPositions : public testing::TestWithParam<SpeakerCase> {};
+
+TEST_P(SpeakerPositions, OneControlPerChannelOfTheMap) {
+    pa_channel_map pa_map = parse_map(GetParam().channel_map);
+    GvcChannelMap* map = gvc_channel_map_new_from_pa_channel_map(&pa_map);
+    std::vector<pa_channel_position_t> shown;
+    size_t count;
+    const GvcSpeakerPosition* positions = gvc_speaker_positions(&count);
+    for (size_t i = 0; i < count; i++)
+        if (gvc_speaker_position_shown(map, positions[i].position))
+            shown.push_back(positions[i].position);
+    auto sorted = [](std::vector<pa_channel_position_t> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(sorted(shown), sorted(GetParam().shown)) << GetParam().layout;
+    // no map shows nothing
+    EXPECT_FALSE(gvc_speaker_position_shown(nullptr, PA_CHANNEL_POSITION_FRONT_LEFT));
+    g_object_unref(map);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SpeakerPositions,
+    testing::Values(
+        SpeakerCase{"mono", "mono", {PA_CHANNEL_POSITION_MONO}},
+        SpeakerCase{"stereo", "front-left,front-right",
+                    {PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_RIGHT}},
+        SpeakerCase{"4.0", "front-left,front-right,rear-left,rear-right",
+                    {PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_RIGHT,
+                     PA_CHANNEL_POSITION_REAR_LEFT, PA_CHANNEL_POSITION_REAR_RIGHT}},
+        SpeakerCase{"5.1", "front-left,front-right,rear-left,rear-right,front-center,lfe",
+                    {PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_RIGHT,
+                     PA_CHANNEL_POSITION_REAR_LEFT, PA_CHANNEL_POSITION_REAR_RIGHT,
+                     PA_CHANNEL_POSITION_FRONT_CENTER, PA_CHANNEL_POSITION_LFE}},
+        SpeakerCase{"7.1",
+                    "front-left,front-right,rear-left,rear-right,front-center,lfe,side-left,"
+                    "side-right",
+                    {PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_RIGHT,
+                     PA_CHANNEL_POSITION_REAR_LEFT, PA_CHANNEL_POSITION_REAR_RIGHT,
+                     PA_CHANNEL_POSITION_FRONT_CENTER, PA_CHANNEL_POSITION_LFE,
+                     PA_CHANNEL_POSITION_SIDE_LEFT, PA_CHANNEL_POSITION_SIDE_RIGHT}},
+        SpeakerCase{"auxiliary channels have no control", "front-left,aux0",
+                    {PA_CHANNEL_POSITION_FRONT_LEFT}}));

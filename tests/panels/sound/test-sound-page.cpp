@@ -10,6 +10,7 @@
 #include "panels/sound/gvc-balance-bar.h"
 #include "panels/sound/gvc-channel-bar.h"
 #include "panels/sound/gvc-combo-box.h"
+#include "panels/sound/gvc-sound-theme-chooser.h"
 #include "panels/sound/gvc-speaker-test.h"
 #include "panels/sound/gvc-level-bar.h"
 #include "panels/sound/gvc-mixer-dialog-private.h"
@@ -160,6 +161,10 @@ TEST_F(SoundPage, BuiltInItsPlaceWithoutWaitingMessage) {
     EXPECT_EQ(list_text(parts.input_device_list), "*Null Input;");
     EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(parts.notebook)), 0);
     EXPECT_TRUE(gtk_widget_get_visible(parts.no_applications_label));
+    // the theme chooser under the alert volume
+    EXPECT_TRUE(GVC_IS_SOUND_THEME_CHOOSER(parts.theme_chooser));
+    EXPECT_TRUE(gtk_widget_is_ancestor(parts.theme_chooser, parts.effects_page));
+    EXPECT_TRUE(gtk_widget_get_visible(parts.theme_chooser));
     EXPECT_STREQ(accessible_name(gvc_channel_bar_get_scale(GVC_CHANNEL_BAR(parts.output_volume_bar))),
                  "Sound Output Volume");
     // the page's own level monitor gets no bar
@@ -391,21 +396,6 @@ std::string card_rows(GtkWidget* list) {
     return out;
 }
 
-// Peak of each channel of 16-bit stereo recorded from a monitor.
-std::pair<int, int> channel_peaks(const std::string& path) {
-    g_autofree char* data = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents(path.c_str(), &data, &length, nullptr))
-        return {0, 0};
-    int left = 0, right = 0;
-    auto* s = reinterpret_cast<const gint16*>(data);
-    for (gsize i = 0; i + 1 < length / 2; i += 2) {
-        left = std::max(left, std::abs((int)s[i]));
-        right = std::max(right, std::abs((int)s[i + 1]));
-    }
-    return {left, right};
-}
-
 }  // namespace
 
 class Hardware : public SoundPage {
@@ -495,10 +485,7 @@ TEST_F(Hardware, SpeakerTestPlaysEachSideOnItsOwnChannel) {
 
     for (auto [position, left_loud] : std::vector<std::pair<pa_channel_position_t, bool>>{
              {PA_CHANNEL_POSITION_FRONT_LEFT, true}, {PA_CHANNEL_POSITION_FRONT_RIGHT, false}}) {
-        g_autofree char* dir = g_dir_make_tmp("tcc-speaker-XXXXXX", nullptr);
-        std::string file = std::string(dir) + "/rec.raw";
-        Process rec("exec parec -d bluez_sink.11_22_33_44_55_66.a2dp_sink.monitor --format=s16le "
-                    "--channels=2 --rate=44100 --raw > " + file);
+        sound_test::MonitorRecording rec("bluez_sink.11_22_33_44_55_66.a2dp_sink.monitor");
         wait_until([] { return false; }, 0.5);
         GtkWidget* button = gvc_speaker_test_get_button(gvc_speaker_test_get_control(test, position));
         gtk_button_clicked(GTK_BUTTON(button));
@@ -507,12 +494,10 @@ TEST_F(Hardware, SpeakerTestPlaysEachSideOnItsOwnChannel) {
         ASSERT_TRUE(wait_until([&] { return g_strcmp0(gtk_button_get_label(GTK_BUTTON(button)), "Test") == 0; }, 15));
         wait_until([] { return false; }, 0.3);
         rec.stop();
-        auto [left, right] = channel_peaks(file);
+        auto [left, right] = rec.channel_peaks();
         int loud = left_loud ? left : right, quiet = left_loud ? right : left;
         EXPECT_GT(loud, 1000) << pa_channel_position_to_string(position);
         EXPECT_LT(quiet, 50) << pa_channel_position_to_string(position);
-        g_unlink(file.c_str());
-        g_rmdir(dir);
     }
     // "Stop" silences at once and returns the control to "Test"
     GtkWidget* button = gvc_speaker_test_get_button(gvc_speaker_test_get_control(test, PA_CHANNEL_POSITION_FRONT_LEFT));
