@@ -10,8 +10,6 @@
 
 namespace tcc::test {
 
-namespace {
-
 bool mount_or_say(const char* source, const char* target, const char* type, unsigned long flags,
                   const char* options, std::string& message)
 {
@@ -21,16 +19,23 @@ bool mount_or_say(const char* source, const char* target, const char* type, unsi
     return false;
 }
 
-}  // namespace
-
-bool overlay_usr_share(const std::string& layer_dir, std::string& message)
+bool private_mount_namespace(std::string& message)
 {
+    static bool entered = false;
+    if (entered)
+        return true;
     // A namespace of this process's own inside the one unshare(1) made.
     if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0) {
         message = std::string("cannot make a private mount namespace: ") + g_strerror(errno);
         return false;
     }
-    if (!mount_or_say("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr, message))
+    entered = mount_or_say("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr, message);
+    return entered;
+}
+
+bool overlay_usr_share(const std::string& layer_dir, std::string& message)
+{
+    if (!private_mount_namespace(message))
         return false;
     std::string upper = layer_dir + "/upper", work = layer_dir + "/work";
     if (g_mkdir_with_parents(upper.c_str(), 0755) != 0 ||

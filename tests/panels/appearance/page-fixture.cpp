@@ -1,5 +1,7 @@
 #include "page-fixture.h"
 
+#include "support/system-overlay.h"
+
 #include <glib/gstdio.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -29,16 +31,9 @@ constexpr const char* kScreensaverSchema =
 std::string g_dir;
 std::string g_system_source;
 
-bool run_mount(const char* source, const char* target, const char* type, unsigned long flags,
-               const char* options, std::string& message)
-{
-    if (mount(source, target, type, flags, options) == 0)
-        return true;
-    message = std::string("mount ") + target + ": " + g_strerror(errno);
-    return false;
-}
-
 }  // namespace
+
+using tcc::test::mount_or_say;
 
 const std::string& picture_dir()
 {
@@ -112,24 +107,13 @@ std::vector<std::string> make_numbered_pictures(const std::string& dir, int coun
 
 bool mount_system_list(std::string& message)
 {
-    // A mount namespace of this process's own (inside the one unshare(1)
-    // made around it): nothing mounted here reaches the machine.
-    if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0) {
-        message = std::string("cannot make a private mount namespace: ") + g_strerror(errno);
-        return false;
-    }
-    // Nothing mounted here may reach the machine's namespace.
-    if (!run_mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr, message))
+    // Nothing mounted here reaches the machine's namespace.
+    if (!tcc::test::private_mount_namespace(message))
         return false;
     if (!g_file_test(kSystemDir, G_FILE_TEST_IS_DIR)) {
         // Debian has no such folder without the desktop's wallpapers: put a
         // writable layer over /usr/share to make it.
-        std::string layer = picture_dir() + "/usr-share-layer";
-        std::string upper = layer + "/upper", work = layer + "/work";
-        g_mkdir_with_parents(upper.c_str(), 0755);
-        g_mkdir_with_parents(work.c_str(), 0755);
-        std::string options = "lowerdir=/usr/share,upperdir=" + upper + ",workdir=" + work;
-        if (!run_mount("overlay", "/usr/share", "overlay", 0, options.c_str(), message))
+        if (!tcc::test::overlay_usr_share(picture_dir() + "/usr-share-layer", message))
             return false;
         if (g_mkdir(kSystemDir, 0755) != 0) {
             message = std::string("mkdir ") + kSystemDir + ": " + g_strerror(errno);
@@ -140,7 +124,7 @@ bool mount_system_list(std::string& message)
         write_file(kSystemList, "");
     g_system_source = picture_dir() + "/tarvo-background.xml";
     write_file(g_system_source, "");
-    return run_mount(g_system_source.c_str(), kSystemList, nullptr, MS_BIND, nullptr, message);
+    return mount_or_say(g_system_source.c_str(), kSystemList, nullptr, MS_BIND, nullptr, message);
 }
 
 bool mount_screensaver_schema(const std::string& source, std::string& message)
@@ -151,7 +135,7 @@ bool mount_screensaver_schema(const std::string& source, std::string& message)
     g_mkdir_with_parents(work.c_str(), 0755);
     std::string options = std::string("lowerdir=") + kSchemaFolder + ",upperdir=" + upper +
                           ",workdir=" + work;
-    if (!run_mount("overlay", kSchemaFolder, "overlay", 0, options.c_str(), message))
+    if (!mount_or_say("overlay", kSchemaFolder, "overlay", 0, options.c_str(), message))
         return false;
     g_remove(kScreensaverSchema);
     if (!source.empty())
@@ -168,7 +152,7 @@ bool hide_system_dir(std::string& message)
 {
     std::string empty = picture_dir() + "/empty-system-dir";
     g_mkdir_with_parents(empty.c_str(), 0755);
-    return run_mount(empty.c_str(), kSystemDir, nullptr, MS_BIND, nullptr, message);
+    return mount_or_say(empty.c_str(), kSystemDir, nullptr, MS_BIND, nullptr, message);
 }
 
 void show_system_dir()
