@@ -264,9 +264,10 @@ void add_control(GtkWidget* w, PageWalk& walk)
     AtkObject* accessible = gtk_widget_get_accessible(w);
     if (accessible && accessible->name && *accessible->name)
         names.push_back(trimmed(accessible->name));
-    if (GTK_IS_BUTTON(w)) {
+    // (A colour or font button shows its value, not a name.)
+    if (GTK_IS_BUTTON(w) && !GTK_IS_COLOR_BUTTON(w) && !GTK_IS_FONT_BUTTON(w)) {
         const char* text = gtk_button_get_label(GTK_BUTTON(w));
-        if (text && !GTK_IS_COLOR_BUTTON(w) && !GTK_IS_FONT_BUTTON(w))
+        if (text)
             names.push_back(trimmed(gtk_button_get_use_underline(GTK_BUTTON(w)) ? strip_mnemonic(text) : text));
         else if (GtkLabel* label = first_label(gtk_bin_get_child(GTK_BIN(w))))
             names.push_back(label_text(label));
@@ -370,7 +371,8 @@ std::string page_name(unsigned page)
     const PageInfo* info = page_info(page);
     if (!info)
         return {};
-    if (GtkWidget* button = object_widget(std::string(info->home_button).c_str()))
+    GtkWidget* button = object_widget(std::string(info->home_button).c_str());
+    if (button && GTK_IS_BUTTON(button))
         if (const char* text = gtk_button_get_label(GTK_BUTTON(button)))
             return trimmed(strip_mnemonic(text));
     std::string title(info->title);

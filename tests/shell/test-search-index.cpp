@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/message-catalogue.h"
+#include "shell/page-table.h"
 #include "shell/search-index.h"
 
 namespace {
@@ -193,6 +194,24 @@ INSTANTIATE_TEST_SUITE_P(Tables, KeywordTest, testing::Values(
     KeywordCase{"no colon here\n: orphan\n", {}},
     KeywordCase{"data_key: a\ndata_key: b", {{"data_key", {"a", "b"}}}},
     KeywordCase{"", {}}));
+
+// The shipped table names pages that exist and the search can offer.
+TEST(SearchKeywords, ShippedTableNamesPageEntries)
+{
+    const char* path = g_getenv("TARVO_SEARCH_KEYWORDS");
+    ASSERT_NE(path, nullptr);
+    g_autofree char* text = nullptr;
+    ASSERT_TRUE(g_file_get_contents(path, &text, nullptr, nullptr)) << path;
+    auto table = tcc::parse_search_keywords(text);
+    EXPECT_GE(table.size(), 10u);
+    for (const auto& [page, words] : table) {
+        const tcc::PageInfo* info = tcc::find_page_entry(page);
+        ASSERT_NE(info, nullptr) << page;
+        EXPECT_NE(info->kind, tcc::PageKind::Printer) << page;
+        EXPECT_FALSE(words.empty()) << page;
+    }
+    EXPECT_EQ(table["data_time"].front(), "clock");
+}
 
 // A catalogue in the gettext file format, from (original, translation)
 // pairs; `swap` writes it in the other byte order.
