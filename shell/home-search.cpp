@@ -70,7 +70,9 @@ struct Search {
     std::map<std::string, std::vector<std::string>> keywords;
     gulong draw_id = 0;
     guint idle_id = 0;
-    bool settled = false;  // the panels' set-up is over
+    bool settled = false;    // the panels' set-up is over
+    bool searching = false;  // the entry has a query
+    bool stale = false;      // a search has used the index
     // The control to scroll to once the page it is on has been laid out.
     GWeakRef scroll_target;
     GdkFrameClock* scroll_clock = nullptr;  // weak
@@ -526,6 +528,17 @@ void run_query()
         return;
     clear_rows();
     std::string query = trimmed(gtk_entry_get_text(GTK_ENTRY(s.entry)));
+    // Each search starts from the pages as they are now (a panel may have
+    // added controls since, a sound device that came): the index made at
+    // idle time serves the first one, later ones make it again (about a
+    // millisecond with every page).
+    if (!query.empty() && !s.searching && s.stale) {
+        s.targets.clear();
+        s.index = SearchIndex();
+        s.indexed.clear();
+    }
+    s.searching = !query.empty();
+    s.stale = s.stale || s.searching;
     if (query.empty()) {
         gtk_widget_hide(s.results);
         if (s.none)
@@ -734,15 +747,25 @@ gboolean on_results_keynav_failed(GtkWidget*, GtkDirectionType direction, gpoint
     Search& s = state();
     if (direction != GTK_DIR_UP || !s.entry)
         return FALSE;
-    gtk_widget_grab_focus(s.entry);
+    gtk_entry_grab_focus_without_selecting(GTK_ENTRY(s.entry));
     return TRUE;
 }
 
 gboolean on_results_key(GtkWidget*, GdkEventKey* event, gpointer)
 {
     Search& s = state();
-    if (event->keyval != GDK_KEY_Escape)
-        return FALSE;
+    // Typing in the list goes on with the query.
+    if (event->keyval != GDK_KEY_Escape) {
+        if (!s.entry)
+            return FALSE;
+        gtk_editable_set_position(GTK_EDITABLE(s.entry), -1);
+        if (gtk_search_entry_handle_event(GTK_SEARCH_ENTRY(s.entry), reinterpret_cast<GdkEvent*>(event)) !=
+                            GDK_EVENT_STOP)
+            return FALSE;
+        gtk_entry_grab_focus_without_selecting(GTK_ENTRY(s.entry));
+        gtk_editable_set_position(GTK_EDITABLE(s.entry), -1);
+        return TRUE;
+    }
     clear_search();
     if (s.entry)
         gtk_widget_grab_focus(s.entry);
@@ -832,6 +855,8 @@ void reset(Search& s)
     s.index = SearchIndex();
     s.indexed.clear();
     s.settled = false;
+    s.searching = false;
+    s.stale = false;
 }
 
 }  // namespace

@@ -113,6 +113,20 @@ TEST(HomeSearch, TheIndexIsMadeAfterTheFirstFrameAndOffersWhatIsShown)
     EXPECT_FALSE(gtk_widget_get_visible(widget("system_grid")));
     gtk_entry_set_text(GTK_ENTRY(widget("home_search_entry")), "");
     ASSERT_TRUE(wait_until([] { return gtk_widget_get_visible(widget("system_grid")); }, 5, "the grid back"));
+
+    // A control a panel adds while it runs is found by the next search.
+    GtkWidget* added = gtk_check_button_new_with_label("Frobnicate the widgets");
+    gtk_container_add(GTK_CONTAINER(gtk_widget_get_parent(widget("repeat_toggle"))), added);
+    gtk_widget_show(added);
+    gtk_entry_set_text(GTK_ENTRY(widget("home_search_entry")), "frobnicate");
+    ASSERT_TRUE(wait_until([] { return gtk_widget_get_visible(widget("home_search_results")); }, 5, "found"));
+    GtkListBoxRow* row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(widget("home_search_results")), 0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(GTK_WIDGET(row))),
+                 "Frobnicate the widgets, on the page Keyboard");
+    gtk_widget_activate(GTK_WIDGET(row));
+    iterate();
+    EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(window)), added);
 }
 
 TEST(HomeSearch, APageSetUpLaterIsInTheIndex)

@@ -105,6 +105,12 @@ class SearchTest(unittest.TestCase):
         self.assertEqual(first.name, names[0])
         app.key("Up")
         self.assertTrue(wait_for(lambda: app.focused() is not None and app.focused().name == ENTRY))
+        # Typing in the list goes on with the query, in the entry.
+        app.key("Down")
+        self.assertTrue(wait_for(lambda: app.focused() is not None and app.focused().getRoleName() == "list item"))
+        app.key("s")
+        self.assertTrue(wait_for(lambda: app.text_of(entry) == "sounds"), app.text_of(entry))
+        self.assertTrue(wait_for(lambda: app.focused() is not None and app.focused().name == ENTRY))
         app.key("Escape")
         self.assertTrue(wait_for(lambda: app.text_of(entry) == ""), app.text_of(entry))
         self.assertTrue(wait_for(lambda: app.find("push button", "Mouse and Touchpad")), "the grid is not back")
