@@ -183,19 +183,16 @@ std::string label_text(GtkLabel* label)
     return trimmed(strip_mnemonic(gtk_label_get_label(label)));
 }
 
-GtkLabel* first_label(GtkWidget* widget)
+// Every label inside a widget, in order.
+void collect_labels(GtkWidget* widget, std::vector<GtkLabel*>& out)
 {
-    if (!widget)
-        return nullptr;
-    if (GTK_IS_LABEL(widget))
-        return GTK_LABEL(widget);
-    if (!GTK_IS_CONTAINER(widget))
-        return nullptr;
-    g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList* l = children; l; l = l->next)
-        if (GtkLabel* label = first_label(GTK_WIDGET(l->data)))
-            return label;
-    return nullptr;
+    if (GTK_IS_LABEL(widget)) {
+        out.push_back(GTK_LABEL(widget));
+    } else if (GTK_IS_CONTAINER(widget)) {
+        g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* l = children; l; l = l->next)
+            collect_labels(GTK_WIDGET(l->data), out);
+    }
 }
 
 // A name as a result shows it: without the colon of a caption ("Delay:").
@@ -269,10 +266,18 @@ void add_control(GtkWidget* w, PageWalk& walk)
     // (A colour or font button shows its value, not a name.)
     if (GTK_IS_BUTTON(w) && !GTK_IS_COLOR_BUTTON(w) && !GTK_IS_FONT_BUTTON(w)) {
         const char* text = gtk_button_get_label(GTK_BUTTON(w));
-        if (text)
+        if (text) {
             names.push_back(trimmed(gtk_button_get_use_underline(GTK_BUTTON(w)) ? strip_mnemonic(text) : text));
-        else if (GtkLabel* label = first_label(gtk_bin_get_child(GTK_BIN(w))))
-            names.push_back(label_text(label));
+        } else if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(w))) {
+            // A button of its own making: the label with the mnemonic names
+            // it (not a sample text beside it), then the others.
+            std::vector<GtkLabel*> inner;
+            collect_labels(child, inner);
+            std::stable_partition(inner.begin(), inner.end(),
+                                  [](GtkLabel* l) { return gtk_label_get_use_underline(l); });
+            for (GtkLabel* label : inner)
+                names.push_back(label_text(label));
+        }
     }
     g_autoptr(GList) mnemonics = gtk_widget_list_mnemonic_labels(w);
     for (GList* l = mnemonics; l; l = l->next)
@@ -320,8 +325,11 @@ void walk_notebook(GtkNotebook* notebook, PageWalk& walk)
     for (int i = 0; i < gtk_notebook_get_n_pages(notebook); i++) {
         GtkWidget* child = gtk_notebook_get_nth_page(notebook, i);
         GtkWidget* tab = gtk_notebook_get_tab_label(notebook, child);
-        GtkLabel* tab_label = first_label(tab);
-        if (tab_label) {
+        std::vector<GtkLabel*> tab_labels;
+        if (tab)
+            collect_labels(tab, tab_labels);
+        if (!tab_labels.empty()) {
+            GtkLabel* tab_label = tab_labels.front();
             std::string text = label_text(tab_label);
             if (has_letter(text)) {
                 auto target = std::make_unique<Target>(child, GTK_WIDGET(notebook), tab, walk.page);
@@ -754,9 +762,12 @@ gboolean on_results_keynav_failed(GtkWidget*, GtkDirectionType direction, gpoint
 gboolean on_results_key(GtkWidget*, GdkEventKey* event, gpointer)
 {
     Search& s = state();
-    // Typing in the list goes on with the query.
+    // Typing in the list goes on with the query: a character without
+    // Control or Alt (Return, Space and the arrows stay the list's).
     if (event->keyval != GDK_KEY_Escape) {
-        if (!s.entry)
+        gunichar c = gdk_keyval_to_unicode(event->keyval);
+        GdkModifierType mods = GdkModifierType(event->state & gtk_accelerator_get_default_mod_mask());
+        if (!s.entry || !c || !g_unichar_isgraph(c) || (mods & ~GDK_SHIFT_MASK))
             return FALSE;
         gtk_editable_set_position(GTK_EDITABLE(s.entry), -1);
         if (gtk_search_entry_handle_event(GTK_SEARCH_ENTRY(s.entry), reinterpret_cast<GdkEvent*>(event)) !=

@@ -13,7 +13,9 @@
 // The index is made from the pages as they are: the widgets of each page
 // whose panel is set up, walked in the shared builder's window after the
 // window's first frame, one page per low-priority idle turn; a page set up
-// later is added when the next query runs.  Each control is found by the
+// later is added when the next query runs, and each new search (the entry
+// was empty) walks the pages again, so that controls a panel adds while it
+// runs are found too.  Each control is found by the
 // text it is shown with and by that text's English original, read from the
 // program's message catalogue backwards; data/search-keywords.txt adds a
 // few words per page.

@@ -60,7 +60,6 @@ class AtspiApp:
         if self.app is None:
             raise AssertionError("the program is not on the accessibility bus")
         self.frame = wait_for(lambda: self.app[0] if self.app.childCount and self.app[0].name else None)
-        self.wid = None
 
     @classmethod
     def start(cls, args=(), env=None):
@@ -128,11 +127,16 @@ class AtspiApp:
         return t.getText(0, t.characterCount)
 
     def window_id(self):
-        if self.wid is None:
-            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid)],
-                                 capture_output=True, text=True).stdout.split()
-            self.wid = out[0] if out else None
-        return self.wid
+        """The X window of the main window: the largest shown window of the
+        process (a tooltip or a pop-up may be shown as well)."""
+        def area(wid):
+            out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid],
+                                 capture_output=True, text=True).stdout
+            geometry = dict(line.split("=", 1) for line in out.split() if "=" in line)
+            return int(geometry.get("WIDTH", 0)) * int(geometry.get("HEIGHT", 0))
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid)],
+                             capture_output=True, text=True).stdout.split()
+        return max(out, key=area) if out else None
 
     def key(self, *keys):
         """Presses keys ("Return", "ctrl+f") on the focused main window."""

@@ -124,6 +124,19 @@ class SearchTest(unittest.TestCase):
         self.assertTrue(wait_for(lambda: app.frame.name == "Control Center"), app.frame.name)
         focused = wait_for(lambda: (lambda f: f if f is not None and f.name == ENTRY else None)(app.focused()))
         self.assertIsNotNone(focused, f"focus on {app.focused()}")
+        # From a page reached through the result list (Down, then Enter on
+        # the row) as well.
+        self.search(app, "left-handed", "Left-handed, on the page Mouse and Touchpad")
+        app.key("Down")
+        self.assertTrue(wait_for(lambda: app.focused() is not None and app.focused().getRoleName() == "list item"))
+        app.key("Return")
+        self.assertTrue(wait_for(lambda: app.frame.name == "Mouse"), app.frame.name)
+        self.assertTrue(wait_for(lambda: app.focused() is not None and app.focused().name == "Left-handed"),
+                        app.focused())
+        app.key("ctrl+f")
+        self.assertTrue(wait_for(lambda: app.frame.name == "Control Center"), app.frame.name)
+        self.assertTrue(wait_for(lambda: app.focused() is not None and app.focused().name == ENTRY),
+                        app.focused())
 
 
 if __name__ == "__main__":
