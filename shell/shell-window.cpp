@@ -10,6 +10,7 @@
 
 #include "command-line.h"
 #include "config.h"
+#include "home-search.h"
 #include "outside/outside-panels.h"
 #include "page-table.h"
 #include "panel-calls.h"
@@ -377,6 +378,7 @@ void init_signals(void)
     sec_hide();
     init_button_text_color(TCC_BUTTON_TEXT);
     tcc::set_widget_background(fetch("viewport11"), TCC_PAGE_BUTTON_BG);
+    tcc::home_search_init(builder, window);
     tcc::unique_open_requested_page();
 }
 

@@ -13,6 +13,9 @@ each page in order, it presses the control whose accessible name is given
 action), waits until the window's title has changed (or, for a tab inside a
 page, its picture) and the window has redrawn and stopped changing, and
 writes DIR/NN-PAGE.png.
+With --query TEXT it then types TEXT into the home page's search (the
+editable control named --search-entry), waits for its result list and
+writes DIR/00-home-search.png, and clears the search again.
 A control that cannot be found or pressed is logged and skipped. DIR/index.txt
 lists every step with its result; DIR/controls.txt the role and accessible
 name of every showing control with an action on the first screen.
@@ -206,6 +209,34 @@ def list_controls(app, path):
         f.write('\n'.join(lines) + '\n')
 
 
+def shoot_search(app, screen, area, shoot, query, entry_name):
+    '''Types the query into the search entry, shoots the home page with its
+    results, and empties the entry; returns the index line.'''
+    entries = [a for a in pyatspi.findAllDescendants(app, lambda a: a is not None and a.name == entry_name)
+               if showing(a)]
+    if not entries:
+        log(f'search: no showing control named "{entry_name}"; skipped')
+        return f'home-search\t{entry_name}\tnot found\t-'
+    entry = entries[0]
+    before = screen.grab(area())
+    try:
+        entry.queryComponent().grabFocus()
+        entry.queryEditableText().setTextContents(query)
+    except Exception as e:   # noqa: BLE001 - keep going with the pages
+        log(f'search: typing "{query}" failed: {e}')
+        return f'home-search\t{entry_name}\tfailed\t-'
+    # The results are listed a moment after the last key.
+    time.sleep(0.5)
+    path = shoot(0, 'home-search', before)
+    log(f'search: typed "{query}" -> {path}')
+    try:
+        entry.queryEditableText().setTextContents('')
+    except Exception:   # noqa: BLE001
+        pass
+    time.sleep(0.3)
+    return f'home-search\t{query}\ttyped\t{path or "-"}'
+
+
 def main(argv):
     if '--' in argv:
         i = argv.index('--')
@@ -221,6 +252,9 @@ def main(argv):
                    help='application to attach to when no command is given')
     p.add_argument('--timeout', type=float, default=30.0,
                    help='seconds to wait for the main window')
+    p.add_argument('--query', help='a search to shoot on the home page')
+    p.add_argument('--search-entry', default='Search settings',
+                   help='accessible name of the home page search entry')
     p.add_argument('--full-screen', action='store_true',
                    help='grab the whole screen instead of the window')
     opts = p.parse_args(argv)
@@ -271,6 +305,8 @@ def main(argv):
         index.append(f'home\t-\t{"ok" if first else "failed"}\t{first or "-"}')
         if first is None:
             return 1
+        if opts.query:
+            index.append(shoot_search(app, screen, area, shoot, opts.query, opts.search_entry))
         for number, (page, name) in enumerate(pages, start=1):
             # What the window shows and is called before the press: the page
             # is captured once its title has changed and it has redrawn.

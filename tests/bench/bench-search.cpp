@@ -1,0 +1,115 @@
+// Search benchmark: making the home page's search index with every page set
+// up, and the median time of 1,000 random queries through it, against a
+// linear scan of the same texts with g_str_match_string().
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "shell/home-search.h"
+#include "shell/page-table.h"
+#include "shell/panel-calls.h"
+#include "shell/shell-startup.h"
+#include "shell/shell-window.h"
+
+namespace {
+
+constexpr int kQueries = 1000;
+
+double ms_since(gint64 start)
+{
+    return double(g_get_monotonic_time() - start) / 1000.0;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Queries as people type them: the start of a word of some text (one to
+// all of its letters), now and then two words, now and then a word that
+// is in no text.
+std::vector<std::string> random_queries(const std::vector<std::string>& texts)
+{
+    GRand* rand = g_rand_new_with_seed(22);
+    std::vector<std::string> words;
+    for (const std::string& t : texts) {
+        g_auto(GStrv) parts = g_strsplit_set(t.c_str(), " \t\n:,.()", -1);
+        for (char** p = parts; *p; p++)
+            if (g_utf8_strlen(*p, -1) >= 2)
+                words.emplace_back(*p);
+    }
+    auto prefix = [&](const std::string& word) {
+        glong length = g_utf8_strlen(word.c_str(), -1);
+        glong take = g_rand_int_range(rand, 1, gint32(length) + 1);
+        const char* end = g_utf8_offset_to_pointer(word.c_str(), take);
+        return std::string(word.c_str(), std::size_t(end - word.c_str()));
+    };
+    std::vector<std::string> queries;
+    while (int(queries.size()) < kQueries && !words.empty()) {
+        const std::string& word = words[std::size_t(g_rand_int_range(rand, 0, gint32(words.size())))];
+        int kind = g_rand_int_range(rand, 0, 10);
+        if (kind == 0)
+            queries.push_back(prefix(word) + "qx");
+        else if (kind == 1)
+            queries.push_back(prefix(word) + " " +
+                              prefix(words[std::size_t(g_rand_int_range(rand, 0, gint32(words.size())))]));
+        else
+            queries.push_back(prefix(word));
+    }
+    g_rand_free(rand);
+    return queries;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Panels only when asked for: the index is made here, with every page.
+    g_setenv("TARVO_PANELS_ON_DEMAND", "1", TRUE);
+    int status = 0;
+    if (!tcc::shell_setup(&argc, &argv, &status))
+        return 1;
+    gtk_widget_show_all(window);
+    for (int i = 0; i < 50; i++)
+        g_main_context_iteration(nullptr, FALSE);
+    for (const tcc::PageInfo& info : tcc::page_table())
+        tcc::prepare_panel_page(info.page);
+    show_mainpage();
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+
+    gint64 start = g_get_monotonic_time();
+    std::size_t entries = tcc::home_search_update_index();
+    double build = ms_since(start);
+    std::vector<std::string> texts = tcc::home_search_texts();
+    printf("search: index of %zu entries (%zu texts) made in %.1f ms\n", entries, texts.size(), build);
+
+    std::vector<std::string> queries = random_queries(texts);
+    std::vector<double> indexed, linear;
+    std::size_t found_indexed = 0, found_linear = 0;
+    for (const std::string& q : queries) {
+        gint64 t0 = g_get_monotonic_time();
+        found_indexed += tcc::home_search_labels(q.c_str(), 30).size();
+        indexed.push_back(ms_since(t0));
+        gint64 t1 = g_get_monotonic_time();
+        std::size_t hits = 0;
+        for (const std::string& text : texts)
+            hits += g_str_match_string(q.c_str(), text.c_str(), TRUE) ? 1 : 0;
+        found_linear += hits;
+        linear.push_back(ms_since(t1));
+    }
+    double mi = median(indexed), ml = median(linear);
+    double worst = indexed.empty() ? 0 : *std::max_element(indexed.begin(), indexed.end());
+    printf("search: %zu random queries, median %.3f ms through the index (slowest %.3f ms, goal <= 16), "
+           "%.3f ms by a linear g_str_match_string scan; linear / index = %.2f\n",
+           queries.size(), mi, worst, ml, mi > 0 ? ml / mi : 0.0);
+    printf("search: results per query %.1f through the index (at most 30, shown ones), "
+           "%.1f texts per query by the scan\n",
+           double(found_indexed) / double(std::max<std::size_t>(queries.size(), 1)),
+           double(found_linear) / double(std::max<std::size_t>(queries.size(), 1)));
+    return 0;
+}
