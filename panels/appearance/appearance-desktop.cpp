@@ -666,6 +666,16 @@ extern "C" void on_item_changed(MateBG* bg, MateWPItem* item)
         return;
     g_signal_handlers_block_by_func(bg, gpointer(on_item_changed), item);
     tcc::wp::grid_refresh_thumbnail(d, item);
+    // A slide show whose frames are being stepped through keeps showing the
+    // frame it is at (the background announces its changes a moment after
+    // they are made, often after a step).
+    GtkTreeIter iter;
+    if (d->frame >= 0 && get_selected_item(d, &iter) == item) {
+        g_autoptr(GdkPixbuf) pixbuf = mate_wp_item_get_frame_thumbnail(
+            item, d->thumb_factory, d->thumb_width, d->thumb_height, d->frame);
+        if (pixbuf)
+            gtk_list_store_set(store_of(d), &iter, WP_COLUMN_THUMBNAIL, pixbuf, -1);
+    }
     g_signal_handlers_unblock_by_func(bg, gpointer(on_item_changed), item);
 }
 
@@ -734,8 +744,11 @@ extern "C" void desktop_init(AppearanceData* d, const gchar** uris)
     gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(d->wp_view), cr, TRUE);
     gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(d->wp_view), cr, "pixbuf", WP_COLUMN_THUMBNAIL);
 
+    // The buttons take their clicks through the view's button-press handler.
+    // The cell stays inert: an activatable cell that is insensitive in most
+    // items leaves the arrow keys unable to step to those items.
     cr = gtk_cell_renderer_pixbuf_new();
-    g_object_set(cr, "mode", GTK_CELL_RENDERER_MODE_ACTIVATABLE, "pixbuf", g_no_buttons, nullptr);
+    g_object_set(cr, "pixbuf", g_no_buttons, nullptr);
     set_buttons_picture(cr, g_buttons[0]);
     g_object_set_data(G_OBJECT(cr), "buttons", GINT_TO_POINTER(TRUE));
     gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(d->wp_view), cr, FALSE);

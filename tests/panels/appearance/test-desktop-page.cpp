@@ -17,6 +17,7 @@
 #include "page-fixture.h"
 #include "panels/appearance/appearance-desktop.h"
 #include "panels/appearance/appearance.h"
+#include "panels/appearance/mate-wp-item-private.h"
 #include "panels/appearance/mate-wp-item.h"
 #include "panels/appearance/wp-list-file.h"
 #include "shell/shell-window.h"
@@ -442,11 +443,20 @@ TEST_F(DesktopPage, ThumbnailsAreNamedForAssistiveTechnologyAndWorkFromTheKeyboa
     ASSERT_TRUE(wait_until([&] { return gtk_widget_has_focus(GTK_WIDGET(data->wp_view)); }, 10,
                            "the grid has the keyboard focus"));
     std::string before = selected_file();
-    // The picture may end its row: then the key towards the row's start moves.
-    tcc::test::press_key(GTK_WIDGET(data->wp_view), GDK_KEY_Right);
-    if (!poll_until([&] { return selected_file() != before; }, 2))
-        tcc::test::press_key(GTK_WIDGET(data->wp_view), GDK_KEY_Left);
-    ASSERT_TRUE(wait_until([&] { return selected_file() != before; }));
+    // The picture may end its row (then the key towards the row's start
+    // moves) or be alone in it (then the keys to the rows above and below
+    // do); until the grid has laid its items out no key has a neighbour to
+    // go to: press again.
+    ASSERT_TRUE(wait_until(
+        [&] {
+            for (guint key : {GDK_KEY_Right, GDK_KEY_Left, GDK_KEY_Down, GDK_KEY_Up}) {
+                tcc::test::press_key(GTK_WIDGET(data->wp_view), key);
+                if (poll_until([&] { return selected_file() != before; }, 0.5))
+                    return true;
+            }
+            return false;
+        },
+        10, "an arrow key moves the selection"));
     std::string chosen = selected_file();
     ASSERT_TRUE(wait_until([&] { return setting("picture-filename") == chosen; }));
 }
@@ -706,6 +716,12 @@ TEST_F(DesktopPage, SlideShowFrameButtons)
     EXPECT_EQ(shown_picture(), std::make_pair(true, true));
     g_autoptr(GdkPixbuf) first = thumbnail_of(picture("slides.xml"));
     EXPECT_NE(first, whole);
+    // The background's own change notice, which comes a moment after a
+    // change, leaves the frame shown.
+    g_signal_emit_by_name(item(picture("slides.xml"))->bg, "changed");
+    g_autoptr(GdkPixbuf) after_notice = thumbnail_of(picture("slides.xml"));
+    EXPECT_TRUE(same_pixels(after_notice, first));
+    EXPECT_EQ(data->frame, 0);
 
     int last = 0;
     for (int i = 0; i < 20 && shown_picture() != std::make_pair(true, false); i++) {
