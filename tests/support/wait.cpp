@@ -30,9 +30,20 @@ bool poll_until(const std::function<bool()>& condition, double seconds)
     return ok;
 }
 
+double wait_scale()
+{
+    static const double scale = [] {
+        const char* text = g_getenv("TARVO_WAIT_SCALE");
+        double value = text ? g_ascii_strtod(text, nullptr) : 1;
+        return value >= 1 ? value : 1;
+    }();
+    return scale;
+}
+
 bool wait_until(const std::function<bool()>& condition, double seconds, const std::string& what,
                 std::source_location where)
 {
+    seconds *= wait_scale();
     if (poll_until(condition, seconds))
         return true;
     ADD_FAILURE_AT(where.file_name(), int(where.line()))

@@ -17,7 +17,8 @@ void iterate();
 
 // Runs the main loop until `condition` holds.  On time-out the test fails
 // (at the caller's line, naming `what` when given) and false is returned,
-// so that a caller can stop: ASSERT_TRUE(wait_until(...)).
+// so that a caller can stop: ASSERT_TRUE(wait_until(...)).  The time-out is
+// stretched by $TARVO_WAIT_SCALE (the session sets it in sanitizer builds).
 bool wait_until(const std::function<bool()>& condition, double seconds = kWaitSeconds,
                 const std::string& what = {},
                 std::source_location where = std::source_location::current());
