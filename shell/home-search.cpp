@@ -13,6 +13,7 @@
 #include "panel-calls.h"
 #include "search-index.h"
 #include "shell-window.h"
+#include "ui-util.h"
 
 namespace tcc {
 
@@ -68,8 +69,7 @@ struct Search {
     std::map<std::string, std::vector<std::string>> english;
     bool keywords_read = false;
     std::map<std::string, std::vector<std::string>> keywords;
-    gulong draw_id = 0;
-    guint idle_id = 0;
+    AfterFirstFrame pending;
     bool settled = false;    // the panels' set-up is over
     bool searching = false;  // the entry has a query
     bool stale = false;      // a search has used the index
@@ -830,33 +830,13 @@ gboolean index_next_page(gpointer)
         index_page(info.page);
         return G_SOURCE_CONTINUE;
     }
-    s.idle_id = 0;
+    s.pending.idle_id = 0;
     return G_SOURCE_REMOVE;
-}
-
-// The index is made after the first frame, below the panels' set-up
-// (which runs at the default idle priority, so this waits until it is done).
-gboolean on_first_draw(GtkWidget* widget, cairo_t*, gpointer)
-{
-    Search& s = state();
-    if (s.draw_id) {
-        g_signal_handler_disconnect(widget, s.draw_id);
-        s.draw_id = 0;
-    }
-    if (!s.idle_id)
-        s.idle_id = g_idle_add_full(G_PRIORITY_LOW, index_next_page, nullptr, nullptr);
-    return FALSE;
 }
 
 void reset(Search& s)
 {
-    if (s.idle_id) {
-        g_source_remove(s.idle_id);
-        s.idle_id = 0;
-    }
-    if (s.draw_id && s.window)
-        g_signal_handler_disconnect(s.window, s.draw_id);
-    s.draw_id = 0;
+    cancel_after_first_frame(s.pending);
     if (s.scroll_clock && s.scroll_id)
         g_signal_handler_disconnect(s.scroll_clock, s.scroll_id);
     s.scroll_clock = nullptr;
@@ -902,7 +882,10 @@ void home_search_init(GtkBuilder* shell_builder, GtkWidget* main_window)
     g_signal_connect(s.results, "key-press-event", G_CALLBACK(on_results_key), nullptr);
     if (s.window) {
         g_signal_connect(s.window, "key-press-event", G_CALLBACK(on_window_key), nullptr);
-        s.draw_id = g_signal_connect_after(s.window, "draw", G_CALLBACK(on_first_draw), nullptr);
+        // The index is made after the first frame, below the panels' set-up
+        // (which runs at the default idle priority, so this waits until it
+        // is done).
+        run_after_first_frame(s.pending, s.window, G_PRIORITY_LOW, index_next_page);
     }
 }
 

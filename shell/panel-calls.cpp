@@ -19,8 +19,7 @@ enum class SetupState { Waiting, Done };
 struct Scheduler {
     GtkBuilder* builder = nullptr;
     std::vector<SetupState> state;
-    guint idle_id = 0;
-    gulong draw_id = 0;
+    AfterFirstFrame pending;
 };
 
 Scheduler& scheduler()
@@ -59,27 +58,15 @@ gboolean set_up_next(gpointer)
     Scheduler& s = scheduler();
     auto it = std::find(s.state.begin(), s.state.end(), SetupState::Waiting);
     if (it == s.state.end()) {
-        s.idle_id = 0;
+        s.pending.idle_id = 0;
         return G_SOURCE_REMOVE;
     }
     set_up_entry(size_t(it - s.state.begin()));
     if (std::find(s.state.begin(), s.state.end(), SetupState::Waiting) == s.state.end()) {
-        s.idle_id = 0;
+        s.pending.idle_id = 0;
         return G_SOURCE_REMOVE;
     }
     return G_SOURCE_CONTINUE;
-}
-
-gboolean on_first_draw(GtkWidget* widget, cairo_t*, gpointer)
-{
-    Scheduler& s = scheduler();
-    if (s.draw_id) {
-        g_signal_handler_disconnect(widget, s.draw_id);
-        s.draw_id = 0;
-    }
-    if (!s.idle_id)
-        s.idle_id = g_idle_add(set_up_next, nullptr);
-    return FALSE;
 }
 
 }  // namespace
@@ -110,7 +97,7 @@ void set_up_panels_after_first_frame(GtkWidget* window)
     Scheduler& s = scheduler();
     if (!window || g_strcmp0(g_getenv("TARVO_PANELS_ON_DEMAND"), "1") == 0)
         return;
-    s.draw_id = g_signal_connect_after(window, "draw", G_CALLBACK(on_first_draw), nullptr);
+    run_after_first_frame(s.pending, window, G_PRIORITY_DEFAULT_IDLE, set_up_next);
 }
 
 void prepare_panel_page(unsigned page)
@@ -145,10 +132,7 @@ bool display_panel_usable(void)
 void run_panel_teardown(GtkBuilder* builder)
 {
     Scheduler& s = scheduler();
-    if (s.idle_id) {
-        g_source_remove(s.idle_id);
-        s.idle_id = 0;
-    }
+    cancel_after_first_frame(s.pending);
     auto registry = panel_registry();
     // Without a start-up that went through here (a page set up on its own)
     // every panel is torn down.

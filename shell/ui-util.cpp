@@ -134,4 +134,41 @@ void connect_separator(GtkWidget* widget, double x1, double y1, double x2, doubl
                           GConnectFlags(0));
 }
 
+void cancel_after_first_frame(AfterFirstFrame& pending)
+{
+    if (pending.idle_id) {
+        g_source_remove(pending.idle_id);
+        pending.idle_id = 0;
+    }
+    if (pending.window) {
+        if (pending.draw_id)
+            g_signal_handler_disconnect(pending.window, pending.draw_id);
+        g_object_remove_weak_pointer(G_OBJECT(pending.window),
+                                     reinterpret_cast<gpointer*>(&pending.window));
+        pending.window = nullptr;
+    }
+    pending.draw_id = 0;
+}
+
+void run_after_first_frame(AfterFirstFrame& pending, GtkWidget* window, int priority,
+                           GSourceFunc work)
+{
+    cancel_after_first_frame(pending);
+    if (!window || !work)
+        return;
+    pending.window = window;
+    g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&pending.window));
+    pending.priority = priority;
+    pending.work = work;
+    auto on_draw = +[](GtkWidget* widget, cairo_t*, gpointer data) -> gboolean {
+        auto* p = static_cast<AfterFirstFrame*>(data);
+        g_signal_handler_disconnect(widget, p->draw_id);
+        p->draw_id = 0;
+        if (!p->idle_id)
+            p->idle_id = g_idle_add_full(p->priority, p->work, nullptr, nullptr);
+        return FALSE;
+    };
+    pending.draw_id = g_signal_connect_after(window, "draw", G_CALLBACK(on_draw), &pending);
+}
+
 }  // namespace tcc

@@ -26,4 +26,23 @@ void draw_separator(cairo_t* cr, double x1, double y1, double x2, double y2);
 // coordinates before the widget's own drawing.
 void connect_separator(GtkWidget* widget, double x1, double y1, double x2, double y2);
 
+// Work started at idle time once a window has drawn its first frame, so that
+// nothing of it delays that frame.  The state keeps the draw handler and the
+// idle source; the work clears `idle_id` when it returns G_SOURCE_REMOVE.
+struct AfterFirstFrame {
+    GtkWidget* window = nullptr;  // weak
+    gulong draw_id = 0;
+    guint idle_id = 0;
+    int priority = G_PRIORITY_DEFAULT_IDLE;
+    GSourceFunc work = nullptr;
+};
+
+// Runs `work` (an idle source at `priority`) after the next frame `window`
+// draws; replaces what `pending` was waiting for.
+void run_after_first_frame(AfterFirstFrame& pending, GtkWidget* window, int priority,
+                           GSourceFunc work);
+
+// Stops the wait or the idle source, whichever is pending.
+void cancel_after_first_frame(AfterFirstFrame& pending);
+
 }  // namespace tcc
