@@ -258,21 +258,13 @@ extern "C" void wp_add_images(AppearanceData* d, GSList* images)
         select_item(d, item, true);
 }
 
-extern "C" gboolean wp_load_stuffs(gpointer user_data)
+namespace {
+
+// After the grid filled: the wallpaper of the settings selected (shown
+// again when the user had removed it, added when the list lacks it), the
+// "(none)" item, and the pictures given on the command line.
+void select_current(AppearanceData* d)
 {
-    auto* d = static_cast<AppearanceData*>(user_data);
-    d->load_idle = 0;
-    if (d->wp_loaded || !d->wp_hash)
-        return G_SOURCE_REMOVE;
-    d->wp_loaded = TRUE;
-
-    compute_thumbnail_sizes(d);
-    mate_wp_xml_load_list(d);
-
-    if (!tcc::wp::grid_fill(d, d->wp_view, d->wp_hash, &d->filling,
-                            [d](MateWPItem* item) { load_wallpaper_and_show_now(item, d); }))
-        return G_SOURCE_REMOVE;
-
     g_autofree char* options = has_key(d->settings, "picture-options")
                                    ? g_settings_get_string(d->settings, "picture-options")
                                    : g_strdup("none");
@@ -309,6 +301,24 @@ extern "C" gboolean wp_load_stuffs(gpointer user_data)
 
     for (GSList* l = d->wp_uris; l; l = l->next)
         wp_add_image(d, static_cast<const char*>(l->data));
+}
+
+}  // namespace
+
+extern "C" gboolean wp_load_stuffs(gpointer user_data)
+{
+    auto* d = static_cast<AppearanceData*>(user_data);
+    d->load_idle = 0;
+    if (d->wp_loaded || !d->wp_hash)
+        return G_SOURCE_REMOVE;
+    d->wp_loaded = TRUE;
+
+    compute_thumbnail_sizes(d);
+    mate_wp_xml_load_list(d);
+    tcc::wp::grid_fill(
+        d->wp_view, d->wp_model, d->wp_hash, &d->wp_fill,
+        [d](MateWPItem* item) { load_wallpaper_and_show_now(item, d); },
+        [d] { select_current(d); });
     return G_SOURCE_REMOVE;
 }
 
@@ -633,8 +643,9 @@ extern "C" gboolean wp_view_tooltip_cb(GtkWidget*, gint x, gint y, gboolean keyb
         return FALSE;
     MateWPItem* item = item_at(model, &iter);
     gboolean shown = FALSE;
-    if (item && item->description) {
-        gtk_tooltip_set_markup(tooltip, item->description);
+    const char* description = item ? mate_wp_item_get_description(item) : nullptr;
+    if (description) {
+        gtk_tooltip_set_markup(tooltip, description);
         gtk_icon_view_set_tooltip_item(d->wp_view, tooltip, path);
         shown = TRUE;
     }
@@ -663,6 +674,11 @@ extern "C" void on_item_changed(MateBG* bg, MateWPItem* item)
 {
     AppearanceData* d = data;
     if (!d || !item)
+        return;
+    // A renderer tells of the properties it was given too: nothing to draw
+    // again unless the picture, its placement or colours changed, or it is
+    // a slide show.
+    if (item->drawn_key == mate_wp_item_thumbnail_key(item) && !mate_bg_changes_with_time(bg))
         return;
     g_signal_handlers_block_by_func(bg, gpointer(on_item_changed), item);
     tcc::wp::grid_refresh_thumbnail(d, item);
@@ -772,8 +788,7 @@ extern "C" void desktop_shutdown(AppearanceData* d)
 {
     if (!d)
         return;
-    if (d->filling)
-        *d->filling = FALSE;
+    tcc::wp::grid_fill_cancel(&d->wp_fill);
     if (d->load_idle) {
         g_source_remove(d->load_idle);
         d->load_idle = 0;

@@ -24,12 +24,15 @@ void grid_refresh_thumbnail(AppearanceData* data, MateWPItem* item);
 MateWPItem* grid_add_image(AppearanceData* data, GHashTable* table, GtkTreeModel* model,
                            const char* filename);
 
-// Adds a row for every item of the table (show() decides), drawing the grid
-// now and then so that it fills visibly.  `*filling` points at a flag that
-// stays true while the page lives; returns false when the page went away
-// meanwhile.
-bool grid_fill(AppearanceData* data, GtkIconView* view, GHashTable* table, gboolean** filling,
-               const std::function<void(MateWPItem*)>& show);
+// Adds a row for every item of the table (show() decides) to `model`, in
+// idle slices of at most kFillSliceUs so that the window keeps answering.
+// The view shows no model meanwhile and gets `model` back, full, at the
+// end; then done() runs.  `*owner` holds the fill while it runs.
+inline constexpr gint64 kFillSliceUs = 8000;
+void grid_fill(GtkIconView* view, GtkTreeModel* model, GHashTable* table, WpGridFill** owner,
+               std::function<void(MateWPItem*)> show, std::function<void()> done);
+// Stops a running fill (the page goes away); done() does not run.
+void grid_fill_cancel(WpGridFill** owner);
 
 // Removes the selected row after the user's yes, with the selection handler
 // blocked, and selects the row that took its place; `list_changed` tells the
@@ -45,7 +48,6 @@ char* filename_from_setting(const char* value);
 
 void set_busy(AppearanceData* data, GtkWidget* fallback, bool busy);
 GtkWindow* parent_window(AppearanceData* data, GtkWidget* fallback);
-void run_pending_events();
 
 // The "Add Wallpaper" chooser of a page, with its preview image.
 GtkFileChooser* create_filechooser(AppearanceData* data, GtkWidget* fallback, GtkWidget** image,

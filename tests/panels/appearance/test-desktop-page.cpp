@@ -106,7 +106,7 @@ protected:
         start_shell({.set_up = add_appearance_app, .tear_down = destory_appearance_app,
                      .page = "data_theme"});
         ASSERT_NE(data, nullptr);
-        ASSERT_TRUE(wait_until([] { return data->wp_loaded && data->load_idle == 0; }));
+        ASSERT_TRUE(wait_until([] { return data->wp_loaded && data->load_idle == 0 && !data->wp_fill; }));
         iterate();
     }
 
@@ -658,11 +658,17 @@ TEST_F(DesktopPage, SlideShowFrameButtons)
     int menu = 16;
     gtk_icon_size_lookup(GTK_ICON_SIZE_MENU, &menu, nullptr);
     // Presses a half of the buttons cell once the grid has laid the item out
-    // (a new thumbnail makes it measure its items again).
+    // (a new thumbnail makes it measure its items again; GTK reads the cells
+    // of an item only after it laid the item out).
     auto press = [&](bool right_half) {
         GdkRectangle rect = {0, 0, 0, 0};
         EXPECT_TRUE(wait_until([&] {
-            return gtk_icon_view_get_cell_rect(data->wp_view, path, data->buttons_cell, &rect) &&
+            // An item not laid out yet has a cell area of width -1.
+            GdkRectangle item = {0, 0, 0, 0};
+            int padding = gtk_icon_view_get_item_padding(data->wp_view);
+            return gtk_icon_view_get_cell_rect(data->wp_view, path, nullptr, &item) &&
+                   item.width > 2 * padding &&
+                   gtk_icon_view_get_cell_rect(data->wp_view, path, data->buttons_cell, &rect) &&
                    rect.width > 0 && rect.height > 0;
         }));
         int cx = 0, cy = 0;
