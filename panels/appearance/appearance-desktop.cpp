@@ -406,18 +406,24 @@ extern "C" void buttons_cell_data_func(GtkCellLayout*, GtkCellRenderer* cell, Gt
 {
     auto* d = static_cast<AppearanceData*>(user_data);
     gboolean visible = FALSE;
-    if (d && d->wp_view) {
+    // Only slide shows have buttons: the selection (a walk through the
+    // grid's items) is looked at for them alone.
+    MateWPItem* item = d && d->wp_view ? item_at(model, iter) : nullptr;
+    if (item && mate_wp_item_changes_with_time(item)) {
         g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(model, iter);
-        if (gtk_icon_view_path_is_selected(d->wp_view, path)) {
-            MateWPItem* item = item_at(model, iter);
-            visible = item && item->bg && mate_bg_changes_with_time(item->bg);
-        }
+        visible = gtk_icon_view_path_is_selected(d->wp_view, path);
     }
     // The cell keeps its place in every item, so that the grid's rows keep
     // their height; it shows the arrows only where they work.
     auto* picture = static_cast<GdkPixbuf*>(g_object_get_data(G_OBJECT(cell), kButtonsPicture));
-    g_object_set(cell, "pixbuf", visible && picture ? picture : g_no_buttons, "sensitive", visible,
-                 nullptr);
+    GdkPixbuf* shown = visible && picture ? picture : g_no_buttons;
+    // Set only what changes: the grid asks every item while it lays out.
+    g_autoptr(GdkPixbuf) current = nullptr;
+    g_object_get(cell, "pixbuf", &current, nullptr);
+    if (current != shown)
+        g_object_set(cell, "pixbuf", shown, nullptr);
+    if (gtk_cell_renderer_get_sensitive(cell) != visible)
+        gtk_cell_renderer_set_sensitive(cell, visible);
 }
 
 extern "C" void next_frame(AppearanceData* d, GtkCellRenderer* cr, gint direction)
@@ -469,7 +475,7 @@ extern "C" gboolean wp_button_press_cb(GtkWidget*, GdkEventButton* event, Appear
     if (gtk_icon_view_path_is_selected(d->wp_view, at) &&
         gtk_tree_model_get_iter(d->wp_model, &iter, at)) {
         MateWPItem* item = item_at(d->wp_model, &iter);
-        shown = item && item->bg && mate_bg_changes_with_time(item->bg);
+        shown = item && mate_wp_item_changes_with_time(item);
     }
     gtk_tree_path_free(at);
     if (!shown)
@@ -666,6 +672,7 @@ extern "C" void screen_monitors_changed(GdkScreen*, AppearanceData* d)
             continue;
         g_autoptr(GdkPixbuf) pixbuf =
             mate_wp_item_get_thumbnail(item, d->thumb_factory, d->thumb_width, d->thumb_height);
+        tcc::wp::grid_fit_thumbnail_cell(d->wp_model, pixbuf);
         gtk_list_store_set(store_of(d), &iter, WP_COLUMN_THUMBNAIL, pixbuf, -1);
     }
 }
@@ -678,7 +685,7 @@ extern "C" void on_item_changed(MateBG* bg, MateWPItem* item)
     // A renderer tells of the properties it was given too: nothing to draw
     // again unless the picture, its placement or colours changed, or it is
     // a slide show.
-    if (item->drawn_key == mate_wp_item_thumbnail_key(item) && !mate_bg_changes_with_time(bg))
+    if (item->drawn_key == mate_wp_item_thumbnail_key(item) && !mate_wp_item_changes_with_time(item))
         return;
     g_signal_handlers_block_by_func(bg, gpointer(on_item_changed), item);
     tcc::wp::grid_refresh_thumbnail(d, item);
@@ -745,13 +752,14 @@ extern "C" void desktop_init(AppearanceData* d, const gchar** uris)
         nullptr);
     g_signal_connect_after(d->wp_view, "realize", G_CALLBACK(wp_select_after_realize), d);
 
-    GtkCellRenderer* cr = gtk_cell_renderer_pixbuf_new();
-    g_object_set(cr, "xpad", 3, "ypad", 3, nullptr);
+    GtkCellRenderer* cr = tcc::wp::grid_new_thumbnail_cell(d->wp_model);
     gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(d->wp_view), cr, TRUE);
     gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(d->wp_view), cr, "pixbuf", WP_COLUMN_THUMBNAIL);
 
     cr = gtk_cell_renderer_pixbuf_new();
     g_object_set(cr, "mode", GTK_CELL_RENDERER_MODE_ACTIVATABLE, "pixbuf", g_no_buttons, nullptr);
+    // Its pictures all have one size.
+    tcc::wp::grid_fix_cell_size(cr, GTK_WIDGET(d->wp_view));
     set_buttons_picture(cr, g_buttons[0]);
     g_object_set_data(G_OBJECT(cr), "buttons", GINT_TO_POINTER(TRUE));
     gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(d->wp_view), cr, FALSE);

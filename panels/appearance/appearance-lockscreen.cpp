@@ -232,8 +232,7 @@ extern "C" void lockscreen_init(AppearanceData* d, const gchar**)
         return;
     gtk_icon_view_set_model(d->lswp_view, d->lswp_model);
     g_signal_connect_after(d->lswp_view, "realize", G_CALLBACK(lswp_select_after_realize), d);
-    GtkCellRenderer* cr = gtk_cell_renderer_pixbuf_new();
-    g_object_set(cr, "xpad", 3, "ypad", 3, nullptr);
+    GtkCellRenderer* cr = tcc::wp::grid_new_thumbnail_cell(d->lswp_model);
     gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(d->lswp_view), cr, TRUE);
     gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(d->lswp_view), cr, "pixbuf",
                                   WP_COLUMN_THUMBNAIL);

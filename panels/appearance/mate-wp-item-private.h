@@ -46,6 +46,9 @@ void mate_wp_item_complete(MateWPItem* item, MateDesktopThumbnailFactory* thumbs
 // The name of a list entry without one: the file's own name when it exists,
 // else its display name.
 char* mate_wp_item_name_for_file(const char* filename);
+// True for a slide show whose picture changes with time.  A picture (an
+// image type) never does: its renderer is not asked.
+gboolean mate_wp_item_changes_with_time(MateWPItem* item);
 // What the item's thumbnail is drawn from (see drawn_key).
 guint mate_wp_item_thumbnail_key(MateWPItem* item);
 

@@ -227,6 +227,18 @@ extern "C" void mate_wp_item_complete(MateWPItem* item, MateDesktopThumbnailFact
     mate_wp_item_update_description(item);
 }
 
+static bool is_picture(MateWPItem* item)
+{
+    return item->fileinfo && item->fileinfo->mime_type &&
+           g_str_has_prefix(item->fileinfo->mime_type, "image/");
+}
+
+extern "C" gboolean mate_wp_item_changes_with_time(MateWPItem* item)
+{
+    g_return_val_if_fail(MATE_IS_WP_ITEM(item), FALSE);
+    return !is_picture(item) && item->bg && mate_bg_changes_with_time(item->bg);
+}
+
 extern "C" guint mate_wp_item_thumbnail_key(MateWPItem* item)
 {
     g_return_val_if_fail(MATE_IS_WP_ITEM(item), 0);
@@ -269,6 +281,23 @@ static GdkPixbuf* stack_cards(GdkPixbuf* thumbnail)
     return canvas;
 }
 
+// The cache holds PNG files only: read as such, without guessing their type.
+static GdkPixbuf* load_png(const char* path)
+{
+    g_autofree char* contents = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path, &contents, &length, nullptr))
+        return nullptr;
+    g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (!loader)
+        return nullptr;
+    bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(contents), length,
+                                      nullptr);
+    ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
+    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    return pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
+}
+
 // The thumbnail of a picture from the desktop's thumbnail cache, decoded
 // once and drawn as the background renderer draws it (the colours under the
 // picture, placed to fill, fit or zoom): nullptr when the cache does not
@@ -284,7 +313,7 @@ static GdkPixbuf* cached_thumbnail(MateWPItem* item, int width, int height)
     if (placement != MATE_BG_PLACEMENT_ZOOMED && placement != MATE_BG_PLACEMENT_SCALED &&
         placement != MATE_BG_PLACEMENT_FILL_SCREEN)
         return nullptr;
-    g_autoptr(GdkPixbuf) thumb = gdk_pixbuf_new_from_file(info->thumburi, nullptr);
+    g_autoptr(GdkPixbuf) thumb = load_png(info->thumburi);
     if (!thumb)
         return nullptr;
     // The cache's own test of a thumbnail: made from this file at its
@@ -344,7 +373,7 @@ extern "C" GdkPixbuf* mate_wp_item_get_frame_thumbnail(MateWPItem* item,
 
     item->drawn_key = mate_wp_item_thumbnail_key(item);
     GdkPixbuf* pixbuf = nullptr;
-    if (frame == -1 && !mate_bg_changes_with_time(item->bg)) {
+    if (frame == -1 && !mate_wp_item_changes_with_time(item)) {
         pixbuf = cached_thumbnail(item, width, height);
         if (pixbuf) {
             // The size is asked for when the description is first wanted.
@@ -363,7 +392,7 @@ extern "C" GdkPixbuf* mate_wp_item_get_frame_thumbnail(MateWPItem* item,
     else
         pixbuf = mate_bg_create_frame_thumbnail(item->bg, thumbs, screen, width, height, frame);
 
-    if (pixbuf && mate_bg_changes_with_time(item->bg)) {
+    if (pixbuf && mate_wp_item_changes_with_time(item)) {
         GdkPixbuf* stacked = stack_cards(pixbuf);
         g_object_unref(pixbuf);
         pixbuf = stacked;
@@ -403,7 +432,7 @@ extern "C" void mate_wp_item_update_description(MateWPItem* item)
             if (description)
                 parts.kind = description;
         }
-        if (item->bg && mate_bg_has_multiple_sizes(item->bg))
+        if (item->bg && !is_picture(item) && mate_bg_has_multiple_sizes(item->bg))
             parts.size = "multiple sizes";
         else if (known_size)
             parts.size = tcc::wp::size_text(item->width, item->height);

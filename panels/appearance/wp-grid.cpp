@@ -49,6 +49,46 @@ void grid_select_item(GtkIconView* view, MateWPItem* item, bool scroll)
         gtk_icon_view_scroll_to_path(view, path, FALSE, 0.0, 0.0);
 }
 
+namespace {
+
+constexpr const char* kThumbnailCell = "tcc-thumbnail-cell";
+constexpr int kThumbnailPad = 3;
+
+}  // namespace
+
+GtkCellRenderer* grid_new_thumbnail_cell(GtkTreeModel* model)
+{
+    GtkCellRenderer* cell = gtk_cell_renderer_pixbuf_new();
+    g_object_set(cell, "xpad", kThumbnailPad, "ypad", kThumbnailPad, nullptr);
+    gtk_cell_renderer_set_fixed_size(cell, 2 * kThumbnailPad, 2 * kThumbnailPad);
+    if (model)
+        g_object_set_data_full(G_OBJECT(model), kThumbnailCell, g_object_ref(cell), g_object_unref);
+    return cell;
+}
+
+void grid_fit_thumbnail_cell(GtkTreeModel* model, GdkPixbuf* thumbnail)
+{
+    auto* cell = model ? static_cast<GtkCellRenderer*>(g_object_get_data(G_OBJECT(model), kThumbnailCell))
+                       : nullptr;
+    if (!cell || !thumbnail)
+        return;
+    int width = 0, height = 0;
+    gtk_cell_renderer_get_fixed_size(cell, &width, &height);
+    int w = gdk_pixbuf_get_width(thumbnail) + 2 * kThumbnailPad;
+    int h = gdk_pixbuf_get_height(thumbnail) + 2 * kThumbnailPad;
+    if (w > width || h > height)
+        gtk_cell_renderer_set_fixed_size(cell, MAX(w, width), MAX(h, height));
+}
+
+void grid_fix_cell_size(GtkCellRenderer* cell, GtkWidget* widget)
+{
+    if (!cell || !widget)
+        return;
+    GtkRequisition minimum, natural;
+    gtk_cell_renderer_get_preferred_size(cell, widget, &minimum, &natural);
+    gtk_cell_renderer_set_fixed_size(cell, natural.width, natural.height);
+}
+
 void grid_show_item(AppearanceData* d, GtkTreeModel* model, MateWPItem* item)
 {
     if (!item || !d || !model || mate_wp_item_is_none(item) || item->deleted)
@@ -56,6 +96,7 @@ void grid_show_item(AppearanceData* d, GtkTreeModel* model, MateWPItem* item)
     mate_wp_item_complete(item, d->thumb_factory);
     g_autoptr(GdkPixbuf) pixbuf =
         mate_wp_item_get_thumbnail(item, d->thumb_factory, d->thumb_width, d->thumb_height);
+    grid_fit_thumbnail_cell(model, pixbuf);
     GtkTreeIter iter;
     gtk_list_store_insert_with_values(GTK_LIST_STORE(model), &iter, -1, WP_COLUMN_THUMBNAIL,
                                       pixbuf, WP_COLUMN_ITEM, item, -1);
@@ -81,6 +122,7 @@ void grid_refresh_thumbnail(AppearanceData* d, MateWPItem* item)
     g_autoptr(GdkPixbuf) pixbuf =
         mate_wp_item_get_thumbnail(item, d->thumb_factory, d->thumb_width, d->thumb_height);
     mate_wp_item_update_description(item);
+    grid_fit_thumbnail_cell(model, pixbuf);
     gtk_list_store_set(GTK_LIST_STORE(model), &iter, WP_COLUMN_THUMBNAIL, pixbuf, -1);
 }
 

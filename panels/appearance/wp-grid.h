@@ -14,6 +14,15 @@ MateWPItem* grid_item_at(GtkTreeModel* model, GtkTreeIter* iter);
 MateWPItem* grid_selected_item(GtkIconView* view, GtkTreeModel* model, GtkTreeIter* iter_out);
 void grid_select_item(GtkIconView* view, MateWPItem* item, bool scroll);
 
+// A grid's thumbnail cell, of a fixed size that grows with the largest
+// thumbnail put into `model` (through grid_show_item and
+// grid_refresh_thumbnail): laying the grid out then measures no picture.
+GtkCellRenderer* grid_new_thumbnail_cell(GtkTreeModel* model);
+void grid_fit_thumbnail_cell(GtkTreeModel* model, GdkPixbuf* thumbnail);
+// Gives a cell the fixed size it asks for now (a cell whose pictures all
+// have one size).
+void grid_fix_cell_size(GtkCellRenderer* cell, GtkWidget* widget);
+
 // Adds the item's row at the end of the grid (not "(none)", not a removed
 // item); its renderer's "changed" draws the thumbnail again.
 void grid_show_item(AppearanceData* data, GtkTreeModel* model, MateWPItem* item);
