@@ -324,6 +324,9 @@ static GdkPixbuf* cached_thumbnail(MateWPItem* item, int width, int height)
     if (!uri || g_strcmp0(thumb_uri, uri) != 0 || !thumb_mtime ||
         g_ascii_strtoull(thumb_mtime, nullptr, 10) != info->mtime)
         return nullptr;
+    // The renderer blends a zoomed picture with transparency its own way.
+    if (placement == MATE_BG_PLACEMENT_ZOOMED && gdk_pixbuf_get_has_alpha(thumb))
+        return nullptr;
 
     GdkPixbuf* result = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
     // The colours come from a renderer without a picture, kept for the

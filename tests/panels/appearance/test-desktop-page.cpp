@@ -288,7 +288,15 @@ TEST_F(DesktopPage, CachedThumbnailsLookAsTheRendererDrawsThem)
 {
     start_page();
     GdkRGBA primary = {0.2, 0.4, 0.6, 1.0}, secondary = {0.9, 0.1, 0.3, 1.0};
-    for (const char* name : {"a.png", "wide.png", "tall.png", "photo.jpg"}) {
+    // A half transparent picture shows the colours through it.
+    {
+        g_autoptr(GdkPixbuf) clear = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 800, 300);
+        gdk_pixbuf_fill(clear, 0x3060a080);
+        g_autoptr(GdkPixbuf) stripe = gdk_pixbuf_new_subpixbuf(clear, 0, 0, 200, 300);
+        gdk_pixbuf_fill(stripe, 0xffffffff);
+        ASSERT_TRUE(gdk_pixbuf_save(clear, picture("clear.png").c_str(), "png", nullptr, nullptr));
+    }
+    for (const char* name : {"a.png", "wide.png", "tall.png", "photo.jpg", "clear.png"}) {
         g_autoptr(GHashTable) table = mate_wp_table_new();
         // The grid's pictures are in the cache since it filled; the others
         // are put there.
@@ -319,9 +327,10 @@ TEST_F(DesktopPage, CachedThumbnailsLookAsTheRendererDrawsThem)
                 g_autoptr(GdkPixbuf) ours =
                     mate_wp_item_get_thumbnail(item, data->thumb_factory, 140, 78);
                 mate_wp_item_update_description(item);
-                // Zoom, fit and fill come from the cache; the others from the
-                // renderer.
-                bool from_cache = placement == MATE_BG_PLACEMENT_ZOOMED ||
+                // Zoom (of an opaque picture), fit and fill come from the
+                // cache; the others from the renderer.
+                bool opaque = std::string(name) != "clear.png";
+                bool from_cache = (placement == MATE_BG_PLACEMENT_ZOOMED && opaque) ||
                                   placement == MATE_BG_PLACEMENT_SCALED ||
                                   placement == MATE_BG_PLACEMENT_FILL_SCREEN;
                 EXPECT_EQ(bool(item->size_pending), from_cache) << name << " " << placement;
