@@ -221,12 +221,7 @@ BENCHMARK(BM_FillLockScreenGrid)->Arg(kLarge)->UseManualTime()->Unit(benchmark::
 int main(int argc, char** argv)
 {
     XInitThreads();
-    bool stalls_only = argc > 1 && g_strcmp0(argv[1], "--stalls") == 0;
-    if (stalls_only) {
-        argv[1] = argv[0];
-        argc--;
-        argv++;
-    }
+    bool stalls_only = tcc::bench::take_stalls_switch(argc, argv);
     // Before any thread starts: a mount namespace of our own with the
     // screen locker's schema file at its place.
     std::string message;
