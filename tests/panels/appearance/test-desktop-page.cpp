@@ -110,7 +110,22 @@ protected:
                      .page = "data_theme"});
         ASSERT_NE(data, nullptr);
         ASSERT_TRUE(wait_until([] { return data->wp_loaded && data->load_idle == 0 && !data->wp_fill; }));
+        // The view takes the full model at the end and lays its items out
+        // at its next allocation (the arrow keys move by the laid out rows).
+        ASSERT_TRUE(wait_until(laid_out));
         iterate();
+    }
+
+    // An item not laid out yet has a cell area of width -1.
+    static bool laid_out()
+    {
+        int rows = gtk_tree_model_iter_n_children(data->wp_model, nullptr);
+        if (rows == 0)
+            return true;
+        g_autoptr(GtkTreePath) last = gtk_tree_path_new_from_indices(rows - 1, -1);
+        GdkRectangle rect = {0, 0, 0, 0};
+        return gtk_icon_view_get_cell_rect(data->wp_view, last, nullptr, &rect) &&
+               rect.width > 2 * gtk_icon_view_get_item_padding(data->wp_view);
     }
 
     static std::vector<std::string> shown_files()
@@ -792,11 +807,9 @@ TEST_F(DesktopPage, SlideShowFrameButtons)
     auto press = [&](bool right_half) {
         GdkRectangle rect = {0, 0, 0, 0};
         EXPECT_TRUE(wait_until([&] {
-            // An item not laid out yet has a cell area of width -1.
             GdkRectangle item = {0, 0, 0, 0};
-            int padding = gtk_icon_view_get_item_padding(data->wp_view);
-            return gtk_icon_view_get_cell_rect(data->wp_view, path, nullptr, &item) &&
-                   item.width > 2 * padding &&
+            return laid_out() && gtk_icon_view_get_cell_rect(data->wp_view, path, nullptr, &item) &&
+                   item.width > 2 * gtk_icon_view_get_item_padding(data->wp_view) &&
                    gtk_icon_view_get_cell_rect(data->wp_view, path, data->buttons_cell, &rect) &&
                    rect.width > 0 && rect.height > 0;
         }));
