@@ -26,8 +26,10 @@ constexpr const char* kAccountsUserIface = "org.freedesktop.Accounts.User";
 GdkPixbuf* g_buttons[3];
 GdkPixbuf* g_no_buttons;
 
-// The picture the buttons cell shows under the selected slide show.
+// The picture the buttons cell shows under the selected slide show, and the
+// one it shows now.
 constexpr const char* kButtonsPicture = "tcc-buttons-picture";
+constexpr const char* kShownPicture = "tcc-shown-picture";
 
 void set_buttons_picture(GtkCellRenderer* cell, GdkPixbuf* picture)
 {
@@ -407,8 +409,11 @@ extern "C" void buttons_cell_data_func(GtkCellLayout*, GtkCellRenderer* cell, Gt
     auto* d = static_cast<AppearanceData*>(user_data);
     gboolean visible = FALSE;
     // Only slide shows have buttons: the selection (a walk through the
-    // grid's items) is looked at for them alone.
-    MateWPItem* item = d && d->wp_view ? item_at(model, iter) : nullptr;
+    // grid's items) is looked at for them alone, and a grid without slide
+    // shows looks at no item.
+    MateWPItem* item = d && d->wp_view && tcc::wp::grid_has_slide_shows(model)
+                           ? item_at(model, iter)
+                           : nullptr;
     if (item && mate_wp_item_changes_with_time(item)) {
         g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(model, iter);
         visible = gtk_icon_view_path_is_selected(d->wp_view, path);
@@ -417,11 +422,12 @@ extern "C" void buttons_cell_data_func(GtkCellLayout*, GtkCellRenderer* cell, Gt
     // their height; it shows the arrows only where they work.
     auto* picture = static_cast<GdkPixbuf*>(g_object_get_data(G_OBJECT(cell), kButtonsPicture));
     GdkPixbuf* shown = visible && picture ? picture : g_no_buttons;
-    // Set only what changes: the grid asks every item while it lays out.
-    g_autoptr(GdkPixbuf) current = nullptr;
-    g_object_get(cell, "pixbuf", &current, nullptr);
-    if (current != shown)
+    // Set only what changes (the data function alone sets the picture): the
+    // grid asks every item while it lays out.
+    if (g_object_get_data(G_OBJECT(cell), kShownPicture) != shown) {
         g_object_set(cell, "pixbuf", shown, nullptr);
+        g_object_set_data(G_OBJECT(cell), kShownPicture, shown);
+    }
     if (gtk_cell_renderer_get_sensitive(cell) != visible)
         gtk_cell_renderer_set_sensitive(cell, visible);
 }

@@ -52,6 +52,7 @@ void grid_select_item(GtkIconView* view, MateWPItem* item, bool scroll)
 namespace {
 
 constexpr const char* kThumbnailCell = "tcc-thumbnail-cell";
+constexpr const char* kSlideShows = "tcc-slide-shows";
 constexpr int kThumbnailPad = 3;
 
 }  // namespace
@@ -89,6 +90,11 @@ void grid_fix_cell_size(GtkCellRenderer* cell, GtkWidget* widget)
     gtk_cell_renderer_set_fixed_size(cell, natural.width, natural.height);
 }
 
+bool grid_has_slide_shows(GtkTreeModel* model)
+{
+    return model && g_object_get_data(G_OBJECT(model), kSlideShows);
+}
+
 void grid_show_item(AppearanceData* d, GtkTreeModel* model, MateWPItem* item)
 {
     if (!item || !d || !model || mate_wp_item_is_none(item) || item->deleted)
@@ -97,6 +103,8 @@ void grid_show_item(AppearanceData* d, GtkTreeModel* model, MateWPItem* item)
     g_autoptr(GdkPixbuf) pixbuf =
         mate_wp_item_get_thumbnail(item, d->thumb_factory, d->thumb_width, d->thumb_height);
     grid_fit_thumbnail_cell(model, pixbuf);
+    if (mate_wp_item_changes_with_time(item))
+        g_object_set_data(G_OBJECT(model), kSlideShows, GINT_TO_POINTER(TRUE));
     GtkTreeIter iter;
     gtk_list_store_insert_with_values(GTK_LIST_STORE(model), &iter, -1, WP_COLUMN_THUMBNAIL,
                                       pixbuf, WP_COLUMN_ITEM, item, -1);

@@ -23,6 +23,9 @@ void grid_fit_thumbnail_cell(GtkTreeModel* model, GdkPixbuf* thumbnail);
 // have one size).
 void grid_fix_cell_size(GtkCellRenderer* cell, GtkWidget* widget);
 
+// True when a slide show was ever put into `model` (by grid_show_item).
+bool grid_has_slide_shows(GtkTreeModel* model);
+
 // Adds the item's row at the end of the grid (not "(none)", not a removed
 // item); its renderer's "changed" draws the thumbnail again.
 void grid_show_item(AppearanceData* data, GtkTreeModel* model, MateWPItem* item);
