@@ -26,8 +26,10 @@ constexpr const char* kAccountsUserIface = "org.freedesktop.Accounts.User";
 GdkPixbuf* g_buttons[3];
 GdkPixbuf* g_no_buttons;
 
-// The picture the buttons cell shows under the selected slide show.
+// The picture the buttons cell shows under the selected slide show, and the
+// one it shows now.
 constexpr const char* kButtonsPicture = "tcc-buttons-picture";
+constexpr const char* kShownPicture = "tcc-shown-picture";
 
 void set_buttons_picture(GtkCellRenderer* cell, GdkPixbuf* picture)
 {
@@ -258,21 +260,13 @@ extern "C" void wp_add_images(AppearanceData* d, GSList* images)
         select_item(d, item, true);
 }
 
-extern "C" gboolean wp_load_stuffs(gpointer user_data)
+namespace {
+
+// After the grid filled: the wallpaper of the settings selected (shown
+// again when the user had removed it, added when the list lacks it), the
+// "(none)" item, and the pictures given on the command line.
+void select_current(AppearanceData* d)
 {
-    auto* d = static_cast<AppearanceData*>(user_data);
-    d->load_idle = 0;
-    if (d->wp_loaded || !d->wp_hash)
-        return G_SOURCE_REMOVE;
-    d->wp_loaded = TRUE;
-
-    compute_thumbnail_sizes(d);
-    mate_wp_xml_load_list(d);
-
-    if (!tcc::wp::grid_fill(d, d->wp_view, d->wp_hash, &d->filling,
-                            [d](MateWPItem* item) { load_wallpaper_and_show_now(item, d); }))
-        return G_SOURCE_REMOVE;
-
     g_autofree char* options = has_key(d->settings, "picture-options")
                                    ? g_settings_get_string(d->settings, "picture-options")
                                    : g_strdup("none");
@@ -309,6 +303,24 @@ extern "C" gboolean wp_load_stuffs(gpointer user_data)
 
     for (GSList* l = d->wp_uris; l; l = l->next)
         wp_add_image(d, static_cast<const char*>(l->data));
+}
+
+}  // namespace
+
+extern "C" gboolean wp_load_stuffs(gpointer user_data)
+{
+    auto* d = static_cast<AppearanceData*>(user_data);
+    d->load_idle = 0;
+    if (d->wp_loaded || !d->wp_hash)
+        return G_SOURCE_REMOVE;
+    d->wp_loaded = TRUE;
+
+    compute_thumbnail_sizes(d);
+    mate_wp_xml_load_list(d);
+    tcc::wp::grid_fill(
+        d->wp_view, d->wp_model, d->wp_hash, &d->wp_fill,
+        [d](MateWPItem* item) { load_wallpaper_and_show_now(item, d); },
+        [d] { select_current(d); });
     return G_SOURCE_REMOVE;
 }
 
@@ -396,18 +408,28 @@ extern "C" void buttons_cell_data_func(GtkCellLayout*, GtkCellRenderer* cell, Gt
 {
     auto* d = static_cast<AppearanceData*>(user_data);
     gboolean visible = FALSE;
-    if (d && d->wp_view) {
+    // Only slide shows have buttons: the selection (a walk through the
+    // grid's items) is looked at for them alone, and a grid without slide
+    // shows looks at no item.
+    MateWPItem* item = d && d->wp_view && tcc::wp::grid_has_slide_shows(model)
+                           ? item_at(model, iter)
+                           : nullptr;
+    if (item && mate_wp_item_changes_with_time(item)) {
         g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(model, iter);
-        if (gtk_icon_view_path_is_selected(d->wp_view, path)) {
-            MateWPItem* item = item_at(model, iter);
-            visible = item && item->bg && mate_bg_changes_with_time(item->bg);
-        }
+        visible = gtk_icon_view_path_is_selected(d->wp_view, path);
     }
     // The cell keeps its place in every item, so that the grid's rows keep
     // their height; it shows the arrows only where they work.
     auto* picture = static_cast<GdkPixbuf*>(g_object_get_data(G_OBJECT(cell), kButtonsPicture));
-    g_object_set(cell, "pixbuf", visible && picture ? picture : g_no_buttons, "sensitive", visible,
-                 nullptr);
+    GdkPixbuf* shown = visible && picture ? picture : g_no_buttons;
+    // Set only what changes (the data function alone sets the picture): the
+    // grid asks every item while it lays out.
+    if (g_object_get_data(G_OBJECT(cell), kShownPicture) != shown) {
+        g_object_set(cell, "pixbuf", shown, nullptr);
+        g_object_set_data(G_OBJECT(cell), kShownPicture, shown);
+    }
+    if (gtk_cell_renderer_get_sensitive(cell) != visible)
+        gtk_cell_renderer_set_sensitive(cell, visible);
 }
 
 extern "C" void next_frame(AppearanceData* d, GtkCellRenderer* cr, gint direction)
@@ -459,7 +481,7 @@ extern "C" gboolean wp_button_press_cb(GtkWidget*, GdkEventButton* event, Appear
     if (gtk_icon_view_path_is_selected(d->wp_view, at) &&
         gtk_tree_model_get_iter(d->wp_model, &iter, at)) {
         MateWPItem* item = item_at(d->wp_model, &iter);
-        shown = item && item->bg && mate_bg_changes_with_time(item->bg);
+        shown = item && mate_wp_item_changes_with_time(item);
     }
     gtk_tree_path_free(at);
     if (!shown)
@@ -633,8 +655,9 @@ extern "C" gboolean wp_view_tooltip_cb(GtkWidget*, gint x, gint y, gboolean keyb
         return FALSE;
     MateWPItem* item = item_at(model, &iter);
     gboolean shown = FALSE;
-    if (item && item->description) {
-        gtk_tooltip_set_markup(tooltip, item->description);
+    const char* description = item ? mate_wp_item_get_description(item) : nullptr;
+    if (description) {
+        gtk_tooltip_set_markup(tooltip, description);
         gtk_icon_view_set_tooltip_item(d->wp_view, tooltip, path);
         shown = TRUE;
     }
@@ -655,6 +678,7 @@ extern "C" void screen_monitors_changed(GdkScreen*, AppearanceData* d)
             continue;
         g_autoptr(GdkPixbuf) pixbuf =
             mate_wp_item_get_thumbnail(item, d->thumb_factory, d->thumb_width, d->thumb_height);
+        tcc::wp::grid_fit_thumbnail_cell(d->wp_model, pixbuf);
         gtk_list_store_set(store_of(d), &iter, WP_COLUMN_THUMBNAIL, pixbuf, -1);
     }
 }
@@ -663,6 +687,11 @@ extern "C" void on_item_changed(MateBG* bg, MateWPItem* item)
 {
     AppearanceData* d = data;
     if (!d || !item)
+        return;
+    // A renderer tells of the properties it was given too: nothing to draw
+    // again unless the picture, its placement or colours changed, or it is
+    // a slide show.
+    if (item->drawn_key == mate_wp_item_thumbnail_key(item) && !mate_wp_item_changes_with_time(item))
         return;
     g_signal_handlers_block_by_func(bg, gpointer(on_item_changed), item);
     tcc::wp::grid_refresh_thumbnail(d, item);
@@ -739,8 +768,7 @@ extern "C" void desktop_init(AppearanceData* d, const gchar** uris)
         nullptr);
     g_signal_connect_after(d->wp_view, "realize", G_CALLBACK(wp_select_after_realize), d);
 
-    GtkCellRenderer* cr = gtk_cell_renderer_pixbuf_new();
-    g_object_set(cr, "xpad", 3, "ypad", 3, nullptr);
+    GtkCellRenderer* cr = tcc::wp::grid_new_thumbnail_cell(d->wp_model);
     gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(d->wp_view), cr, TRUE);
     gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(d->wp_view), cr, "pixbuf", WP_COLUMN_THUMBNAIL);
 
@@ -749,6 +777,8 @@ extern "C" void desktop_init(AppearanceData* d, const gchar** uris)
     // items leaves the arrow keys unable to step to those items.
     cr = gtk_cell_renderer_pixbuf_new();
     g_object_set(cr, "pixbuf", g_no_buttons, nullptr);
+    // Its pictures all have one size.
+    tcc::wp::grid_fix_cell_size(cr, GTK_WIDGET(d->wp_view));
     set_buttons_picture(cr, g_buttons[0]);
     g_object_set_data(G_OBJECT(cr), "buttons", GINT_TO_POINTER(TRUE));
     gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(d->wp_view), cr, FALSE);
@@ -785,8 +815,7 @@ extern "C" void desktop_shutdown(AppearanceData* d)
 {
     if (!d)
         return;
-    if (d->filling)
-        *d->filling = FALSE;
+    tcc::wp::grid_fill_cancel(&d->wp_fill);
     if (d->load_idle) {
         g_source_remove(d->load_idle);
         d->load_idle = 0;

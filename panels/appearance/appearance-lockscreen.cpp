@@ -18,7 +18,7 @@ struct LockScreenPage {
     guint load_idle = 0;
     bool loaded = false;
     gulong selected_handler = 0;
-    gboolean* filling = nullptr;
+    WpGridFill* fill = nullptr;
     GtkWidget* add_button = nullptr;
 };
 
@@ -52,6 +52,8 @@ void add_images(AppearanceData* d, GSList* files)
         tcc::wp::grid_select_item(d->lswp_view, item, true);
 }
 
+void select_current(AppearanceData* d);
+
 }  // namespace
 
 extern "C" gboolean lswp_load_stuffs(gpointer user_data)
@@ -64,10 +66,19 @@ extern "C" gboolean lswp_load_stuffs(gpointer user_data)
 
     compute_thumbnail_sizes(d);
     mate_lswp_xml_load_list(d);
-    if (!tcc::wp::grid_fill(d, d->lswp_view, d->lswp_hash, &lspage.filling,
-                            [d](MateWPItem* item) { tcc::wp::grid_show_item(d, d->lswp_model, item); }))
-        return G_SOURCE_REMOVE;
+    tcc::wp::grid_fill(
+        d->lswp_view, d->lswp_model, d->lswp_hash, &lspage.fill,
+        [d](MateWPItem* item) { tcc::wp::grid_show_item(d, d->lswp_model, item); },
+        [d] { select_current(d); });
+    return G_SOURCE_REMOVE;
+}
 
+namespace {
+
+// After the grid filled: the screen locker's wallpaper selected (shown
+// again or added as needed) and the "(none)" item.
+void select_current(AppearanceData* d)
+{
     g_autofree char* options = has_key(d->settings, "picture-options")
                                    ? g_settings_get_string(d->settings, "picture-options")
                                    : g_strdup("none");
@@ -100,8 +111,9 @@ extern "C" gboolean lswp_load_stuffs(gpointer user_data)
     } else {
         mate_wp_item_new(tcc::wp::kNoneFilename, d->lswp_hash, d->thumb_factory);
     }
-    return G_SOURCE_REMOVE;
 }
+
+}  // namespace
 
 extern "C" void lswp_select_after_realize(GtkWidget*, AppearanceData* d)
 {
@@ -220,8 +232,7 @@ extern "C" void lockscreen_init(AppearanceData* d, const gchar**)
         return;
     gtk_icon_view_set_model(d->lswp_view, d->lswp_model);
     g_signal_connect_after(d->lswp_view, "realize", G_CALLBACK(lswp_select_after_realize), d);
-    GtkCellRenderer* cr = gtk_cell_renderer_pixbuf_new();
-    g_object_set(cr, "xpad", 3, "ypad", 3, nullptr);
+    GtkCellRenderer* cr = tcc::wp::grid_new_thumbnail_cell(d->lswp_model);
     gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(d->lswp_view), cr, TRUE);
     gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(d->lswp_view), cr, "pixbuf",
                                   WP_COLUMN_THUMBNAIL);
@@ -233,8 +244,7 @@ extern "C" void lockscreen_shutdown(AppearanceData* d)
 {
     if (!d)
         return;
-    if (lspage.filling)
-        *lspage.filling = FALSE;
+    tcc::wp::grid_fill_cancel(&lspage.fill);
     if (lspage.load_idle)
         g_source_remove(lspage.load_idle);
     if (d->lswp_view) {

@@ -11,6 +11,8 @@
 
 G_BEGIN_DECLS
 
+typedef struct _WpGridFill WpGridFill;  // a wallpaper grid filling (wp-grid.h)
+
 typedef struct _AppearanceData {
     // Settings shared by the sub-pages; NULL when a schema is not installed.
     GSettings* settings;              // org.mate.background
@@ -59,7 +61,7 @@ typedef struct _AppearanceData {
     GFileMonitor* wp_monitor;
     GFileMonitor* lswp_monitor;
     GCancellable* cancellable;    // pending accounts-service calls
-    gboolean* filling;            // set while wp_load_stuffs fills the grid
+    WpGridFill* wp_fill;          // while wp_load_stuffs fills the grid
 } AppearanceData;
 
 extern AppearanceData* data;

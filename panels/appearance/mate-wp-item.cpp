@@ -1,6 +1,9 @@
 #include "mate-wp-item-private.h"
 
 #include <glib/gi18n.h>
+#include <glib/gstdio.h>
+
+#include <cmath>
 
 #include "shell/settings-util.h"
 #include "wp-values.h"
@@ -46,6 +49,7 @@ static void mate_wp_item_finalize(GObject* object)
 {
     MateWPItem* item = MATE_WP_ITEM(object);
     g_clear_object(&item->bg);
+    g_clear_object(&item->size_thumbs);
     g_free(item->name);
     g_free(item->filename);
     g_free(item->description);
@@ -190,6 +194,7 @@ extern "C" MateWPItem* mate_wp_item_new(const char* filename, GHashTable* wallpa
         item->name = g_filename_display_name(info->name);
     item->artist = g_strdup(tcc::wp::kNoneFilename);
     item->fileinfo = static_cast<MateWPInfo*>(g_steal_pointer(&info));
+    item->completed = TRUE;
 
     mate_wp_item_update(item);
     mate_wp_item_ensure_mate_bg(item);
@@ -199,6 +204,53 @@ extern "C" MateWPItem* mate_wp_item_new(const char* filename, GHashTable* wallpa
     char* key = g_strdup(item->filename);
     g_hash_table_insert(wallpapers, key, g_steal_pointer(&item));
     return result;
+}
+
+extern "C" char* mate_wp_item_name_for_file(const char* filename)
+{
+    // The name that the file's information gives (its own name, in the file
+    // system's encoding), without asking for that information.
+    if (filename && g_file_test(filename, G_FILE_TEST_EXISTS))
+        return g_path_get_basename(filename);
+    return g_filename_display_basename(filename ? filename : "");
+}
+
+extern "C" void mate_wp_item_complete(MateWPItem* item, MateDesktopThumbnailFactory* thumbs)
+{
+    g_return_if_fail(MATE_IS_WP_ITEM(item));
+    if (item->completed)
+        return;
+    item->completed = TRUE;
+    if (!item->fileinfo && item->filename)
+        item->fileinfo = mate_wp_info_new(item->filename, thumbs);
+    mate_wp_item_ensure_mate_bg(item);
+    mate_wp_item_update_description(item);
+}
+
+static bool is_picture(MateWPItem* item)
+{
+    return item->fileinfo && item->fileinfo->mime_type &&
+           g_str_has_prefix(item->fileinfo->mime_type, "image/");
+}
+
+extern "C" gboolean mate_wp_item_changes_with_time(MateWPItem* item)
+{
+    g_return_val_if_fail(MATE_IS_WP_ITEM(item), FALSE);
+    return !is_picture(item) && item->bg && mate_bg_changes_with_time(item->bg);
+}
+
+extern "C" guint mate_wp_item_thumbnail_key(MateWPItem* item)
+{
+    g_return_val_if_fail(MATE_IS_WP_ITEM(item), 0);
+    guint64 mtime = 0;
+    GStatBuf st;
+    if (item->filename && g_stat(item->filename, &st) == 0)
+        mtime = guint64(st.st_mtime);
+    auto colour = [](const GdkRGBA* c) { return c ? gdk_rgba_hash(c) : 0u; };
+    g_autofree char* text =
+        g_strdup_printf("%" G_GUINT64_FORMAT " %d %d %u %u", mtime, item->options,
+                        item->shade_type, colour(item->pcolor), colour(item->scolor));
+    return g_str_hash(text);
 }
 
 // A card of the stack drawn under a slide show's thumbnail: black with a
@@ -229,6 +281,89 @@ static GdkPixbuf* stack_cards(GdkPixbuf* thumbnail)
     return canvas;
 }
 
+// The cache holds PNG files only: read as such, without guessing their type.
+static GdkPixbuf* load_png(const char* path)
+{
+    g_autofree char* contents = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path, &contents, &length, nullptr))
+        return nullptr;
+    g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (!loader)
+        return nullptr;
+    bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(contents), length,
+                                      nullptr);
+    ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
+    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    return pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
+}
+
+// The thumbnail of a picture from the desktop's thumbnail cache, decoded
+// once and drawn as the background renderer draws it (the colours under the
+// picture, placed to fill, fit or zoom): nullptr when the cache does not
+// hold a thumbnail of the picture as it is now, or for the placements that
+// need the picture's own size, so that the renderer makes it instead.
+static GdkPixbuf* cached_thumbnail(MateWPItem* item, int width, int height)
+{
+    const MateWPInfo* info = item->fileinfo;
+    if (!info || !info->thumburi || !info->mime_type ||
+        !g_str_has_prefix(info->mime_type, "image/"))
+        return nullptr;
+    auto placement = MateBGPlacement(item->options);
+    if (placement != MATE_BG_PLACEMENT_ZOOMED && placement != MATE_BG_PLACEMENT_SCALED &&
+        placement != MATE_BG_PLACEMENT_FILL_SCREEN)
+        return nullptr;
+    g_autoptr(GdkPixbuf) thumb = load_png(info->thumburi);
+    if (!thumb)
+        return nullptr;
+    // The cache's own test of a thumbnail: made from this file at its
+    // present modification time.
+    g_autofree char* uri = g_filename_to_uri(item->filename, nullptr, nullptr);
+    const char* thumb_uri = gdk_pixbuf_get_option(thumb, "tEXt::Thumb::URI");
+    const char* thumb_mtime = gdk_pixbuf_get_option(thumb, "tEXt::Thumb::MTime");
+    if (!uri || g_strcmp0(thumb_uri, uri) != 0 || !thumb_mtime ||
+        g_ascii_strtoull(thumb_mtime, nullptr, 10) != info->mtime)
+        return nullptr;
+    // The renderer blends a zoomed picture with transparency its own way.
+    if (placement == MATE_BG_PLACEMENT_ZOOMED && gdk_pixbuf_get_has_alpha(thumb))
+        return nullptr;
+
+    GdkPixbuf* result = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
+    // The colours come from a renderer without a picture, kept for the
+    // program's life (a renderer's pending change notice holds it).
+    static MateBG* colours = mate_bg_new();
+    GdkRGBA black = {0.0, 0.0, 0.0, 1.0};
+    mate_bg_set_color(colours, MateBGColorType(item->shade_type),
+                      item->pcolor ? item->pcolor : &black, item->scolor ? item->scolor : &black);
+    mate_bg_set_placement(colours, placement);
+    mate_bg_draw(colours, result, gdk_screen_get_default(), FALSE);
+
+    int tw = gdk_pixbuf_get_width(thumb);
+    int th = gdk_pixbuf_get_height(thumb);
+    double fx = double(width) / tw, fy = double(height) / th;
+    if (placement == MATE_BG_PLACEMENT_ZOOMED) {
+        double f = MAX(fx, fy);
+        gdk_pixbuf_composite(thumb, result, 0, 0, width, height, (width - tw * f) / 2,
+                             (height - th * f) / 2, f, f, GDK_INTERP_BILINEAR, 255);
+    } else {
+        int nw = width, nh = height;
+        if (placement == MATE_BG_PLACEMENT_SCALED) {
+            double f = MIN(fx, fy);
+            nw = MAX(1, int(floor(tw * f + 0.5)));
+            nh = MAX(1, int(floor(th * f + 0.5)));
+        }
+        g_autoptr(GdkPixbuf) scaled = gdk_pixbuf_scale_simple(thumb, nw, nh, GDK_INTERP_BILINEAR);
+        if (!scaled) {
+            g_object_unref(result);
+            return nullptr;
+        }
+        int x = (width - nw) / 2, y = (height - nh) / 2;
+        gdk_pixbuf_composite(scaled, result, MAX(x, 0), MAX(y, 0), MIN(nw, width),
+                             MIN(nh, height), x, y, 1.0, 1.0, GDK_INTERP_NEAREST, 255);
+    }
+    return result;
+}
+
 extern "C" GdkPixbuf* mate_wp_item_get_frame_thumbnail(MateWPItem* item,
                                                        MateDesktopThumbnailFactory* thumbs,
                                                        gint width, gint height, gint frame)
@@ -239,13 +374,28 @@ extern "C" GdkPixbuf* mate_wp_item_get_frame_thumbnail(MateWPItem* item,
     if (!thumbs || !screen || width < 1 || height < 1)
         return nullptr;
 
+    item->drawn_key = mate_wp_item_thumbnail_key(item);
     GdkPixbuf* pixbuf = nullptr;
+    if (frame == -1 && !mate_wp_item_changes_with_time(item)) {
+        pixbuf = cached_thumbnail(item, width, height);
+        if (pixbuf) {
+            // The size is asked for when the description is first wanted.
+            item->size_pending = TRUE;
+            item->width = item->height = 0;
+            g_set_object(&item->size_thumbs, thumbs);
+            item->size_width = width;
+            item->size_height = height;
+            return pixbuf;
+        }
+    }
+    item->size_pending = FALSE;
+    g_clear_object(&item->size_thumbs);
     if (frame == -1)
         pixbuf = mate_bg_create_thumbnail(item->bg, thumbs, screen, width, height);
     else
         pixbuf = mate_bg_create_frame_thumbnail(item->bg, thumbs, screen, width, height, frame);
 
-    if (pixbuf && mate_bg_changes_with_time(item->bg)) {
+    if (pixbuf && mate_wp_item_changes_with_time(item)) {
         GdkPixbuf* stacked = stack_cards(pixbuf);
         g_object_unref(pixbuf);
         pixbuf = stacked;
@@ -285,7 +435,7 @@ extern "C" void mate_wp_item_update_description(MateWPItem* item)
             if (description)
                 parts.kind = description;
         }
-        if (item->bg && mate_bg_has_multiple_sizes(item->bg))
+        if (item->bg && !is_picture(item) && mate_bg_has_multiple_sizes(item->bg))
             parts.size = "multiple sizes";
         else if (known_size)
             parts.size = tcc::wp::size_text(item->width, item->height);
@@ -315,6 +465,16 @@ extern "C" const char* mate_wp_item_get_name(MateWPItem* item)
 extern "C" const char* mate_wp_item_get_description(MateWPItem* item)
 {
     g_return_val_if_fail(MATE_IS_WP_ITEM(item), nullptr);
+    mate_wp_item_complete(item, nullptr);
+    if (item->size_pending && item->bg && item->size_thumbs) {
+        item->size_pending = FALSE;
+        item->width = item->height = 0;
+        if (!mate_bg_get_image_size(item->bg, item->size_thumbs, item->size_width,
+                                    item->size_height, &item->width, &item->height))
+            item->width = item->height = 0;
+        g_clear_object(&item->size_thumbs);
+        mate_wp_item_update_description(item);
+    }
     return item->description;
 }
 

@@ -88,15 +88,18 @@ void insert_entry(GHashTable* table, MateDesktopThumbnailFactory* thumbs,
     item->pcolor = rgba_from(entry.pcolor);
     item->scolor = rgba_from(entry.scolor);
 
-    item->fileinfo = mate_wp_info_new(item->filename, thumbs);
-    if ((!item->name || mate_wp_item_is_none(item)) && item->fileinfo) {
+    // The file's information, renderer and description wait until the
+    // item's row is shown: a long list is read without touching each file
+    // more than once.
+    if (mate_wp_item_is_none(item)) {
+        item->fileinfo = mate_wp_info_new(item->filename, thumbs);
         g_free(item->name);
-        item->name = g_strdup(item->fileinfo->name);
+        item->name = g_strdup(item->fileinfo ? item->fileinfo->name : nullptr);
+    } else if (!item->name) {
+        item->name = mate_wp_item_name_for_file(item->filename);
     }
     if (!item->name)
         item->name = g_filename_display_basename(item->filename);
-    mate_wp_item_ensure_mate_bg(item);
-    mate_wp_item_update_description(item);
     char* key = g_strdup(item->filename);
     g_hash_table_insert(table, key, g_steal_pointer(&item));
 }

@@ -49,12 +49,62 @@ void grid_select_item(GtkIconView* view, MateWPItem* item, bool scroll)
         gtk_icon_view_scroll_to_path(view, path, FALSE, 0.0, 0.0);
 }
 
+namespace {
+
+constexpr const char* kThumbnailCell = "tcc-thumbnail-cell";
+constexpr const char* kSlideShows = "tcc-slide-shows";
+constexpr int kThumbnailPad = 3;
+
+}  // namespace
+
+GtkCellRenderer* grid_new_thumbnail_cell(GtkTreeModel* model)
+{
+    GtkCellRenderer* cell = gtk_cell_renderer_pixbuf_new();
+    g_object_set(cell, "xpad", kThumbnailPad, "ypad", kThumbnailPad, nullptr);
+    gtk_cell_renderer_set_fixed_size(cell, 2 * kThumbnailPad, 2 * kThumbnailPad);
+    if (model)
+        g_object_set_data_full(G_OBJECT(model), kThumbnailCell, g_object_ref(cell), g_object_unref);
+    return cell;
+}
+
+void grid_fit_thumbnail_cell(GtkTreeModel* model, GdkPixbuf* thumbnail)
+{
+    auto* cell = model ? static_cast<GtkCellRenderer*>(g_object_get_data(G_OBJECT(model), kThumbnailCell))
+                       : nullptr;
+    if (!cell || !thumbnail)
+        return;
+    int width = 0, height = 0;
+    gtk_cell_renderer_get_fixed_size(cell, &width, &height);
+    int w = gdk_pixbuf_get_width(thumbnail) + 2 * kThumbnailPad;
+    int h = gdk_pixbuf_get_height(thumbnail) + 2 * kThumbnailPad;
+    if (w > width || h > height)
+        gtk_cell_renderer_set_fixed_size(cell, MAX(w, width), MAX(h, height));
+}
+
+void grid_fix_cell_size(GtkCellRenderer* cell, GtkWidget* widget)
+{
+    if (!cell || !widget)
+        return;
+    GtkRequisition minimum, natural;
+    gtk_cell_renderer_get_preferred_size(cell, widget, &minimum, &natural);
+    gtk_cell_renderer_set_fixed_size(cell, natural.width, natural.height);
+}
+
+bool grid_has_slide_shows(GtkTreeModel* model)
+{
+    return model && g_object_get_data(G_OBJECT(model), kSlideShows);
+}
+
 void grid_show_item(AppearanceData* d, GtkTreeModel* model, MateWPItem* item)
 {
     if (!item || !d || !model || mate_wp_item_is_none(item) || item->deleted)
         return;
+    mate_wp_item_complete(item, d->thumb_factory);
     g_autoptr(GdkPixbuf) pixbuf =
         mate_wp_item_get_thumbnail(item, d->thumb_factory, d->thumb_width, d->thumb_height);
+    grid_fit_thumbnail_cell(model, pixbuf);
+    if (mate_wp_item_changes_with_time(item))
+        g_object_set_data(G_OBJECT(model), kSlideShows, GINT_TO_POINTER(TRUE));
     GtkTreeIter iter;
     gtk_list_store_insert_with_values(GTK_LIST_STORE(model), &iter, -1, WP_COLUMN_THUMBNAIL,
                                       pixbuf, WP_COLUMN_ITEM, item, -1);
@@ -80,6 +130,7 @@ void grid_refresh_thumbnail(AppearanceData* d, MateWPItem* item)
     g_autoptr(GdkPixbuf) pixbuf =
         mate_wp_item_get_thumbnail(item, d->thumb_factory, d->thumb_width, d->thumb_height);
     mate_wp_item_update_description(item);
+    grid_fit_thumbnail_cell(model, pixbuf);
     gtk_list_store_set(GTK_LIST_STORE(model), &iter, WP_COLUMN_THUMBNAIL, pixbuf, -1);
 }
 
@@ -102,47 +153,100 @@ MateWPItem* grid_add_image(AppearanceData* d, GHashTable* table, GtkTreeModel* m
     return item;
 }
 
-bool grid_fill(AppearanceData*, GtkIconView* view, GHashTable* table, gboolean** filling,
-               const std::function<void(MateWPItem*)>& show)
-{
-    // Rows are added from a snapshot: the events run in between may change
-    // the table.  The grid is drawn after 1, 2, 4, 8, ... rows and at least
-    // every tenth of a second (longer for large grids), so that it fills
-    // visibly without laying all its items out again for every row.
+}  // namespace tcc::wp
+
+// A fill under way: the items still to show and the model that the view
+// gets back when they are all in.
+struct _WpGridFill {
+    GtkIconView* view;  // weak pointer
+    GtkTreeModel* model;
     std::vector<MateWPItem*> items;
-    items.reserve(g_hash_table_size(table));
+    std::size_t next = 0;
+    std::function<void(MateWPItem*)> show;
+    std::function<void()> done;
+    guint source = 0;
+    WpGridFill** owner;
+};
+
+namespace tcc::wp {
+
+namespace {
+
+void free_fill(WpGridFill* fill)
+{
+    if (fill->source)
+        g_source_remove(fill->source);
+    for (std::size_t i = fill->next; i < fill->items.size(); i++)
+        g_object_unref(fill->items[i]);
+    if (fill->view)
+        g_object_remove_weak_pointer(G_OBJECT(fill->view), reinterpret_cast<gpointer*>(&fill->view));
+    g_clear_object(&fill->model);
+    if (fill->owner && *fill->owner == fill)
+        *fill->owner = nullptr;
+    delete fill;
+}
+
+gboolean fill_slice(gpointer user_data)
+{
+    auto* fill = static_cast<WpGridFill*>(user_data);
+    gint64 end = g_get_monotonic_time() + kFillSliceUs;
+    while (fill->next < fill->items.size()) {
+        MateWPItem* item = fill->items[fill->next++];
+        fill->show(item);
+        g_object_unref(item);
+        if (g_get_monotonic_time() >= end)
+            return G_SOURCE_CONTINUE;
+    }
+    fill->source = 0;
+    // The view takes the full model once: it lays its items out one time.
+    if (fill->view && gtk_icon_view_get_model(fill->view) != fill->model)
+        gtk_icon_view_set_model(fill->view, fill->model);
+    auto done = std::move(fill->done);
+    free_fill(fill);
+    if (done)
+        done();
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void grid_fill(GtkIconView* view, GtkTreeModel* model, GHashTable* table, WpGridFill** owner,
+               std::function<void(MateWPItem*)> show, std::function<void()> done)
+{
+    grid_fill_cancel(owner);
+    auto* fill = new WpGridFill;
+    fill->view = view;
+    if (view)
+        g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&fill->view));
+    fill->model = model ? GTK_TREE_MODEL(g_object_ref(model)) : nullptr;
+    // Rows are added from a snapshot: the events run in between may change
+    // the table.
+    fill->items.reserve(g_hash_table_size(table));
     GHashTableIter it;
     gpointer value = nullptr;
     g_hash_table_iter_init(&it, table);
     while (g_hash_table_iter_next(&it, nullptr, &value))
-        items.push_back(MATE_WP_ITEM(g_object_ref(value)));
+        fill->items.push_back(MATE_WP_ITEM(g_object_ref(value)));
+    fill->show = std::move(show);
+    fill->done = std::move(done);
+    fill->owner = owner;
+    *owner = fill;
+    // The view lets go of the model while it fills, so that it does not lay
+    // its items out again for every row.
+    if (view && gtk_icon_view_get_model(view) == model)
+        gtk_icon_view_set_model(view, nullptr);
+    fill->source = g_idle_add(fill_slice, fill);
+    g_source_set_name_by_id(fill->source, "[tarvo] wallpaper grid fill");
+}
 
-    gboolean alive = TRUE;
-    *filling = &alive;
-    std::size_t next_draw = 1;
-    gint64 last_draw = g_get_monotonic_time();
-    for (std::size_t i = 0; i < items.size(); i++) {
-        if (alive)
-            show(items[i]);
-        gint64 now = g_get_monotonic_time();
-        // The pause between draws grows with the grid, so that laying it out
-        // stays a fixed share of the work.
-        gint64 pause = 100000 * gint64(MAX(std::size_t(1), (i + 1) / 32));
-        if (alive && view && (i + 1 == next_draw || now - last_draw >= pause)) {
-            if (i + 1 == next_draw)
-                next_draw *= 2;
-            gtk_widget_queue_draw(GTK_WIDGET(view));
-            run_pending_events();
-            last_draw = g_get_monotonic_time();
-        }
-        g_object_unref(items[i]);
-    }
-    if (!alive)
-        return false;
-    *filling = nullptr;
-    if (view)
-        gtk_widget_queue_draw(GTK_WIDGET(view));
-    return true;
+void grid_fill_cancel(WpGridFill** owner)
+{
+    if (!owner || !*owner)
+        return;
+    WpGridFill* fill = *owner;
+    *owner = nullptr;
+    fill->owner = nullptr;
+    free_fill(fill);
 }
 
 bool grid_remove_selected(AppearanceData* d, GtkIconView* view, GtkTreeModel* model,
@@ -223,15 +327,6 @@ GtkWindow* parent_window(AppearanceData* d, GtkWidget* fallback)
         return nullptr;
     GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
     return GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
-}
-
-// Runs the events that are pending now, so that the grid draws while it
-// fills.  Bounded: sources that keep coming back (a frame clock, another
-// panel's timer, accessibility traffic) must not keep the fill waiting.
-void run_pending_events()
-{
-    for (int i = 0; i < 100 && gtk_events_pending(); i++)
-        gtk_main_iteration_do(FALSE);
 }
 
 GtkFileChooser* create_filechooser(AppearanceData* d, GtkWidget* fallback, GtkWidget** image,

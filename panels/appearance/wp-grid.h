@@ -14,6 +14,18 @@ MateWPItem* grid_item_at(GtkTreeModel* model, GtkTreeIter* iter);
 MateWPItem* grid_selected_item(GtkIconView* view, GtkTreeModel* model, GtkTreeIter* iter_out);
 void grid_select_item(GtkIconView* view, MateWPItem* item, bool scroll);
 
+// A grid's thumbnail cell, of a fixed size that grows with the largest
+// thumbnail put into `model` (through grid_show_item and
+// grid_refresh_thumbnail): laying the grid out then measures no picture.
+GtkCellRenderer* grid_new_thumbnail_cell(GtkTreeModel* model);
+void grid_fit_thumbnail_cell(GtkTreeModel* model, GdkPixbuf* thumbnail);
+// Gives a cell the fixed size it asks for now (a cell whose pictures all
+// have one size).
+void grid_fix_cell_size(GtkCellRenderer* cell, GtkWidget* widget);
+
+// True when a slide show was ever put into `model` (by grid_show_item).
+bool grid_has_slide_shows(GtkTreeModel* model);
+
 // Adds the item's row at the end of the grid (not "(none)", not a removed
 // item); its renderer's "changed" draws the thumbnail again.
 void grid_show_item(AppearanceData* data, GtkTreeModel* model, MateWPItem* item);
@@ -24,12 +36,15 @@ void grid_refresh_thumbnail(AppearanceData* data, MateWPItem* item);
 MateWPItem* grid_add_image(AppearanceData* data, GHashTable* table, GtkTreeModel* model,
                            const char* filename);
 
-// Adds a row for every item of the table (show() decides), drawing the grid
-// now and then so that it fills visibly.  `*filling` points at a flag that
-// stays true while the page lives; returns false when the page went away
-// meanwhile.
-bool grid_fill(AppearanceData* data, GtkIconView* view, GHashTable* table, gboolean** filling,
-               const std::function<void(MateWPItem*)>& show);
+// Adds a row for every item of the table (show() decides) to `model`, in
+// idle slices of at most kFillSliceUs so that the window keeps answering.
+// The view shows no model meanwhile and gets `model` back, full, at the
+// end; then done() runs.  `*owner` holds the fill while it runs.
+inline constexpr gint64 kFillSliceUs = 8000;
+void grid_fill(GtkIconView* view, GtkTreeModel* model, GHashTable* table, WpGridFill** owner,
+               std::function<void(MateWPItem*)> show, std::function<void()> done);
+// Stops a running fill (the page goes away); done() does not run.
+void grid_fill_cancel(WpGridFill** owner);
 
 // Removes the selected row after the user's yes, with the selection handler
 // blocked, and selects the row that took its place; `list_changed` tells the
@@ -45,7 +60,6 @@ char* filename_from_setting(const char* value);
 
 void set_busy(AppearanceData* data, GtkWidget* fallback, bool busy);
 GtkWindow* parent_window(AppearanceData* data, GtkWidget* fallback);
-void run_pending_events();
 
 // The "Add Wallpaper" chooser of a page, with its preview image.
 GtkFileChooser* create_filechooser(AppearanceData* data, GtkWidget* fallback, GtkWidget** image,

@@ -334,11 +334,6 @@ void gsm_properties_dialog_new(GtkBuilder* builder)
     dialog->list_store = gtk_list_store_new(NUMBER_OF_COLUMNS, G_TYPE_BOOLEAN, G_TYPE_BOOLEAN,
                                             G_TYPE_ICON, G_TYPE_STRING, G_TYPE_OBJECT,
                                             G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
-    dialog->tree_filter = gtk_tree_model_filter_new(GTK_TREE_MODEL(dialog->list_store), nullptr);
-    // The filter keeps the store alive.
-    g_object_unref(dialog->list_store);
-    gtk_tree_model_filter_set_visible_column(GTK_TREE_MODEL_FILTER(dialog->tree_filter),
-                                             STORE_COL_VISIBLE);
 
     GtkWidget* view = tcc::builder_widget(builder, "session_properties_treeview");
     dialog->treeview = view && GTK_IS_TREE_VIEW(view) ? GTK_TREE_VIEW(view) : nullptr;
@@ -409,6 +404,13 @@ void gsm_properties_dialog_new(GtkBuilder* builder)
     g_slist_free(apps);
     gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(dialog->list_store),
                                          STORE_COL_DESCRIPTION, GTK_SORT_ASCENDING);
+    // The filter comes on top of the full, sorted store: it follows none of
+    // the rows going in one by one.
+    dialog->tree_filter = gtk_tree_model_filter_new(GTK_TREE_MODEL(dialog->list_store), nullptr);
+    // The filter keeps the store alive.
+    g_object_unref(dialog->list_store);
+    gtk_tree_model_filter_set_visible_column(GTK_TREE_MODEL_FILTER(dialog->tree_filter),
+                                             STORE_COL_VISIBLE);
     if (dialog->treeview)
         gtk_tree_view_set_model(dialog->treeview, dialog->tree_filter);
 }

@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 
 namespace tcc::bench {
@@ -18,6 +19,16 @@ double ms_between(Clock::time_point a, Clock::time_point b)
 }
 
 }  // namespace
+
+bool take_stalls_switch(int& argc, char**& argv)
+{
+    if (argc < 2 || std::strcmp(argv[1], "--stalls") != 0)
+        return false;
+    argv[1] = argv[0];
+    argc--;
+    argv++;
+    return true;
+}
 
 StallProbe::StallProbe(Window window, int interval_ms)
     : window_(window), interval_ms_(interval_ms), thread_([this] { run(); })

@@ -12,6 +12,11 @@
 
 namespace tcc::bench {
 
+// The benchmarks that `./dev bench stalls` runs take a first argument
+// "--stalls" for their stall measurements alone: removes it from the
+// arguments and returns true when it is there.
+bool take_stalls_switch(int& argc, char**& argv);
+
 class StallProbe {
 public:
     // Starts pinging the top-level X window `window` on $DISPLAY.

@@ -2,8 +2,14 @@
 // whose thumbnails are in the thumbnail cache, against decoding those
 // cached thumbnails alone; and the growth from 300 to 3000 wallpapers.  The
 // lock-screen grid likewise, with the screen locker's schema file at its
-// place in a private mount namespace.
+// place in a private mount namespace.  Every fill of the desktop grid is
+// watched from outside for the longest time the window did not answer.
+// With --stalls only the desktop grid's fills are run (for `./dev bench
+// stalls`): 300 and 3000 wallpapers three times each, against decoding the
+// 300 thumbnails alone.
+#include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -23,6 +29,7 @@
 #include "panels/appearance/appearance.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
+#include "stall-probe.h"
 #include "support/wait.h"
 
 namespace {
@@ -34,6 +41,7 @@ constexpr int kLarge = 3000;
 
 std::vector<std::string> g_pictures;
 std::map<std::string, double> g_best;  // benchmark -> fastest iteration, seconds
+std::map<int, double> g_stall_ms;       // wallpapers -> longest stall, milliseconds
 
 void keep_best(const std::string& name, double seconds)
 {
@@ -72,11 +80,13 @@ bool grid_laid_out()
 double fill_grid(int count)
 {
     write_user_list(count);
+    tcc::bench::StallProbe probe(gdk_x11_window_get_xid(gtk_widget_get_window(window)));
     auto start = clock_type::now();
     add_appearance_app(builder);
     wp_load_stuffs(data);
     tcc::test::poll_until(grid_laid_out, 600);
     double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
+    g_stall_ms[count] = std::max(g_stall_ms[count], probe.stop());
     if (gtk_tree_model_iter_n_children(data->wp_model, nullptr) != count)
         g_printerr("grid has %d rows, wanted %d\n",
                    gtk_tree_model_iter_n_children(data->wp_model, nullptr), count);
@@ -169,23 +179,33 @@ void BM_FillLockScreenGrid(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// Decodes the cached thumbnails of the first `count` pictures; seconds, or
+// a negative number when some are missing.
+double decode_thumbnails(const std::vector<std::string>& paths)
+{
+    auto start = clock_type::now();
+    std::size_t decoded = 0;
+    for (const auto& path : paths) {
+        g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
+        decoded += pixbuf != nullptr;
+        benchmark::DoNotOptimize(pixbuf);
+    }
+    double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
+    return decoded == paths.size() ? seconds : -1;
+}
+
 void BM_DecodeThumbnails(benchmark::State& state)
 {
     int count = int(state.range(0));
     auto paths = cached_thumbnails(count);
     for (auto _ : state) {
-        auto start = clock_type::now();
-        int decoded = 0;
-        for (const auto& path : paths) {
-            g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
-            decoded += pixbuf != nullptr;
-            benchmark::DoNotOptimize(pixbuf);
+        double seconds = decode_thumbnails(paths);
+        if (seconds < 0) {
+            state.SkipWithError("thumbnails missing from the cache");
+            break;
         }
-        double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
         state.SetIterationTime(seconds);
         keep_best("decode/" + std::to_string(count), seconds);
-        if (decoded != count)
-            state.SkipWithError("thumbnails missing from the cache");
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
@@ -200,6 +220,8 @@ BENCHMARK(BM_FillLockScreenGrid)->Arg(kLarge)->UseManualTime()->Unit(benchmark::
 
 int main(int argc, char** argv)
 {
+    XInitThreads();
+    bool stalls_only = tcc::bench::take_stalls_switch(argc, argv);
     // Before any thread starts: a mount namespace of our own with the
     // screen locker's schema file at its place.
     std::string message;
@@ -234,8 +256,23 @@ int main(int argc, char** argv)
             return 1;
         }
 
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (stalls_only) {
+        auto paths = cached_thumbnails(kSmall);
+        for (int i = 0; i < 3; i++) {
+            double seconds = decode_thumbnails(paths);
+            if (seconds >= 0)
+                keep_best("decode/" + std::to_string(kSmall), seconds);
+            for (int count : {kSmall, kLarge})
+                keep_best("grid/" + std::to_string(count), fill_grid(count));
+        }
+    } else {
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    for (int count : {kSmall, kLarge})
+        if (g_best.count("grid/" + std::to_string(count)))
+            std::printf("wallpaper grid, %d wallpapers: filled in %.0f ms, longest stall %.0f ms\n",
+                        count, 1000 * g_best["grid/" + std::to_string(count)], g_stall_ms[count]);
 
     auto ratio = [](const std::string& a, const std::string& b) {
         return g_best.count(a) && g_best.count(b) ? g_best[a] / g_best[b]
@@ -246,7 +283,7 @@ int main(int argc, char** argv)
     std::printf("growth %d/%d: %.1f (linear: %d)\n", kLarge, kSmall,
                 ratio("grid/" + std::to_string(kLarge), "grid/" + std::to_string(kSmall)),
                 kLarge / kSmall);
-    if (g_lock_screen) {
+    if (g_lock_screen && !stalls_only) {
         std::printf("ratio lock-screen grid/decode: %.2f\n",
                     ratio("lockgrid/" + std::to_string(kSmall), "decode/" + std::to_string(kSmall)));
         std::printf("lock-screen growth %d/%d: %.1f (linear: %d)\n", kLarge, kSmall,

@@ -19,6 +19,7 @@
 #include "panels/appearance/appearance.h"
 #include "panels/appearance/mate-wp-item-private.h"
 #include "panels/appearance/mate-wp-item.h"
+#include "panels/appearance/wp-values.h"
 #include "panels/appearance/wp-list-file.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
@@ -108,8 +109,23 @@ protected:
         start_shell({.set_up = add_appearance_app, .tear_down = destory_appearance_app,
                      .page = "data_theme"});
         ASSERT_NE(data, nullptr);
-        ASSERT_TRUE(wait_until([] { return data->wp_loaded && data->load_idle == 0; }));
+        ASSERT_TRUE(wait_until([] { return data->wp_loaded && data->load_idle == 0 && !data->wp_fill; }));
+        // The view takes the full model at the end and lays its items out
+        // at its next allocation (the arrow keys move by the laid out rows).
+        ASSERT_TRUE(wait_until(laid_out));
         iterate();
+    }
+
+    // An item not laid out yet has a cell area of width -1.
+    static bool laid_out()
+    {
+        int rows = gtk_tree_model_iter_n_children(data->wp_model, nullptr);
+        if (rows == 0)
+            return true;
+        g_autoptr(GtkTreePath) last = gtk_tree_path_new_from_indices(rows - 1, -1);
+        GdkRectangle rect = {0, 0, 0, 0};
+        return gtk_icon_view_get_cell_rect(data->wp_view, last, nullptr, &rect) &&
+               rect.width > 2 * gtk_icon_view_get_item_padding(data->wp_view);
     }
 
     static std::vector<std::string> shown_files()
@@ -296,6 +312,132 @@ TEST_F(DesktopPage, SlideShowThumbnailIsAStackSixPixelsLarger)
     EXPECT_EQ(edge[3], 255);
     const guchar* inner = pixels + 82 * stride + 144 * 4;
     EXPECT_EQ(inner[0], 255);
+}
+
+// A thumbnail from the cache is drawn as the background renderer draws the
+// picture itself: every placement and shading, pixel for pixel, and the
+// picture's size in the description.
+TEST_F(DesktopPage, CachedThumbnailsLookAsTheRendererDrawsThem)
+{
+    start_page();
+    GdkRGBA primary = {0.2, 0.4, 0.6, 1.0}, secondary = {0.9, 0.1, 0.3, 1.0};
+    // A half transparent picture shows the colours through it.
+    {
+        g_autoptr(GdkPixbuf) clear = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 800, 300);
+        gdk_pixbuf_fill(clear, 0x3060a080);
+        g_autoptr(GdkPixbuf) stripe = gdk_pixbuf_new_subpixbuf(clear, 0, 0, 200, 300);
+        gdk_pixbuf_fill(stripe, 0xffffffff);
+        ASSERT_TRUE(gdk_pixbuf_save(clear, picture("clear.png").c_str(), "png", nullptr, nullptr));
+    }
+    for (const char* name : {"a.png", "wide.png", "tall.png", "photo.jpg", "clear.png"}) {
+        g_autoptr(GHashTable) table = mate_wp_table_new();
+        // The grid's pictures are in the cache since it filled; the others
+        // are put there.
+        g_autofree char* uri = g_filename_to_uri(picture(name).c_str(), nullptr, nullptr);
+        g_autofree char* cached =
+            mate_desktop_thumbnail_path_for_uri(uri, MATE_DESKTOP_THUMBNAIL_SIZE_NORMAL);
+        if (!g_file_test(cached, G_FILE_TEST_EXISTS)) {
+            g_autoptr(GdkPixbuf) made = mate_desktop_thumbnail_factory_generate_thumbnail(
+                data->thumb_factory, uri, "image/png");
+            ASSERT_NE(made, nullptr) << name;
+            GStatBuf st;
+            ASSERT_EQ(g_stat(picture(name).c_str(), &st), 0);
+            mate_desktop_thumbnail_factory_save_thumbnail(data->thumb_factory, made, uri,
+                                                          st.st_mtime);
+        }
+        MateWPItem* item = mate_wp_item_new(picture(name).c_str(), table, data->thumb_factory);
+        ASSERT_NE(item, nullptr) << name;
+        ASSERT_NE(item->fileinfo->thumburi, nullptr) << name;
+        g_clear_pointer(&item->pcolor, gdk_rgba_free);
+        g_clear_pointer(&item->scolor, gdk_rgba_free);
+        item->pcolor = gdk_rgba_copy(&primary);
+        item->scolor = gdk_rgba_copy(&secondary);
+        for (int placement = 0; placement <= MATE_BG_PLACEMENT_SPANNED; placement++)
+            for (int shading = 0; shading <= MATE_BG_COLOR_V_GRADIENT; shading++) {
+                item->options = placement;
+                item->shade_type = shading;
+                // As the grid draws a row.
+                g_autoptr(GdkPixbuf) ours =
+                    mate_wp_item_get_thumbnail(item, data->thumb_factory, 140, 78);
+                mate_wp_item_update_description(item);
+                // Zoom (of an opaque picture), fit and fill come from the
+                // cache; the others from the renderer.
+                bool opaque = std::string(name) != "clear.png";
+                bool from_cache = (placement == MATE_BG_PLACEMENT_ZOOMED && opaque) ||
+                                  placement == MATE_BG_PLACEMENT_SCALED ||
+                                  placement == MATE_BG_PLACEMENT_FILL_SCREEN;
+                EXPECT_EQ(bool(item->size_pending), from_cache) << name << " " << placement;
+                MateBG* bg = mate_bg_new();
+                mate_bg_set_filename(bg, picture(name).c_str());
+                mate_bg_set_placement(bg, MateBGPlacement(placement));
+                mate_bg_set_color(bg, MateBGColorType(shading), &primary, &secondary);
+                g_autoptr(GdkPixbuf) theirs = mate_bg_create_thumbnail(
+                    bg, data->thumb_factory, gdk_screen_get_default(), 140, 78);
+                ASSERT_NE(ours, nullptr);
+                ASSERT_NE(theirs, nullptr);
+                std::string what = std::string(name) + " placement " + std::to_string(placement) +
+                                   " shading " + std::to_string(shading);
+                ASSERT_EQ(gdk_pixbuf_get_width(ours), gdk_pixbuf_get_width(theirs)) << what;
+                ASSERT_EQ(gdk_pixbuf_get_height(ours), gdk_pixbuf_get_height(theirs)) << what;
+                ASSERT_EQ(gdk_pixbuf_get_n_channels(ours), gdk_pixbuf_get_n_channels(theirs)) << what;
+                int stride = gdk_pixbuf_get_rowstride(ours);
+                int row = gdk_pixbuf_get_width(ours) * gdk_pixbuf_get_n_channels(ours);
+                int differing = 0;
+                for (int y = 0; y < gdk_pixbuf_get_height(ours); y++)
+                    differing += memcmp(gdk_pixbuf_get_pixels(ours) + y * stride,
+                                        gdk_pixbuf_get_pixels(theirs) +
+                                            y * gdk_pixbuf_get_rowstride(theirs),
+                                        row) != 0;
+                EXPECT_EQ(differing, 0) << what << ": rows that differ";
+                int width = 0, height = 0;
+                ASSERT_TRUE(mate_bg_get_image_size(bg, data->thumb_factory, 140, 78, &width, &height));
+                g_object_unref(bg);
+                std::string size = tcc::wp::size_text(width, height);
+                EXPECT_NE(std::string(mate_wp_item_get_description(item)).find(size),
+                          std::string::npos)
+                    << what << ": " << mate_wp_item_get_description(item);
+            }
+    }
+}
+
+// The grid fills in slices: the window answers in between, and the view
+// gets its model once, full.
+TEST_F(DesktopPage, TheWindowAnswersWhileTheGridFills)
+{
+    std::string dir = picture_dir() + "/many";
+    auto pictures = make_numbered_pictures(dir, 400, 64, 36);
+    std::string body;
+    for (const auto& name : pictures)
+        body += list_entry(name);
+    write_file(user_list(), list_document(body));
+    // Counts the main loop's turns while the grid fills.
+    struct Watch {
+        int turns_while_filling = 0;
+        bool shown_early = false;
+    } watch;
+    guint ticker = g_timeout_add(1, [](gpointer user_data) -> gboolean {
+        auto* watch = static_cast<Watch*>(user_data);
+        if (data && data->wp_fill) {
+            watch->turns_while_filling++;
+            watch->shown_early = watch->shown_early || gtk_icon_view_get_model(data->wp_view);
+        }
+        return G_SOURCE_CONTINUE;
+    }, &watch);
+    start_shell({.set_up = add_appearance_app, .tear_down = destory_appearance_app,
+                 .page = "data_theme"});
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(wait_until([] { return data->wp_loaded && !data->wp_fill; }, 60));
+    g_source_remove(ticker);
+    int turns_while_filling = watch.turns_while_filling;
+    bool shown_early = watch.shown_early;
+    EXPECT_GE(turns_while_filling, 3);
+    EXPECT_FALSE(shown_early);
+    EXPECT_EQ(gtk_icon_view_get_model(data->wp_view), data->wp_model);
+    EXPECT_GE(gtk_tree_model_iter_n_children(data->wp_model, nullptr), 400);
+    EXPECT_EQ(selected_file(), picture("c.png"));
+    stop_shell();
+    // The pictures go with the tests' picture folder.
+    remove_path(user_list());
 }
 
 TEST_F(DesktopPage, DescriptionOfAFullHdPicture)
@@ -691,11 +833,15 @@ TEST_F(DesktopPage, SlideShowFrameButtons)
     int menu = 16;
     gtk_icon_size_lookup(GTK_ICON_SIZE_MENU, &menu, nullptr);
     // Presses a half of the buttons cell once the grid has laid the item out
-    // (a new thumbnail makes it measure its items again).
+    // (a new thumbnail makes it measure its items again; GTK reads the cells
+    // of an item only after it laid the item out).
     auto press = [&](bool right_half) {
         GdkRectangle rect = {0, 0, 0, 0};
         EXPECT_TRUE(wait_until([&] {
-            return gtk_icon_view_get_cell_rect(data->wp_view, path, data->buttons_cell, &rect) &&
+            GdkRectangle item = {0, 0, 0, 0};
+            return laid_out() && gtk_icon_view_get_cell_rect(data->wp_view, path, nullptr, &item) &&
+                   item.width > 2 * gtk_icon_view_get_item_padding(data->wp_view) &&
+                   gtk_icon_view_get_cell_rect(data->wp_view, path, data->buttons_cell, &rect) &&
                    rect.width > 0 && rect.height > 0;
         }));
         int cx = 0, cy = 0;

@@ -216,12 +216,7 @@ void print_page_fills()
 int main(int argc, char** argv)
 {
     XInitThreads();
-    bool stalls_only = argc > 1 && g_strcmp0(argv[1], "--stalls") == 0;
-    if (stalls_only) {
-        argv[1] = argv[0];
-        argc--;
-        argv++;
-    }
+    bool stalls_only = tcc::bench::take_stalls_switch(argc, argv);
     g_have_window = g_getenv("DISPLAY") && show_window();
     if (stalls_only) {
         if (!g_have_window) {
