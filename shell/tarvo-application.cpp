@@ -24,12 +24,12 @@ guint signals[N_SIGNALS];
 }  // namespace
 
 struct _TarvoApplication {
-    GApplication parent_instance;
+    GtkApplication parent_instance;
     guint registration_id;
     std::map<int, std::string>* commands;
 };
 
-G_DEFINE_FINAL_TYPE(TarvoApplication, tarvo_application, G_TYPE_APPLICATION)
+G_DEFINE_FINAL_TYPE(TarvoApplication, tarvo_application, GTK_TYPE_APPLICATION)
 
 static void handle_method_call(GDBusConnection*, const char*, const char*, const char*,
                                const char* method, GVariant* parameters,

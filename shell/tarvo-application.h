@@ -4,15 +4,12 @@
 
 // The single-instance application "org.mate.tarvocc".  The first instance
 // owns the name and answers numbered commands sent by later starts through
-// "message-received"; a later start sends its command and exits.  A plain
-// GApplication: the program runs its own window and main loop, and
-// registering a GtkApplication (its session-manager and menu set-up) costs
-// a dozen milliseconds before the first frame.
+// "message-received"; a later start sends its command and exits.
 
 G_BEGIN_DECLS
 
 #define TARVO_TYPE_APPLICATION (tarvo_application_get_type())
-G_DECLARE_FINAL_TYPE(TarvoApplication, tarvo_application, TARVO, APPLICATION, GApplication)
+G_DECLARE_FINAL_TYPE(TarvoApplication, tarvo_application, TARVO, APPLICATION, GtkApplication)
 
 typedef enum {
     TARVO_RESPONSE_INVALID = 0,
