@@ -166,6 +166,7 @@ struct _WpGridFill {
     std::function<void()> done;
     guint source = 0;
     WpGridFill** owner;
+    gint64 started = 0;
 };
 
 namespace tcc::wp {
@@ -194,8 +195,16 @@ gboolean fill_slice(gpointer user_data)
         MateWPItem* item = fill->items[fill->next++];
         fill->show(item);
         g_object_unref(item);
-        if (g_get_monotonic_time() >= end)
+        if (g_get_monotonic_time() >= end) {
+            // Pictures without a cached thumbnail take far longer to make
+            // than the view takes to lay its items out: a slow fill is shown
+            // as it goes, instead of leaving the grid empty for seconds.
+            gint64 spent = g_get_monotonic_time() - fill->started;
+            if (fill->view && gtk_icon_view_get_model(fill->view) != fill->model &&
+                spent > kShowSlowFillUs && spent > gint64(fill->next) * kSlowItemUs)
+                gtk_icon_view_set_model(fill->view, fill->model);
             return G_SOURCE_CONTINUE;
+        }
     }
     fill->source = 0;
     // The view takes the full model once: it lays its items out one time.
@@ -230,6 +239,7 @@ void grid_fill(GtkIconView* view, GtkTreeModel* model, GHashTable* table, WpGrid
     fill->show = std::move(show);
     fill->done = std::move(done);
     fill->owner = owner;
+    fill->started = g_get_monotonic_time();
     *owner = fill;
     // The view lets go of the model while it fills, so that it does not lay
     // its items out again for every row.

@@ -39,8 +39,14 @@ MateWPItem* grid_add_image(AppearanceData* data, GHashTable* table, GtkTreeModel
 // Adds a row for every item of the table (show() decides) to `model`, in
 // idle slices of at most kFillSliceUs so that the window keeps answering.
 // The view shows no model meanwhile and gets `model` back, full, at the
-// end; then done() runs.  `*owner` holds the fill while it runs.
+// end; then done() runs.  A fill that is still running after
+// kShowSlowFillUs with items slower than kSlowItemUs each on average
+// (thumbnails being made, not read from the cache) gives the view its model
+// then, so that the grid grows as it fills.  `*owner` holds the fill while
+// it runs.
 inline constexpr gint64 kFillSliceUs = 8000;
+inline constexpr gint64 kShowSlowFillUs = 250000;
+inline constexpr gint64 kSlowItemUs = 10000;
 void grid_fill(GtkIconView* view, GtkTreeModel* model, GHashTable* table, WpGridFill** owner,
                std::function<void(MateWPItem*)> show, std::function<void()> done);
 // Stops a running fill (the page goes away); done() does not run.

@@ -134,20 +134,24 @@ class Screen:
             x, y, w, h = 0, 0, rw, rh
         return Gdk.pixbuf_get_from_window(self.root, x, y, w, h)
 
-    def settle(self, area, timeout=3.0, changed_from=None):
+    def settle(self, area, timeout=10.0, changed_from=None, quiet=0.5):
         '''Wait until the area differs from the grab `changed_from` (when
-        given: the window has redrawn) and then until two grabs in a row are
-        equal; return the last grab.'''
+        given: the window has redrawn) and then until it has not changed for
+        `quiet` seconds (a page that fills its lists as it goes, such as the
+        wallpaper grid on a first visit, is taken once it is full); return
+        the last grab.'''
         if changed_from is not None:
-            wait_for(lambda: not same(self.grab(area), changed_from), timeout)
+            wait_for(lambda: not same(self.grab(area), changed_from), min(timeout, 3.0))
         last = self.grab(area)
-        deadline = time.monotonic() + timeout
+        since = time.monotonic()
+        deadline = since + timeout
         while time.monotonic() < deadline:
             time.sleep(0.05)
             now = self.grab(area)
-            if same(now, last):
+            if not same(now, last):
+                last, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
                 return now
-            last = now
         return last
 
 

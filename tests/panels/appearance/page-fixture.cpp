@@ -110,18 +110,18 @@ bool mount_system_list(std::string& message)
     // Nothing mounted here reaches the machine's namespace.
     if (!tcc::test::private_mount_namespace(message))
         return false;
-    if (!g_file_test(kSystemDir, G_FILE_TEST_IS_DIR)) {
-        // Debian has no such folder without the desktop's wallpapers: put a
-        // writable layer over /usr/share to make it.
+    if (!g_file_test(kSystemList, G_FILE_TEST_EXISTS)) {
+        // Debian has no such list (nor, without the desktop's wallpapers,
+        // its folder): make them on a writable layer over /usr/share, never
+        // in the machine's own folder.
         if (!tcc::test::overlay_usr_share(picture_dir() + "/usr-share-layer", message))
             return false;
-        if (g_mkdir(kSystemDir, 0755) != 0) {
+        if (!g_file_test(kSystemDir, G_FILE_TEST_IS_DIR) && g_mkdir(kSystemDir, 0755) != 0) {
             message = std::string("mkdir ") + kSystemDir + ": " + g_strerror(errno);
             return false;
         }
-    }
-    if (!g_file_test(kSystemList, G_FILE_TEST_EXISTS))
         write_file(kSystemList, "");
+    }
     g_system_source = picture_dir() + "/tarvo-background.xml";
     write_file(g_system_source, "");
     return mount_or_say(g_system_source.c_str(), kSystemList, nullptr, MS_BIND, nullptr, message);

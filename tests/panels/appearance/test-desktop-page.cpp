@@ -400,6 +400,37 @@ TEST_F(DesktopPage, CachedThumbnailsLookAsTheRendererDrawsThem)
     }
 }
 
+// Pictures without cached thumbnails (a first visit) take long to show: the
+// grid grows as they come instead of staying empty until the last one.
+TEST_F(DesktopPage, ASlowFillShowsTheGridAsItGrows)
+{
+    std::string dir = picture_dir() + "/large";
+    auto pictures = make_numbered_pictures(dir, 10, 2400, 1600);
+    std::string body;
+    for (const auto& name : pictures)
+        body += list_entry(name);
+    write_file(user_list(), list_document(body));
+    struct Watch {
+        bool shown_while_filling = false;
+    } watch;
+    guint ticker = g_timeout_add(1, [](gpointer user_data) -> gboolean {
+        auto* watch = static_cast<Watch*>(user_data);
+        if (data && data->wp_fill && gtk_icon_view_get_model(data->wp_view))
+            watch->shown_while_filling = true;
+        return G_SOURCE_CONTINUE;
+    }, &watch);
+    start_shell({.set_up = add_appearance_app, .tear_down = destory_appearance_app,
+                 .page = "data_theme"});
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(wait_until([] { return data->wp_loaded && !data->wp_fill; }, 60));
+    g_source_remove(ticker);
+    EXPECT_TRUE(watch.shown_while_filling);
+    EXPECT_GE(gtk_tree_model_iter_n_children(data->wp_model, nullptr), 10);
+    stop_shell();
+    // The pictures go with the tests' picture folder.
+    remove_path(user_list());
+}
+
 // The grid fills in slices: the window answers in between, and the view
 // gets its model once, full.
 TEST_F(DesktopPage, TheWindowAnswersWhileTheGridFills)
