@@ -20,6 +20,7 @@
 #include "panels/appearance/mate-wp-item-private.h"
 #include "panels/appearance/mate-wp-item.h"
 #include "panels/appearance/wp-values.h"
+#include "panels/appearance/wp-grid.h"
 #include "panels/appearance/wp-list-file.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
@@ -81,6 +82,14 @@ struct ChangeLog {
     }
     ChangeLog() { id = g_signal_connect(background(), "change-event", G_CALLBACK(on_change), this); }
     ~ChangeLog() { g_signal_handler_disconnect(background(), id); }
+};
+
+// What the grid did while it filled with `count` pictures of a size, listed
+// in the user's list (without cached thumbnails).
+struct FillWatch {
+    int turns = 0;               // main loop turns while it filled
+    bool shown_early = false;    // the view had a model before the fill ended
+    double seconds_per_item = 0;
 };
 
 class DesktopPage : public ShellFixture {
@@ -218,6 +227,37 @@ protected:
     {
         g_autofree char* value = g_settings_get_string(background(), key);
         return value;
+    }
+
+    // Fills the grid from the user's list with `count` new pictures.
+    FillWatch watch_fill(const std::string& folder, int count, int width, int height)
+    {
+        auto pictures = make_numbered_pictures(picture_dir() + "/" + folder, count, width, height);
+        std::string body;
+        for (const auto& name : pictures)
+            body += list_entry(name);
+        write_file(user_list(), list_document(body));
+        FillWatch watch;
+        guint ticker = g_timeout_add(1, [](gpointer user_data) -> gboolean {
+            auto* watch = static_cast<FillWatch*>(user_data);
+            if (data && data->wp_fill) {
+                watch->turns++;
+                watch->shown_early = watch->shown_early || gtk_icon_view_get_model(data->wp_view);
+            }
+            return G_SOURCE_CONTINUE;
+        }, &watch);
+        gint64 start = g_get_monotonic_time();
+        start_shell({.set_up = add_appearance_app, .tear_down = destory_appearance_app,
+                     .page = "data_theme"});
+        EXPECT_NE(data, nullptr);
+        EXPECT_TRUE(wait_until([] { return data && data->wp_loaded && !data->wp_fill; }, 60));
+        watch.seconds_per_item = double(g_get_monotonic_time() - start) / G_USEC_PER_SEC / count;
+        g_source_remove(ticker);
+        if (data) {
+            EXPECT_EQ(gtk_icon_view_get_model(data->wp_view), data->wp_model);
+            EXPECT_GE(gtk_tree_model_iter_n_children(data->wp_model, nullptr), count);
+        }
+        return watch;
     }
 };
 
@@ -400,74 +440,32 @@ TEST_F(DesktopPage, CachedThumbnailsLookAsTheRendererDrawsThem)
     }
 }
 
-// Pictures without cached thumbnails (a first visit) take long to show: the
-// grid grows as they come instead of staying empty until the last one.
-TEST_F(DesktopPage, ASlowFillShowsTheGridAsItGrows)
+
+
+// The grid fills in slices: the window answers in between, and the view
+// gets its model once, full...
+TEST_F(DesktopPage, TheWindowAnswersWhileTheGridFills)
 {
-    std::string dir = picture_dir() + "/large";
-    auto pictures = make_numbered_pictures(dir, 10, 2400, 1600);
-    std::string body;
-    for (const auto& name : pictures)
-        body += list_entry(name);
-    write_file(user_list(), list_document(body));
-    struct Watch {
-        bool shown_while_filling = false;
-    } watch;
-    guint ticker = g_timeout_add(1, [](gpointer user_data) -> gboolean {
-        auto* watch = static_cast<Watch*>(user_data);
-        if (data && data->wp_fill && gtk_icon_view_get_model(data->wp_view))
-            watch->shown_while_filling = true;
-        return G_SOURCE_CONTINUE;
-    }, &watch);
-    start_shell({.set_up = add_appearance_app, .tear_down = destory_appearance_app,
-                 .page = "data_theme"});
-    ASSERT_NE(data, nullptr);
-    EXPECT_TRUE(wait_until([] { return data->wp_loaded && !data->wp_fill; }, 60));
-    g_source_remove(ticker);
-    EXPECT_TRUE(watch.shown_while_filling);
-    EXPECT_GE(gtk_tree_model_iter_n_children(data->wp_model, nullptr), 10);
+    FillWatch watch = watch_fill("many", 400, 64, 36);
+    EXPECT_GE(watch.turns, 3);
+    // ... unless its pictures are slow to show (a slow machine, or one
+    // under the sanitizers), as in the next test.
+    if (watch.seconds_per_item * G_USEC_PER_SEC < tcc::wp::kSlowItemUs / 2) {
+        EXPECT_FALSE(watch.shown_early) << watch.seconds_per_item << " s a picture";
+    }
+    EXPECT_EQ(selected_file(), picture("c.png"));
     stop_shell();
     // The pictures go with the tests' picture folder.
     remove_path(user_list());
 }
 
-// The grid fills in slices: the window answers in between, and the view
-// gets its model once, full.
-TEST_F(DesktopPage, TheWindowAnswersWhileTheGridFills)
+// Pictures without cached thumbnails (a first visit) take long to show: the
+// grid grows as they come instead of staying empty until the last one.
+TEST_F(DesktopPage, ASlowFillShowsTheGridAsItGrows)
 {
-    std::string dir = picture_dir() + "/many";
-    auto pictures = make_numbered_pictures(dir, 400, 64, 36);
-    std::string body;
-    for (const auto& name : pictures)
-        body += list_entry(name);
-    write_file(user_list(), list_document(body));
-    // Counts the main loop's turns while the grid fills.
-    struct Watch {
-        int turns_while_filling = 0;
-        bool shown_early = false;
-    } watch;
-    guint ticker = g_timeout_add(1, [](gpointer user_data) -> gboolean {
-        auto* watch = static_cast<Watch*>(user_data);
-        if (data && data->wp_fill) {
-            watch->turns_while_filling++;
-            watch->shown_early = watch->shown_early || gtk_icon_view_get_model(data->wp_view);
-        }
-        return G_SOURCE_CONTINUE;
-    }, &watch);
-    start_shell({.set_up = add_appearance_app, .tear_down = destory_appearance_app,
-                 .page = "data_theme"});
-    ASSERT_NE(data, nullptr);
-    EXPECT_TRUE(wait_until([] { return data->wp_loaded && !data->wp_fill; }, 60));
-    g_source_remove(ticker);
-    int turns_while_filling = watch.turns_while_filling;
-    bool shown_early = watch.shown_early;
-    EXPECT_GE(turns_while_filling, 3);
-    EXPECT_FALSE(shown_early);
-    EXPECT_EQ(gtk_icon_view_get_model(data->wp_view), data->wp_model);
-    EXPECT_GE(gtk_tree_model_iter_n_children(data->wp_model, nullptr), 400);
-    EXPECT_EQ(selected_file(), picture("c.png"));
+    FillWatch watch = watch_fill("large", 10, 2400, 1600);
+    EXPECT_TRUE(watch.shown_early);
     stop_shell();
-    // The pictures go with the tests' picture folder.
     remove_path(user_list());
 }
 
