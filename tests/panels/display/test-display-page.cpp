@@ -759,7 +759,8 @@ TEST_F(WindowManager, AnswerOneWritesTheKeyAndLogsOut)
     answer_next_dialog(&answer, 1);
     gtk_button_clicked(GTK_BUTTON(widget("high_performance")));
     EXPECT_TRUE(answer.seen);
-    EXPECT_EQ(key(), "'mutter'\n");
+    // Another process sees the write once dconf's service has taken it.
+    EXPECT_TRUE(wait_until([&] { return key() == "'mutter'\n"; })) << key();
     EXPECT_TRUE(wait_until([&] {
         return read_file(log).find("mate-session-save --logout") != std::string::npos;
     })) << read_file(log);
