@@ -23,6 +23,10 @@ bool wait_until(const std::function<bool()>& condition, double seconds = kWaitSe
                 const std::string& what = {},
                 std::source_location where = std::source_location::current());
 
+// The factor wait_until stretches its time-outs by ($TARVO_WAIT_SCALE, at
+// least 1): above 1 the programs run several times slower than usual.
+double wait_scale();
+
 // As wait_until, without failing the test on time-out: for conditions that
 // may rightly never hold.
 bool poll_until(const std::function<bool()>& condition, double seconds = kWaitSeconds);

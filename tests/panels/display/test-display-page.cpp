@@ -563,6 +563,12 @@ TEST_F(Apply, RestoreBringsBackTheBackup)
 
 TEST_F(Apply, DaemonTimeOutRestoresTheOldMode)
 {
+    // The settings daemon's own 30-second wait runs at its speed, this
+    // program at the sanitizers' (several times slower with the leak
+    // checker's unwinder): the two are not measured against each other there.
+    if (tcc::test::wait_scale() > 1)
+        GTEST_SKIP() << "the daemon's time-out against a program slowed " << tcc::test::wait_scale()
+                     << " times";
     select_output("DUMMY1");
     ASSERT_TRUE(combo_select("resolution_combo", "1280 x 1024"));
     settle(1);
