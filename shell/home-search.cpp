@@ -12,6 +12,7 @@
 #include "page-table.h"
 #include "panel-calls.h"
 #include "search-index.h"
+#include "shell-pages.h"
 #include "shell-window.h"
 #include "ui-util.h"
 
@@ -104,11 +105,6 @@ GtkWidget* object_widget(const char* id)
     Search& s = state();
     GObject* object = s.builder ? gtk_builder_get_object(s.builder, id) : nullptr;
     return object && GTK_IS_WIDGET(object) ? GTK_WIDGET(object) : nullptr;
-}
-
-std::string page_root_id(unsigned page)
-{
-    return "page_scroll_" + std::to_string(page);
 }
 
 std::string trimmed(std::string_view text)
@@ -398,7 +394,7 @@ void index_page(unsigned page)
 {
     Search& s = state();
     const PageInfo* info = page_info(page);
-    GtkWidget* root = object_widget(page_root_id(page).c_str());
+    GtkWidget* root = loaded_page(s.builder, page);
     if (!info || !root || !s.indexed.insert(page).second || !indexable(*info))
         return;
 
@@ -427,7 +423,7 @@ void index_page(unsigned page)
 // page is.)
 bool shown_on_page(GtkWidget* w, unsigned page)
 {
-    GtkWidget* root = object_widget(page_root_id(page).c_str());
+    GtkWidget* root = loaded_page(state().builder, page);
     for (; w; w = gtk_widget_get_parent(w)) {
         if (!gtk_widget_get_visible(w))
             return false;
@@ -505,7 +501,7 @@ GtkWidget* make_row(std::size_t i)
     Search& s = state();
     const Target& t = *s.targets[i];
     g_autoptr(GtkWidget) shows = GTK_WIDGET(g_weak_ref_get(const_cast<GWeakRef*>(&t.show)));
-    bool whole_page = shows && shows == object_widget(page_root_id(t.page).c_str());
+    bool whole_page = shows && shows == loaded_page(s.builder, t.page);
     std::string where = whole_page ? _("Page") : page_name(t.page);
     GtkWidget* row = gtk_list_box_row_new();
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
@@ -825,7 +821,7 @@ gboolean index_next_page(gpointer)
         after_panels_set_up(s);
     }
     for (const PageInfo& info : page_table()) {
-        if (s.indexed.count(info.page) || !object_widget(page_root_id(info.page).c_str()))
+        if (s.indexed.count(info.page) || !loaded_page(s.builder, info.page))
             continue;
         index_page(info.page);
         return G_SOURCE_CONTINUE;
@@ -893,7 +889,7 @@ std::size_t home_search_update_index(void)
 {
     Search& s = state();
     for (const PageInfo& info : page_table())
-        if (!s.indexed.count(info.page) && object_widget(page_root_id(info.page).c_str()))
+        if (!s.indexed.count(info.page) && loaded_page(s.builder, info.page))
             index_page(info.page);
     return s.index.size();
 }

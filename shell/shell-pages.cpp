@@ -9,11 +9,6 @@ namespace tcc {
 
 namespace {
 
-std::string page_id(unsigned page)
-{
-    return "page_scroll_" + std::to_string(page);
-}
-
 const ShellPage* find_page(unsigned page)
 {
     for (const ShellPage& p : shell_pages())
@@ -31,10 +26,9 @@ GtkNotebook* panel_notebook(GtkBuilder* builder)
 // Replaces the slot at the page's place by the page, once.
 GtkWidget* put_in_slot(GtkBuilder* builder, unsigned page)
 {
-    GObject* object = gtk_builder_get_object(builder, page_id(page).c_str());
-    if (!object || !GTK_IS_WIDGET(object))
+    GtkWidget* widget = loaded_page(builder, page);
+    if (!widget)
         return nullptr;
-    GtkWidget* widget = GTK_WIDGET(object);
     GtkNotebook* notebook = panel_notebook(builder);
     if (!notebook || gtk_widget_get_parent(widget))
         return widget;
@@ -51,6 +45,13 @@ GtkWidget* put_in_slot(GtkBuilder* builder, unsigned page)
 
 }  // namespace
 
+GtkWidget* loaded_page(GtkBuilder* builder, unsigned page)
+{
+    std::string id = "page_scroll_" + std::to_string(page);
+    GObject* object = builder ? gtk_builder_get_object(builder, id.c_str()) : nullptr;
+    return object && GTK_IS_WIDGET(object) ? GTK_WIDGET(object) : nullptr;
+}
+
 bool load_shell_objects(GtkBuilder* builder, const char* path, GError** error)
 {
     std::vector<char*> ids;
@@ -65,7 +66,7 @@ GtkWidget* attach_page(GtkBuilder* builder, const char* path, unsigned page)
     const ShellPage* p = find_page(page);
     if (!builder || !p)
         return nullptr;
-    if (!gtk_builder_get_object(builder, page_id(page).c_str())) {
+    if (!loaded_page(builder, page)) {
         std::vector<char*> ids;
         for (const char* const* id = p->objects; *id; id++)
             ids.push_back(const_cast<char*>(*id));

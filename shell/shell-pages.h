@@ -28,6 +28,10 @@ bool load_shell_objects(GtkBuilder* builder, const char* path, GError** error);
 // and puts the page into its slot of notebook2.  Returns the page's widget.
 GtkWidget* attach_page(GtkBuilder* builder, const char* path, unsigned page);
 
+// The page's widget once its objects are in the builder (whether or not it
+// is in its slot yet); nullptr before.
+GtkWidget* loaded_page(GtkBuilder* builder, unsigned page);
+
 // Puts every page that the builder holds into its slot (the whole file was
 // loaded at once).
 void attach_loaded_pages(GtkBuilder* builder);

@@ -14,7 +14,7 @@
 #include "panels/sound/gvc-mixer-control.h"
 #include "tests/panels/sound/sound-test-util.h"
 
-using sound_test::median;
+using sound_test::report_growth;
 using sound_test::wait_until;
 
 namespace {
@@ -33,12 +33,12 @@ pa_context* connect_context(pa_glib_mainloop* loop, const char* name) {
 
 // Corked playback streams of one client: sink inputs without sound.
 std::vector<pa_stream*> make_streams(pa_context* c, int n) {
-    pa_sample_spec spec = {PA_SAMPLE_S16LE, 44100, 2};
+    pa_sample_spec format = {PA_SAMPLE_S16LE, 44100, 2};
     std::vector<pa_stream*> streams;
     for (int i = 0; i < n; i++) {
         char name[32];
         snprintf(name, sizeof name, "bench %d", i);
-        pa_stream* s = pa_stream_new(c, name, &spec, nullptr);
+        pa_stream* s = pa_stream_new(c, name, &format, nullptr);
         pa_stream_connect_playback(s, nullptr, nullptr, PA_STREAM_START_CORKED, nullptr, nullptr);
         streams.push_back(s);
     }
@@ -102,24 +102,14 @@ double bare_introspection(pa_glib_mainloop* loop, int n) {
 int main() {
     pa_glib_mainloop* loop = pa_glib_mainloop_new(g_main_context_default());
     pa_context* owner = connect_context(loop, "bench-streams");
-    double control_ms[2], bare_ms[2];
-    const int sizes[2] = {20, 200};
     std::vector<pa_stream*> streams;
-    for (int k = 0; k < 2; k++) {
-        auto more = make_streams(owner, sizes[k] - (int)streams.size());
-        streams.insert(streams.end(), more.begin(), more.end());
-        std::vector<double> a, b;
-        for (int run = 0; run < 5; run++) {
-            a.push_back(control_fill(sizes[k]));
-            b.push_back(bare_introspection(loop, sizes[k]));
-        }
-        control_ms[k] = median(a) * 1000;
-        bare_ms[k] = median(b) * 1000;
-        printf("%3d playing streams: control %.2f ms, bare libpulse %.2f ms, ratio %.2f\n",
-               sizes[k], control_ms[k], bare_ms[k], control_ms[k] / bare_ms[k]);
-    }
-    printf("growth 200/20: control %.2f, bare libpulse %.2f (10 or less is linear)\n",
-           control_ms[1] / control_ms[0], bare_ms[1] / bare_ms[0]);
+    report_growth({20, 200}, 5, {"playing streams", "control", "bare libpulse"},
+                  [&](int size) {
+                      auto more = make_streams(owner, size - (int)streams.size());
+                      streams.insert(streams.end(), more.begin(), more.end());
+                  },
+                  [](int size) { return control_fill(size); },
+                  [&](int size) { return bare_introspection(loop, size); });
     for (pa_stream* s : streams) {
         pa_stream_disconnect(s);
         pa_stream_unref(s);

@@ -17,7 +17,7 @@
 #include "panels/sound/gvc-sound-theme-chooser.h"
 #include "tests/panels/sound/sound-test-util.h"
 
-using sound_test::median;
+using sound_test::report_growth;
 
 namespace {
 
@@ -93,22 +93,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     gtk_init(&argc, &argv);
-    const int sizes[2] = {10, 100};
-    double chooser_ms[2], floor_ms[2];
-    for (int k = 0; k < 2; k++) {
-        make_themes(sizes[k]);
-        build_chooser(0);  // warm: type set-up, settings, the first directory reads
-        std::vector<double> a, b;
-        for (int run = 0; run < 9; run++) {
-            a.push_back(build_chooser(sizes[k] + 1));
-            b.push_back(parse_indexes());
-        }
-        chooser_ms[k] = median(a) * 1000;
-        floor_ms[k] = median(b) * 1000;
-        printf("%3d theme folders: chooser %.2f ms, reading the index files %.2f ms, ratio %.2f\n",
-               sizes[k], chooser_ms[k], floor_ms[k], chooser_ms[k] / floor_ms[k]);
-    }
-    printf("growth 100/10: chooser %.2f, reading the index files %.2f (10 or less is linear)\n",
-           chooser_ms[1] / chooser_ms[0], floor_ms[1] / floor_ms[0]);
+    report_growth({10, 100}, 9, {"theme folders", "chooser", "reading the index files"},
+                  [](int size) {
+                      make_themes(size);
+                      build_chooser(0);  // warm: type set-up, settings, the first directory reads
+                  },
+                  [](int size) { return build_chooser(size + 1); },
+                  [](int) { return parse_indexes(); });
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -178,6 +179,36 @@ private:
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// A benchmark at two sizes: for each, prepare(size) and then `runs` runs of
+// ours() and of floor() (seconds each); prints the medians, their ratio and
+// the growth from the small size to the large one.
+struct GrowthLabels {
+    const char* items;  // "theme folders"
+    const char* ours;   // "chooser"
+    const char* floor;  // "reading the index files"
+};
+
+inline void report_growth(const int (&sizes)[2], int runs, const GrowthLabels& labels,
+                          const std::function<void(int)>& prepare,
+                          const std::function<double(int)>& ours,
+                          const std::function<double(int)>& floor) {
+    double ours_ms[2], floor_ms[2];
+    for (int k = 0; k < 2; k++) {
+        prepare(sizes[k]);
+        std::vector<double> a, b;
+        for (int run = 0; run < runs; run++) {
+            a.push_back(ours(sizes[k]));
+            b.push_back(floor(sizes[k]));
+        }
+        ours_ms[k] = median(a) * 1000;
+        floor_ms[k] = median(b) * 1000;
+        printf("%3d %s: %s %.2f ms, %s %.2f ms, ratio %.2f\n", sizes[k], labels.items, labels.ours,
+               ours_ms[k], labels.floor, floor_ms[k], ours_ms[k] / floor_ms[k]);
+    }
+    printf("growth %d/%d: %s %.2f, %s %.2f (10 or less is linear)\n", sizes[1], sizes[0],
+           labels.ours, ours_ms[1] / ours_ms[0], labels.floor, floor_ms[1] / floor_ms[0]);
 }
 
 inline std::string source_root() {
