@@ -102,14 +102,20 @@ bool widget_locked(GtkWidget* widget)
 
 GtkWidget* show_error(GtkWidget* near, const char* primary, const char* secondary)
 {
+    return show_message(near, GTK_MESSAGE_ERROR, primary, primary, secondary);
+}
+
+GtkWidget* show_message(GtkWidget* near, GtkMessageType type, const char* title,
+                        const char* primary, const char* secondary)
+{
     GtkWidget* top = near ? gtk_widget_get_toplevel(near) : nullptr;
     GtkWindow* parent = top && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
-    GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT,
-                                            GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", primary);
+    GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, type,
+                                            GTK_BUTTONS_OK, "%s", primary);
     if (secondary)
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", secondary);
     gtk_widget_set_name(box, "tarvocc");
-    gtk_window_set_title(GTK_WINDOW(box), primary);
+    gtk_window_set_title(GTK_WINDOW(box), title);
     g_signal_connect(box, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
     gtk_widget_show(box);
     return box;
@@ -128,6 +134,40 @@ bool settings_set_checked(GSettings* settings, const char* key, GVariant* value,
     if (!settings || !key || !owned)
         return false;
     if (g_settings_set_value(settings, key, owned))
+        return true;
+    if (revert)
+        revert(data);
+    show_write_refused(near);
+    return false;
+}
+
+bool settings_batch_checked(GSettings* settings, std::initializer_list<const char*> keys,
+                            const std::function<bool(GSettings*)>& write, GtkWidget* near,
+                            void (*revert)(gpointer), gpointer data)
+{
+    bool writable = settings != nullptr;
+    for (const char* key : keys)
+        writable = writable && key && g_settings_is_writable(settings, key);
+    bool written = false;
+    if (writable) {
+        // A settings object stays in delay mode for good: the batch goes
+        // through a twin of its own.
+        g_autoptr(GSettingsSchema) schema = nullptr;
+        g_autofree char* path = nullptr;
+        GSettingsBackend* backend = nullptr;
+        g_object_get(settings, "settings-schema", &schema, "path", &path, "backend", &backend,
+                     nullptr);
+        g_autoptr(GSettings) batch = g_settings_new_full(schema, backend, path);
+        if (backend)
+            g_object_unref(backend);
+        g_settings_delay(batch);
+        written = write(batch);
+        if (written)
+            g_settings_apply(batch);
+        else
+            g_settings_revert(batch);
+    }
+    if (written)
         return true;
     if (revert)
         revert(data);

@@ -2,6 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
+#include <initializer_list>
+
 // Keys an administrator locked (dconf's system databases and their lock
 // lists) and writes the system refuses.  Every page uses these, so that a
 // locked control looks and reads the same everywhere.
@@ -33,9 +36,24 @@ void show_write_refused(GtkWidget* near);
 bool settings_set_checked(GSettings* settings, const char* key, GVariant* value, GtkWidget* near,
                           void (*revert)(gpointer), gpointer data);
 
+// Writes several keys of `settings` in one batch, one change notification
+// for them all: `write` sets them on the settings object it is given and
+// returns whether every write was taken.  When any of `keys` is not
+// writable, or a write fails, nothing is written, `revert` is called and
+// show_write_refused() tells the user.  `settings` itself never enters delay
+// mode, so that its other writes still reach the system at once.
+bool settings_batch_checked(GSettings* settings, std::initializer_list<const char*> keys,
+                            const std::function<bool(GSettings*)>& write, GtkWidget* near,
+                            void (*revert)(gpointer), gpointer data);
+
 // The one way a page tells the user about an error: a message box with the
 // widget name "tarvocc", transient for `near`'s window (or none), that goes
 // away with its button and never blocks the caller.  `secondary` may be null.
 GtkWidget* show_error(GtkWidget* near, const char* primary, const char* secondary);
+
+// The same box of another kind and with its own title (show_error() is the
+// error box titled with its text).
+GtkWidget* show_message(GtkWidget* near, GtkMessageType type, const char* title,
+                        const char* primary, const char* secondary);
 
 }  // namespace tcc

@@ -2,24 +2,20 @@
 #include "appearance-desktop.h"
 
 #include <glib/gi18n.h>
-#include <unistd.h>
 
 #include <vector>
 
+#include "desktop-accounts.h"
+#include "desktop-settings.h"
 #include "mate-wp-item-private.h"
 #include "mate-wp-xml.h"
+#include "shell/settings-lock.h"
 #include "shell/settings-util.h"
 #include "shell/ui-util.h"
 #include "wp-grid.h"
 #include "wp-values.h"
-#include "wp-view-accessible.h"
 
 namespace {
-
-constexpr const char* kAccountsName = "org.freedesktop.Accounts";
-constexpr const char* kAccountsPath = "/org/freedesktop/Accounts";
-constexpr const char* kAccountsIface = "org.freedesktop.Accounts";
-constexpr const char* kAccountsUserIface = "org.freedesktop.Accounts.User";
 
 // Slide-show button pictures: 0 only "next", 1 both, 2 only "previous";
 // and an empty one of the same size.
@@ -120,94 +116,35 @@ void set_style_menu(AppearanceData* d, int index)
     g_signal_handlers_unblock_by_func(d->wp_style_menu, gpointer(wp_scale_type_changed), d);
 }
 
-bool has_key(GSettings* settings, const char* key)
+// Puts the grid's selection back on the stored wallpaper after the system
+// refused a change (nothing selected when the list lacks it).
+void select_stored(gpointer user_data)
 {
-    return settings && tcc::settings_has_key(settings, key);
+    auto* d = static_cast<AppearanceData*>(user_data);
+    if (!d || !d->wp_view || !d->wp_hash)
+        return;
+    g_autofree char* filename = tcc::wp::stored_filename(d);
+    auto* item = static_cast<MateWPItem*>(g_hash_table_lookup(d->wp_hash, filename));
+    g_signal_handler_block(d->wp_view, d->wp_selected_handler);
+    gtk_icon_view_unselect_all(d->wp_view);
+    if (item)
+        select_item(d, item, true);
+    g_signal_handler_unblock(d->wp_view, d->wp_selected_handler);
+    MateWPItem* selected = get_selected_item(d, nullptr);
+    set_style_menu(d, selected && !mate_wp_item_is_none(selected) ? selected->options
+                                                                  : tcc::wp::stored_placement(d));
 }
 
-// Nobody waits for the answer of SetBackgroundFile.  The pending call keeps
-// the bus connection until the answer comes: a connection dropped at once
-// may never send the call.
-void ignore_reply(GObject* source, GAsyncResult* result, gpointer)
+// The combo back on the stored placement, and the selected item with it.
+void revert_placement(gpointer user_data)
 {
-    g_autoptr(GVariant) reply =
-        g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-}
-
-// Tells the accounts service the user's background file: through the user
-// found by login name, and through the user found by id.
-void tell_accounts_service(AppearanceData* d, MateWPItem* item)
-{
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
-    if (!bus) {
-        g_warning("Failed to get session bus: %s", error->message);
-        return;
+    auto* d = static_cast<AppearanceData*>(user_data);
+    int placement = tcc::wp::stored_placement(d);
+    if (MateWPItem* item = get_selected_item(d, nullptr)) {
+        mate_wp_item_set_options(item, placement);
+        tcc::wp::grid_refresh_thumbnail(d, item);
     }
-    g_autofree char* filename = g_filename_to_utf8(item->filename, -1, nullptr, nullptr, &error);
-    if (!filename) {
-        g_warning("Could not tell the accounts service the background file: %s", error->message);
-        return;
-    }
-    g_dbus_connection_call(bus, kAccountsName, kAccountsPath, kAccountsIface, "FindUserByName",
-                           g_variant_new("(s)", g_get_user_name()), G_VARIANT_TYPE("(o)"),
-                           G_DBUS_CALL_FLAGS_NONE, -1, d->cancellable, setBackgroundInDbus,
-                           g_steal_pointer(&filename));
-}
-
-void tell_accounts_service_by_id(AppearanceData* d)
-{
-    if (!has_key(d->settings, "picture-filename"))
-        return;
-    g_autofree char* value = g_settings_get_string(d->settings, "picture-filename");
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(GDBusProxy) proxy = g_dbus_proxy_new_for_bus_sync(
-        G_BUS_TYPE_SYSTEM,
-        GDBusProxyFlags(G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES |
-                        G_DBUS_PROXY_FLAGS_DO_NOT_CONNECT_SIGNALS),
-        nullptr, kAccountsName, kAccountsPath, kAccountsIface, nullptr, &error);
-    if (!proxy) {
-        g_warning("Could not connect to org.freedesktop.Accounts:%s\n", error->message);
-        return;
-    }
-    g_dbus_proxy_call(proxy, "FindUserById", g_variant_new("(x)", gint64(getuid())),
-                      G_DBUS_CALL_FLAGS_NONE, -1, d->cancellable, getCurrentUserPath,
-                      g_steal_pointer(&value));
-}
-
-// Writes the chosen wallpaper to org.mate.background in one batch.
-void write_background_settings(AppearanceData* d, MateWPItem* item)
-{
-    GSettings* s = d->settings;
-    if (!tcc::settings_has_keys(s, {"picture-filename", "picture-options", "color-shading-type",
-                                    "primary-color", "secondary-color"}))
-        return;
-    g_settings_delay(s);
-    if (mate_wp_item_is_none(item)) {
-        g_settings_set_enum(s, "picture-options", 0);
-        g_settings_set_string(s, "picture-filename", "");
-    } else {
-        g_autoptr(GError) error = nullptr;
-        g_autofree char* uri = nullptr;
-        if (g_utf8_validate(item->filename, -1, nullptr))
-            uri = g_strdup(item->filename);
-        else
-            uri = g_filename_to_utf8(item->filename, -1, nullptr, nullptr, &error);
-        if (uri)
-            g_settings_set_string(s, "picture-filename", uri);
-        else
-            g_warning("Failed to convert filename to UTF-8: %s", error->message);
-        g_settings_set_enum(s, "picture-options", item->options);
-    }
-    GdkRGBA black = {0.0, 0.0, 0.0, 1.0};
-    auto text = [](const GdkRGBA* c) {
-        auto channel = [](double v) { return guint16(CLAMP(v, 0.0, 1.0) * 65535.0 + 0.5); };
-        return tcc::wp::colour_text({channel(c->red), channel(c->green), channel(c->blue)});
-    };
-    g_settings_set_enum(s, "color-shading-type", item->shade_type);
-    g_settings_set_string(s, "primary-color", text(item->pcolor ? item->pcolor : &black).c_str());
-    g_settings_set_string(s, "secondary-color", text(item->scolor ? item->scolor : &black).c_str());
-    g_settings_apply(s);
+    set_style_menu(d, placement);
 }
 
 }  // namespace
@@ -267,13 +204,8 @@ namespace {
 // "(none)" item, and the pictures given on the command line.
 void select_current(AppearanceData* d)
 {
-    g_autofree char* options = has_key(d->settings, "picture-options")
-                                   ? g_settings_get_string(d->settings, "picture-options")
-                                   : g_strdup("none");
-    g_autofree char* value_text = has_key(d->settings, "picture-filename")
-                                      ? g_settings_get_string(d->settings, "picture-filename")
-                                      : nullptr;
-    g_autofree char* filename = tcc::wp::filename_from_setting(value_text);
+    g_autofree char* options = tcc::wp::stored_options_text(d);
+    g_autofree char* filename = tcc::wp::stored_filename(d);
     bool no_picture = g_strcmp0(options, "none") == 0;
 
     auto* item = static_cast<MateWPItem*>(g_hash_table_lookup(d->wp_hash, filename));
@@ -337,44 +269,6 @@ extern "C" void wp_select_after_realize(GtkWidget*, AppearanceData* d)
         select_item(d, item, true);
 }
 
-extern "C" void setBackgroundInDbus(GObject* source, GAsyncResult* result, gpointer user_data)
-{
-    g_autofree char* filename = static_cast<char*>(user_data);
-    g_autoptr(GError) error = nullptr;
-    auto* bus = G_DBUS_CONNECTION(source);
-    g_autoptr(GVariant) reply = g_dbus_connection_call_finish(bus, result, &error);
-    if (!reply) {
-        if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
-            g_warning("%s", error->message);
-        return;
-    }
-    const char* path = nullptr;
-    g_variant_get(reply, "(&o)", &path);
-    g_dbus_connection_call(bus, kAccountsName, path, kAccountsUserIface, "SetBackgroundFile",
-                           g_variant_new("(s)", filename), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
-                           nullptr, ignore_reply, nullptr);
-}
-
-extern "C" void getCurrentUserPath(GObject* source, GAsyncResult* result, gpointer user_data)
-{
-    g_autofree char* value = static_cast<char*>(user_data);
-    g_autoptr(GError) error = nullptr;
-    auto* proxy = G_DBUS_PROXY(source);
-    g_autoptr(GVariant) reply = g_dbus_proxy_call_finish(proxy, result, &error);
-    if (!reply) {
-        if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
-            g_warning("Callback Result is null");
-        return;
-    }
-    const char* path = nullptr;
-    g_variant_get(reply, "(&o)", &path);
-    // The user object is called on the connection of the manager's proxy:
-    // a fire-and-forget call needs no proxy of its own.
-    g_dbus_connection_call(g_dbus_proxy_get_connection(proxy), kAccountsName, path,
-                           kAccountsUserIface, "SetBackgroundFile", g_variant_new("(s)", value),
-                           nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, ignore_reply, nullptr);
-}
-
 extern "C" void wp_props_wp_selected(GtkIconView*, AppearanceData* d)
 {
     if (!d)
@@ -390,9 +284,14 @@ extern "C" void wp_props_wp_selected(GtkIconView*, AppearanceData* d)
     if (!mate_wp_item_is_none(item))
         set_style_menu(d, item->options);
 
-    tell_accounts_service(d, item);
-    write_background_settings(d, item);
-    tell_accounts_service_by_id(d);
+    g_autoptr(GError) error = nullptr;
+    g_autofree char* by_name = g_filename_to_utf8(item->filename, -1, nullptr, nullptr, &error);
+    if (!by_name)
+        g_warning("Could not tell the accounts service the background file: %s", error->message);
+    if (!tcc::wp::write_background_settings(d, item, GTK_WIDGET(d->wp_view), select_stored, d))
+        return;
+    g_autofree char* by_id = tcc::wp::stored_filename_text(d);
+    tcc::wp::tell_accounts_service(d, by_name, by_id);
 }
 
 extern "C" void wp_selected_changed_cb(GtkIconView*, AppearanceData* d)
@@ -514,20 +413,17 @@ extern "C" void wp_scale_type_changed(GtkComboBox* combobox, AppearanceData* d)
     if (!d)
         return;
     MateWPItem* item = get_selected_item(d, nullptr);
-    if (!item)
-        return;
     int active = gtk_combo_box_get_active(combobox);
-    if (active < 0)
+    if (!tcc::wp::known_placement(active))
         return;
-    mate_wp_xml_list_changed(d);
-    mate_wp_item_set_options(item, active);
-    tcc::wp::grid_refresh_thumbnail(d, item);
-    if (has_key(d->settings, "picture-options") &&
-        g_settings_is_writable(d->settings, "picture-options")) {
-        g_settings_delay(d->settings);
-        g_settings_set_enum(d->settings, "picture-options", active);
-        g_settings_apply(d->settings);
+    // Without a selected picture (the stored one is not in the list) the
+    // combo still sets the placement it shows.
+    if (item) {
+        mate_wp_xml_list_changed(d);
+        mate_wp_item_set_options(item, active);
+        tcc::wp::grid_refresh_thumbnail(d, item);
     }
+    tcc::wp::write_placement(d, active, GTK_WIDGET(combobox), revert_placement, d);
 }
 
 extern "C" void wp_file_changed(GSettings* settings, gchar* key, AppearanceData* d)
@@ -548,11 +444,13 @@ extern "C" void wp_options_changed(GSettings* settings, gchar* key, AppearanceDa
 {
     if (!d)
         return;
+    // A placement the renderer does not know (the "none" of schemas that
+    // have it) means no picture: the item keeps its own.
+    int value = g_settings_get_enum(settings, key);
     MateWPItem* item = get_selected_item(d, nullptr);
-    if (!item)
-        return;
-    mate_wp_item_set_options(item, g_settings_get_enum(settings, key));
-    set_style_menu(d, item->options);
+    if (item && tcc::wp::known_placement(value))
+        mate_wp_item_set_options(item, value);
+    set_style_menu(d, tcc::wp::known_placement(value) ? value : tcc::wp::kDefaultOption);
 }
 
 extern "C" void wp_shading_changed(GSettings* settings, gchar* key, AppearanceData* d)
@@ -560,8 +458,9 @@ extern "C" void wp_shading_changed(GSettings* settings, gchar* key, AppearanceDa
     if (!d)
         return;
     MateWPItem* item = get_selected_item(d, nullptr);
-    if (item)
-        mate_wp_item_set_shade_type(item, g_settings_get_enum(settings, key));
+    int value = g_settings_get_enum(settings, key);
+    if (item && tcc::wp::known_shading(value))
+        mate_wp_item_set_shade_type(item, value);
 }
 
 extern "C" void wp_remove_wallpaper(GtkWidget*, AppearanceData* d)
@@ -742,8 +641,12 @@ extern "C" void desktop_init(AppearanceData* d, const gchar** uris)
 
     d->wp_style_menu = tcc::builder_widget(ui, "wp_style_menu");
     d->wp_rem_button = tcc::builder_widget(ui, "wp_rem_button");
-    if (d->wp_style_menu)
+    if (d->wp_style_menu) {
         g_signal_connect(d->wp_style_menu, "changed", G_CALLBACK(wp_scale_type_changed), d);
+        // The stored placement shows before the grid fills.
+        set_style_menu(d, tcc::wp::stored_placement(d));
+        tcc::bind_writable(d->wp_style_menu, d->settings, "picture-options");
+    }
     if (GtkWidget* add = tcc::builder_widget(ui, "wp_add_button")) {
         gtk_button_set_image(GTK_BUTTON(add),
                              gtk_image_new_from_icon_name("list-add", GTK_ICON_SIZE_BUTTON));
@@ -758,14 +661,10 @@ extern "C" void desktop_init(AppearanceData* d, const gchar** uris)
     if (!d->wp_view)
         return;
     gtk_icon_view_set_model(d->wp_view, d->wp_model);
-    // Assistive technology reads each thumbnail as its wallpaper's name.
-    tcc::wp::wp_view_accessible_name_items(
-        d->wp_view,
-        [](GtkTreeModel* model, GtkTreeIter* iter, gpointer) -> char* {
-            MateWPItem* item = item_at(model, iter);
-            return item ? g_strdup(mate_wp_item_get_name(item)) : nullptr;
-        },
-        nullptr);
+    for (const char* key : {"picture-filename", "picture-options", "color-shading-type",
+                            "primary-color", "secondary-color"})
+        tcc::bind_writable(GTK_WIDGET(d->wp_view), d->settings, key);
+    tcc::wp::grid_name_items(d->wp_view, _("Desktop background pictures"));
     g_signal_connect_after(d->wp_view, "realize", G_CALLBACK(wp_select_after_realize), d);
 
     GtkCellRenderer* cr = tcc::wp::grid_new_thumbnail_cell(d->wp_model);

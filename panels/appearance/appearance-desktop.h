@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appearance.h"
+#include "desktop-accounts.h"
 #include "mate-wp-item.h"
 
 // The desktop background page: the wallpaper grid wp_view, the placement
@@ -40,9 +41,5 @@ void on_item_changed(MateBG* bg, MateWPItem* item);
 // Adds pictures (paths in the file-system encoding); returns the item.
 MateWPItem* wp_add_image(AppearanceData* data, const gchar* filename);
 void wp_add_images(AppearanceData* data, GSList* images);
-
-// Accounts-service replies.
-void setBackgroundInDbus(GObject* source, GAsyncResult* result, gpointer user_data);
-void getCurrentUserPath(GObject* source, GAsyncResult* result, gpointer user_data);
 
 G_END_DECLS

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "font-values.h"
+#include "shell/settings-lock.h"
 #include "shell/settings-util.h"
 #include "shell/ui-util.h"
 
@@ -37,12 +38,18 @@ constexpr std::array<RadioScale, 3> kRadios = {{{"small_radio_button", tcc::font
 struct PairIds {
     const char* button;
     const char* sample;
+    const char* label;  // the style's name
     const char* viewport;
 };
-constexpr std::array<PairIds, 4> kPairIds = {{{"monochrome_button", "monochrome_sample", "viewport12"},
-                                              {"best_contrast_button", "best_contrast_sample", "viewport19"},
-                                              {"best_shapes_button", "best_shapes_sample", "viewport13"},
-                                              {"subpixel_button", "subpixel_sample", "viewport17"}}};
+constexpr std::array<PairIds, 4> kPairIds = {{
+    {"monochrome_button", "monochrome_sample", "monochrome_label", "viewport12"},
+    {"best_contrast_button", "best_contrast_sample", "best_contrast_label", "viewport19"},
+    {"best_shapes_button", "best_shapes_sample", "best_shapes_label", "viewport13"},
+    {"subpixel_button", "subpixel_sample", "subpixel_label", "viewport17"},
+}};
+
+// The font set combo's entry for fonts that match no set.
+constexpr const char* kCustomSetId = "custom";
 
 // The page's record.
 struct FontSetting {
@@ -93,24 +100,33 @@ double* slot_default(int slot)
     return defaults[slot];
 }
 
-bool has_key(GSettings* settings, const char* key)
-{
-    return settings && tcc::settings_has_key(settings, key);
-}
-
 std::optional<std::string> slot_value(int slot)
 {
     GSettings* s = slot_settings(slot);
-    if (!has_key(s, kSlotKeys[slot]))
+    if (!tcc::settings_has_key(s, kSlotKeys[slot]))
         return std::nullopt;
     g_autofree char* value = g_settings_get_string(s, kSlotKeys[slot]);
     return std::string(value ? value : "");
 }
 
+// The page's widgets back in line with the stored fonts (after a refused
+// write).
+void show_stored_fonts(gpointer)
+{
+    init_font_info();
+    init_font_data();
+}
+
+GtkWidget* near_widget()
+{
+    return tcc::builder_widget(fontsetting.builder, "font_page");
+}
+
 void write_string(GSettings* settings, const char* key, const std::string& value)
 {
-    if (has_key(settings, key))
-        g_settings_set_string(settings, key, value.c_str());
+    if (tcc::settings_has_key(settings, key))
+        tcc::settings_set_checked(settings, key, g_variant_new_string(value.c_str()), near_widget(),
+                                  show_stored_fonts, nullptr);
 }
 
 void write_slot(int slot, const std::string& value)
@@ -120,9 +136,10 @@ void write_slot(int slot, const std::string& value)
         write_string(fontsetting.wm_settings, kSlotKeys[slot], value);
 }
 
+// Keys an administrator locked keep their value.
 void reset_key(GSettings* settings, const char* key)
 {
-    if (has_key(settings, key))
+    if (tcc::settings_has_key(settings, key) && g_settings_is_writable(settings, key))
         g_settings_reset(settings, key);
 }
 
@@ -131,7 +148,7 @@ void read_default_sizes()
     for (int slot = 0; slot < kSlots; slot++) {
         GSettings* s = slot_settings(slot);
         std::optional<double> size;
-        if (has_key(s, kSlotKeys[slot])) {
+        if (tcc::settings_has_key(s, kSlotKeys[slot])) {
             g_autoptr(GVariant) value = g_settings_get_default_value(s, kSlotKeys[slot]);
             if (value && g_variant_is_of_type(value, G_VARIANT_TYPE_STRING))
                 size = tcc::font::split_font(g_variant_get_string(value, nullptr)).size;
@@ -219,7 +236,7 @@ void set_sample_options(GtkWidget* sample, const FontPair& pair)
 
 void connect_follow(GSettings* settings, const char* key, GCallback handler)
 {
-    if (!has_key(settings, key))
+    if (!tcc::settings_has_key(settings, key))
         return;
     std::string signal = std::string("changed::") + key;
     g_signal_connect(settings, signal.c_str(), handler, &fontsetting);
@@ -253,14 +270,14 @@ extern "C" void init_font_info(void)
             get_string(value ? value->c_str() : nullptr, slot == tcc::font::kDocumentFont);
         families[slot] = family;
     }
-    if (const tcc::font::FontSet* set = tcc::font::recognise_set(families))
-        fontsetting.set = set;
+    const tcc::font::FontSet* in_use = tcc::font::recognise_set(families);
+    if (in_use)
+        fontsetting.set = in_use;
+    // The combo shows the set in use, or "Custom" for fonts of no set.
     if (fontsetting.set_combo) {
         fontsetting.updating = true;
-        if (!fontsetting.set ||
-            !gtk_combo_box_set_active_id(GTK_COMBO_BOX(fontsetting.set_combo),
-                                         fontsetting.set->name))
-            gtk_combo_box_set_active(GTK_COMBO_BOX(fontsetting.set_combo), -1);
+        gtk_combo_box_set_active_id(GTK_COMBO_BOX(fontsetting.set_combo),
+                                    in_use ? in_use->name : kCustomSetId);
         fontsetting.updating = false;
     }
 }
@@ -296,7 +313,7 @@ extern "C" void set_background(void)
         if (pair.viewport)
             tcc::set_widget_background(pair.viewport, kUnmarkedColour);
     GSettings* s = fontsetting.font_settings;
-    if (!has_key(s, "antialiasing") || !has_key(s, "hinting"))
+    if (!tcc::settings_has_key(s, "antialiasing") || !tcc::settings_has_key(s, "hinting"))
         return;
     auto index = tcc::font::smoothing_index(g_settings_get_enum(s, "antialiasing"),
                                             g_settings_get_enum(s, "hinting"));
@@ -319,10 +336,15 @@ extern "C" void font_button_clicked(GtkWidget*, FontPair* pair)
     GSettings* s = fontsetting.font_settings;
     if (!pair || !tcc::settings_has_keys(s, {"antialiasing", "hinting"}))
         return;
-    g_settings_delay(s);
-    g_settings_set_enum(s, "antialiasing", pair->antialiasing);
-    g_settings_set_enum(s, "hinting", pair->hinting);
-    g_settings_apply(s);
+    // One batch, applied at once: the settings object itself never waits
+    // for an apply, so that the reset reaches the system too.
+    tcc::settings_batch_checked(
+        s, {"antialiasing", "hinting"},
+        [pair](GSettings* batch) {
+            return g_settings_set_enum(batch, "antialiasing", pair->antialiasing) &&
+                   g_settings_set_enum(batch, "hinting", pair->hinting);
+        },
+        pair->button, nullptr, nullptr);
     set_background();
 }
 
@@ -375,6 +397,13 @@ extern "C" void font_init(AppearanceData* d)
         pair.button = tcc::builder_widget(d->ui, kPairIds[i].button);
         pair.sample = tcc::builder_widget(d->ui, kPairIds[i].sample);
         pair.viewport = tcc::builder_widget(d->ui, kPairIds[i].viewport);
+        // A button is named after its style, not after its sample text.
+        GtkWidget* label = tcc::builder_widget(d->ui, kPairIds[i].label);
+        if (pair.button && label && GTK_IS_LABEL(label))
+            atk_object_set_name(gtk_widget_get_accessible(pair.button),
+                                gtk_label_get_text(GTK_LABEL(label)));
+        tcc::bind_writable(pair.button, d->font_settings, "antialiasing");
+        tcc::bind_writable(pair.button, d->font_settings, "hinting");
         pair.antialiasing = tcc::font::kSmoothingPairs[i].antialiasing;
         pair.hinting = tcc::font::kSmoothingPairs[i].hinting;
         set_sample_options(pair.sample, pair);
@@ -386,8 +415,17 @@ extern "C" void font_init(AppearanceData* d)
     if (fontsetting.set_combo) {
         for (const auto& set : tcc::font::kFontSets)
             gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(combo), set.name, set.name);
+        gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(combo), kCustomSetId, _("Custom"));
         g_signal_connect(combo, "changed", G_CALLBACK(on_set_changed), nullptr);
     }
+    // The sizes and sets write the five fonts.
+    for (GtkWidget* control : {fontsetting.radios[0], fontsetting.radios[1],
+                               fontsetting.radios[2], fontsetting.set_combo})
+        for (int slot = 0; slot < kSlots; slot++) {
+            tcc::bind_writable(control, slot_settings(slot), kSlotKeys[slot]);
+            if (slot == tcc::font::kTitleFont && fontsetting.wm_settings != fontsetting.marco_settings)
+                tcc::bind_writable(control, fontsetting.wm_settings, kSlotKeys[slot]);
+        }
 
     read_default_sizes();
     init_font_info();

@@ -5,7 +5,9 @@
 
 #include "appearance-desktop.h"
 #include "mate-wp-item-private.h"
+#include "desktop-settings.h"
 #include "mate-wp-xml.h"
+#include "shell/settings-lock.h"
 #include "shell/settings-util.h"
 #include "shell/ui-util.h"
 #include "wp-grid.h"
@@ -34,11 +36,6 @@ MateWPItem* add_image(AppearanceData* d, const char* filename)
     return tcc::wp::grid_add_image(d, d->lswp_hash, d->lswp_model, filename);
 }
 
-bool has_key(GSettings* settings, const char* key)
-{
-    return settings && tcc::settings_has_key(settings, key);
-}
-
 void add_images(AppearanceData* d, GSList* files)
 {
     mate_lswp_xml_list_changed(d);
@@ -53,6 +50,21 @@ void add_images(AppearanceData* d, GSList* files)
 }
 
 void select_current(AppearanceData* d);
+
+// The grid's selection back on the stored picture after a refused write.
+void select_stored(gpointer user_data)
+{
+    auto* d = static_cast<AppearanceData*>(user_data);
+    if (!d->lswp_view || !d->lswp_hash || !tcc::settings_has_key(d->screensaver_settings, "background"))
+        return;
+    g_autofree char* value = g_settings_get_string(d->screensaver_settings, "background");
+    g_autofree char* filename = tcc::wp::filename_from_setting(value);
+    auto* item = static_cast<MateWPItem*>(g_hash_table_lookup(d->lswp_hash, filename));
+    g_signal_handler_block(d->lswp_view, lspage.selected_handler);
+    gtk_icon_view_unselect_all(d->lswp_view);
+    tcc::wp::grid_select_item(d->lswp_view, item, true);
+    g_signal_handler_unblock(d->lswp_view, lspage.selected_handler);
+}
 
 }  // namespace
 
@@ -79,10 +91,8 @@ namespace {
 // again or added as needed) and the "(none)" item.
 void select_current(AppearanceData* d)
 {
-    g_autofree char* options = has_key(d->settings, "picture-options")
-                                   ? g_settings_get_string(d->settings, "picture-options")
-                                   : g_strdup("none");
-    g_autofree char* value = has_key(d->screensaver_settings, "background")
+    g_autofree char* options = tcc::wp::stored_options_text(d);
+    g_autofree char* value = tcc::settings_has_key(d->screensaver_settings, "background")
                                  ? g_settings_get_string(d->screensaver_settings, "background")
                                  : nullptr;
     g_autofree char* filename = tcc::wp::filename_from_setting(value);
@@ -141,23 +151,27 @@ extern "C" void lswp_props_wp_selected(GtkIconView*, AppearanceData* d)
     if (d->lswp_rem_button)
         gtk_widget_set_sensitive(d->lswp_rem_button, TRUE);
     GSettings* s = d->screensaver_settings;
-    if (!has_key(s, "background"))
+    if (!tcc::settings_has_key(s, "background"))
         return;
-    g_settings_delay(s);
+    g_autofree char* utf8 = nullptr;
     if (mate_wp_item_is_none(item)) {
-        g_settings_set_string(s, "background", "");
+        utf8 = g_strdup("");
     } else {
         g_autoptr(GError) error = nullptr;
-        g_autofree char* utf8 = g_utf8_validate(item->filename, -1, nullptr)
-                                    ? g_strdup(item->filename)
-                                    : g_filename_to_utf8(item->filename, -1, nullptr, nullptr,
-                                                         &error);
-        if (utf8)
-            g_settings_set_string(s, "background", utf8);
-        else
+        utf8 = g_utf8_validate(item->filename, -1, nullptr)
+                   ? g_strdup(item->filename)
+                   : g_filename_to_utf8(item->filename, -1, nullptr, nullptr, &error);
+        if (!utf8) {
             g_warning("Failed to convert filename to UTF-8: %s", error->message);
+            return;
+        }
     }
-    g_settings_apply(s);
+    // Showing the stored picture again writes nothing.
+    g_autofree char* stored = g_settings_get_string(s, "background");
+    if (g_strcmp0(stored, utf8) == 0)
+        return;
+    tcc::settings_set_checked(s, "background", g_variant_new_string(utf8),
+                              GTK_WIDGET(d->lswp_view), select_stored, d);
 }
 
 extern "C" void lswp_remove_wallpaper(GtkWidget*, AppearanceData* d)
@@ -231,6 +245,8 @@ extern "C" void lockscreen_init(AppearanceData* d, const gchar**)
     if (!d->lswp_view)
         return;
     gtk_icon_view_set_model(d->lswp_view, d->lswp_model);
+    tcc::wp::grid_name_items(d->lswp_view, _("Lock screen pictures"));
+    tcc::bind_writable(GTK_WIDGET(d->lswp_view), d->screensaver_settings, "background");
     g_signal_connect_after(d->lswp_view, "realize", G_CALLBACK(lswp_select_after_realize), d);
     GtkCellRenderer* cr = tcc::wp::grid_new_thumbnail_cell(d->lswp_model);
     gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(d->lswp_view), cr, TRUE);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "shell/settings-lock.h"
 #include "shell/settings-util.h"
 #include "shell/ui-util.h"
 
@@ -49,17 +50,22 @@ ThemeEntry g_entries[] = {
      nullptr},
 };
 
+// After a refused write the marks show the stored theme again.
+void show_stored_theme(gpointer);
+
 void write_key(GSettings* settings, const char* key, const char* value)
 {
-    if (settings && tcc::settings_has_key(settings, key))
-        g_settings_set_string(settings, key, value);
+    if (tcc::settings_has_key(settings, key))
+        tcc::settings_set_checked(settings, key, g_variant_new_string(value),
+                                  tcc::builder_widget(themedata.builder, "theme_page"),
+                                  show_stored_theme, nullptr);
 }
 
 // Marks the viewport of the current gtk-theme; the others are white.
 void mark_current_theme(bool whiten_others)
 {
     GSettings* s = themedata.interface_settings;
-    g_autofree char* current = s && tcc::settings_has_key(s, "gtk-theme")
+    g_autofree char* current = tcc::settings_has_key(s, "gtk-theme")
                                    ? g_settings_get_string(s, "gtk-theme")
                                    : nullptr;
     for (GSList* l = themedata.themes; l; l = l->next) {
@@ -71,6 +77,11 @@ void mark_current_theme(bool whiten_others)
         else if (whiten_others)
             tcc::set_widget_background(entry->viewport, tcc::theme::kUnmarkedColour);
     }
+}
+
+void show_stored_theme(gpointer)
+{
+    mark_current_theme(true);
 }
 
 void on_theme_clicked(GtkWidget* button, gpointer user_data)
@@ -143,6 +154,10 @@ extern "C" void theme_init(AppearanceData* d)
             gtk_button_set_image(GTK_BUTTON(entry.button), gtk_image_new_from_file(picture.c_str()));
             // A press from the keyboard works as one with the mouse.
             g_signal_connect(entry.button, "clicked", G_CALLBACK(on_theme_clicked), &entry);
+            tcc::bind_writable(entry.button, themedata.marco_settings, "theme");
+            tcc::bind_writable(entry.button, themedata.wm_settings, "theme");
+            tcc::bind_writable(entry.button, themedata.interface_settings, "gtk-theme");
+            tcc::bind_writable(entry.button, themedata.interface_settings, "icon-theme");
         }
         themedata.themes = g_slist_append(themedata.themes, &entry);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mate-wp-item.h"
+#include "wp-values.h"
 
 // Fields of a wallpaper item, for the panel's own code (list files and
 // pages).  Other code uses the functions of mate-wp-item.h.
@@ -56,11 +57,11 @@ G_END_DECLS
 
 namespace tcc::wp {
 
-// org.mate.background, opened once for all items; nullptr when the schema
-// is not installed.
+// org.mate.background: the panel's own settings object while it is set up,
+// else one opened once; nullptr when the schema is not installed.
 GSettings* background_settings();
 
-// True when background_settings() exists and has the key (nothing logged).
-bool background_has_key(const char* key);
+// A colour as the list files and settings store it (none: black).
+Colour16 colour16_of(const GdkRGBA* colour);
 
 }  // namespace tcc::wp

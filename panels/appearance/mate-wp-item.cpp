@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "appearance.h"
 #include "shell/settings-util.h"
 #include "wp-values.h"
 
@@ -26,21 +27,18 @@ namespace tcc::wp {
 
 GSettings* background_settings()
 {
-    static GSettings* settings = [] {
-        GSettings* s = tcc::settings_new_checked("org.mate.background");
-        return s;
-    }();
-    return settings;
+    if (data && data->settings)
+        return data->settings;
+    static GSettings* own = tcc::settings_new_checked("org.mate.background");
+    return own;
 }
 
-bool background_has_key(const char* key)
+Colour16 colour16_of(const GdkRGBA* colour)
 {
-    GSettings* settings = background_settings();
-    if (!settings)
-        return false;
-    g_autoptr(GSettingsSchema) schema = nullptr;
-    g_object_get(settings, "settings-schema", &schema, nullptr);
-    return schema && g_settings_schema_has_key(schema, key);
+    if (!colour)
+        return {};
+    auto channel = [](double v) { return guint16(CLAMP(v, 0.0, 1.0) * 65535.0 + 0.5); };
+    return {channel(colour->red), channel(colour->green), channel(colour->blue)};
 }
 
 }  // namespace tcc::wp
@@ -129,7 +127,7 @@ extern "C" GHashTable* mate_wp_table_new(void)
 static GdkRGBA* colour_from_settings(GSettings* settings, const char* key)
 {
     GdkRGBA colour = {0.0, 0.0, 0.0, 1.0};
-    if (settings && tcc::wp::background_has_key(key)) {
+    if (tcc::settings_has_key(settings, key)) {
         g_autofree char* text = g_settings_get_string(settings, key);
         if (!text || !gdk_rgba_parse(&colour, text))
             colour = {0.0, 0.0, 0.0, 1.0};
@@ -141,10 +139,18 @@ extern "C" void mate_wp_item_update(MateWPItem* item)
 {
     g_return_if_fail(MATE_IS_WP_ITEM(item));
     GSettings* settings = tcc::wp::background_settings();
-    if (tcc::wp::background_has_key("picture-options"))
-        item->options = g_settings_get_enum(settings, "picture-options");
-    if (tcc::wp::background_has_key("color-shading-type"))
-        item->shade_type = g_settings_get_enum(settings, "color-shading-type");
+    // Values the renderer does not know (the "none" placement of schemas
+    // that have one) leave the item's own.
+    if (tcc::settings_has_key(settings, "picture-options")) {
+        int options = g_settings_get_enum(settings, "picture-options");
+        if (tcc::wp::known_placement(options))
+            item->options = options;
+    }
+    if (tcc::settings_has_key(settings, "color-shading-type")) {
+        int shading = g_settings_get_enum(settings, "color-shading-type");
+        if (tcc::wp::known_shading(shading))
+            item->shade_type = shading;
+    }
     g_clear_pointer(&item->pcolor, gdk_rgba_free);
     g_clear_pointer(&item->scolor, gdk_rgba_free);
     item->pcolor = colour_from_settings(settings, "primary-color");
@@ -159,9 +165,14 @@ extern "C" void set_bg_properties(MateWPItem* item)
     if (item->filename)
         mate_bg_set_filename(item->bg, item->filename);
     GdkRGBA black = {0.0, 0.0, 0.0, 1.0};
-    mate_bg_set_color(item->bg, MateBGColorType(item->shade_type),
-                      item->pcolor ? item->pcolor : &black, item->scolor ? item->scolor : &black);
-    mate_bg_set_placement(item->bg, MateBGPlacement(item->options));
+    // The renderer aborts on a placement or shading it does not know.
+    int shading = tcc::wp::known_shading(item->shade_type) ? item->shade_type
+                                                            : tcc::wp::kDefaultShading;
+    int placement = tcc::wp::known_placement(item->options) ? item->options
+                                                             : tcc::wp::kDefaultOption;
+    mate_bg_set_color(item->bg, MateBGColorType(shading), item->pcolor ? item->pcolor : &black,
+                      item->scolor ? item->scolor : &black);
+    mate_bg_set_placement(item->bg, MateBGPlacement(placement));
 }
 
 extern "C" void mate_wp_item_ensure_mate_bg(MateWPItem* item)
@@ -503,7 +514,7 @@ extern "C" gint mate_wp_item_get_options(MateWPItem* item)
 extern "C" void mate_wp_item_set_options(MateWPItem* item, gint options)
 {
     g_return_if_fail(MATE_IS_WP_ITEM(item));
-    if (item->options == options)
+    if (item->options == options || !tcc::wp::known_placement(options))
         return;
     item->options = options;
     g_object_notify_by_pspec(G_OBJECT(item), properties[PROP_OPTIONS]);
@@ -518,7 +529,7 @@ extern "C" gint mate_wp_item_get_shade_type(MateWPItem* item)
 extern "C" void mate_wp_item_set_shade_type(MateWPItem* item, gint shade_type)
 {
     g_return_if_fail(MATE_IS_WP_ITEM(item));
-    if (item->shade_type == shade_type)
+    if (item->shade_type == shade_type || !tcc::wp::known_shading(shade_type))
         return;
     item->shade_type = shade_type;
     g_object_notify_by_pspec(G_OBJECT(item), properties[PROP_SHADE_TYPE]);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "mate-wp-item-private.h"
+#include "shell/settings-util.h"
+#include "wp-values.h"
 #include "wp-list-file.h"
 
 namespace {
@@ -53,22 +55,24 @@ GdkRGBA* rgba_from(const std::optional<tcc::wp::Colour16>& colour)
     return gdk_rgba_copy(&rgba);
 }
 
-tcc::wp::Colour16 colour_from(const GdkRGBA* rgba)
-{
-    if (!rgba)
-        return {};
-    auto channel = [](double v) {
-        return guint16(CLAMP(v, 0.0, 1.0) * 65535.0 + 0.5);
-    };
-    return {channel(rgba->red), channel(rgba->green), channel(rgba->blue)};
-}
-
 int setting_enum(const char* key, int fallback)
 {
     GSettings* settings = tcc::wp::background_settings();
-    if (settings && tcc::wp::background_has_key(key))
-        return g_settings_get_enum(settings, key);
-    return fallback;
+    return tcc::settings_has_key(settings, key) ? g_settings_get_enum(settings, key) : fallback;
+}
+
+// A list entry without its own placement takes the stored one, unless the
+// renderer does not know it (the "none" of schemas that have it).
+int setting_placement()
+{
+    int value = setting_enum("picture-options", tcc::wp::kDefaultOption);
+    return tcc::wp::known_placement(value) ? value : tcc::wp::kDefaultOption;
+}
+
+int setting_shading()
+{
+    int value = setting_enum("color-shading-type", tcc::wp::kDefaultShading);
+    return tcc::wp::known_shading(value) ? value : tcc::wp::kDefaultShading;
 }
 
 // Turns a list entry into an item of the table.
@@ -80,10 +84,10 @@ void insert_entry(GHashTable* table, MateDesktopThumbnailFactory* thumbs,
     item->filename = g_strdup(entry.filename.c_str());
     item->name = entry.name.empty() ? nullptr : g_strdup(entry.name.c_str());
     item->options = entry.options ? *entry.options
-                                  : setting_enum("picture-options", tcc::wp::kDefaultOption);
+                                  : setting_placement();
     item->shade_type = entry.shade_type
                            ? *entry.shade_type
-                           : setting_enum("color-shading-type", tcc::wp::kDefaultShading);
+                           : setting_shading();
     item->artist = g_strdup(entry.artist ? entry.artist->c_str() : tcc::wp::kNoneFilename);
     item->pcolor = rgba_from(entry.pcolor);
     item->scolor = rgba_from(entry.scolor);
@@ -190,8 +194,8 @@ void save_list(GHashTable** table_ref, const ListKind& kind)
         entry.filename = item->filename ? item->filename : tcc::wp::kNoneFilename;
         entry.options = item->options;
         entry.shade_type = item->shade_type;
-        entry.pcolor = colour_from(item->pcolor);
-        entry.scolor = colour_from(item->scolor);
+        entry.pcolor = tcc::wp::colour16_of(item->pcolor);
+        entry.scolor = tcc::wp::colour16_of(item->scolor);
         entry.artist = item->artist ? item->artist : tcc::wp::kNoneFilename;
         entries.push_back(std::move(entry));
     }

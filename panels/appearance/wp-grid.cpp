@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "appearance-desktop.h"
+#include "shell/settings-lock.h"
 #include "mate-wp-item-private.h"
 #include "wp-values.h"
+#include "wp-view-accessible.h"
 
 namespace tcc::wp {
 
@@ -47,6 +49,20 @@ void grid_select_item(GtkIconView* view, MateWPItem* item, bool scroll)
     gtk_icon_view_select_path(view, path);
     if (scroll)
         gtk_icon_view_scroll_to_path(view, path, FALSE, 0.0, 0.0);
+}
+
+void grid_name_items(GtkIconView* view, const char* name)
+{
+    if (!view)
+        return;
+    wp_view_accessible_name_items(
+        view,
+        [](GtkTreeModel* model, GtkTreeIter* iter, gpointer) -> char* {
+            MateWPItem* item = grid_item_at(model, iter);
+            return item ? g_strdup(mate_wp_item_get_name(item)) : nullptr;
+        },
+        nullptr);
+    atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(view)), name);
 }
 
 namespace {
@@ -267,12 +283,9 @@ bool grid_remove_selected(AppearanceData* d, GtkIconView* view, GtkTreeModel* mo
         return false;
     int rows = gtk_tree_model_iter_n_children(model, nullptr);
     if (rows <= 1) {
-        GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
-                                                   GTK_BUTTONS_OK, "%s", keep_text);
-        gtk_window_set_title(GTK_WINDOW(dialog), _("Tips"));
-        gtk_widget_set_name(dialog, "tarvocc");
-        gtk_dialog_run(GTK_DIALOG(dialog));
-        gtk_widget_destroy(dialog);
+        GtkWidget* tips = tcc::show_message(view ? GTK_WIDGET(view) : nullptr, GTK_MESSAGE_INFO,
+                                            _("Tips"), keep_text, nullptr);
+        gtk_window_set_modal(GTK_WINDOW(tips), TRUE);
         return false;
     }
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,

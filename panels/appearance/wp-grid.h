@@ -14,6 +14,12 @@ MateWPItem* grid_item_at(GtkTreeModel* model, GtkTreeIter* iter);
 MateWPItem* grid_selected_item(GtkIconView* view, GtkTreeModel* model, GtkTreeIter* iter_out);
 void grid_select_item(GtkIconView* view, MateWPItem* item, bool scroll);
 
+// Names the grid `name` for assistive technology, which reads each of its
+// thumbnails as its wallpaper's name.  The interface file gives the grid no
+// accessible of its own: GTK makes it once, at its first request, and it
+// must be of the kind that names the thumbnails.
+void grid_name_items(GtkIconView* view, const char* name);
+
 // A grid's thumbnail cell, of a fixed size that grows with the largest
 // thumbnail put into `model` (through grid_show_item and
 // grid_refresh_thumbnail): laying the grid out then measures no picture.

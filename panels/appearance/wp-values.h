@@ -27,6 +27,20 @@ namespace tcc::wp {
 
 inline constexpr int kDefaultOption = 3;
 inline constexpr int kDefaultShading = 0;
+
+// The placements and shadings the background renderer knows (0 to 5, 0 to
+// 2).  Settings schemas may have more, such as a "none" placement: those
+// never reach a renderer.
+inline constexpr int kPlacements = 6;
+inline constexpr int kShadings = 3;
+constexpr bool known_placement(int value)
+{
+    return value >= 0 && value < kPlacements;
+}
+constexpr bool known_shading(int value)
+{
+    return value >= 0 && value < kShadings;
+}
 inline constexpr const char* kNoneFilename = "(none)";
 
 // A colour with 16 bits per channel, as the list files store it.

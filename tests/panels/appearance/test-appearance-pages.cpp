@@ -263,7 +263,7 @@ TEST_F(LockScreenPage, RemovingAsksAndTheLastPictureIsKept)
     DialogAnswer tips{"Tips", GTK_RESPONSE_OK};
     answer_dialog(&tips);
     gtk_button_clicked(GTK_BUTTON(data->lswp_rem_button));
-    ASSERT_TRUE(tips.seen);
+    ASSERT_TRUE(wait_until([&] { return tips.seen; }));
     EXPECT_EQ(tips.text, "Keep a lockscreen background image.");
     EXPECT_EQ(tips.name, "tarvocc");
     EXPECT_EQ(shown_files(), std::vector<std::string>{picture("a.png")});

@@ -705,7 +705,7 @@ TEST_F(DesktopPage, TheLastWallpaperIsKept)
     DialogAnswer tips{"Tips", GTK_RESPONSE_OK};
     answer_dialog(&tips);
     gtk_button_clicked(GTK_BUTTON(data->wp_rem_button));
-    ASSERT_TRUE(tips.seen);
+    ASSERT_TRUE(wait_until([&] { return tips.seen; }));
     EXPECT_EQ(tips.text, "Keep a desktop background image.");
     EXPECT_EQ(shown_files(), std::vector<std::string>{picture("a.png")});
     EXPECT_FALSE(mate_wp_item_get_deleted(item(picture("a.png"))));
@@ -1020,7 +1020,7 @@ TEST(AppearancePanel, MissingWidgetsAndAnEmptyBuilderDoNotCrash)
     DialogAnswer tips{"Tips", GTK_RESPONSE_OK};
     answer_dialog(&tips);
     wp_remove_wallpaper(nullptr, data);
-    EXPECT_TRUE(tips.seen);
+    EXPECT_TRUE(wait_until([&] { return tips.seen; }));
     wp_load_stuffs(data);
     destory_appearance_app();
     EXPECT_EQ(data, nullptr);
