@@ -643,6 +643,9 @@ extern "C" void desktop_init(AppearanceData* d, const gchar** uris)
     d->wp_rem_button = tcc::builder_widget(ui, "wp_rem_button");
     if (d->wp_style_menu) {
         g_signal_connect(d->wp_style_menu, "changed", G_CALLBACK(wp_scale_type_changed), d);
+        // Named for what it sets: a combo's accessible is named by its
+        // value otherwise.
+        atk_object_set_name(gtk_widget_get_accessible(d->wp_style_menu), _("Placement"));
         // The stored placement shows before the grid fills.
         set_style_menu(d, tcc::wp::stored_placement(d));
         tcc::bind_writable(d->wp_style_menu, d->settings, "picture-options");

@@ -129,6 +129,25 @@ void write_string(GSettings* settings, const char* key, const std::string& value
                                   show_stored_fonts, nullptr);
 }
 
+// A font set is its five fonts together: none is written while an
+// administrator holds any of them (the page says so and shows the stored
+// fonts again).
+bool fonts_writable()
+{
+    for (int slot = 0; slot < kSlots; slot++) {
+        GSettings* s = slot_settings(slot);
+        bool ok = !s || g_settings_is_writable(s, kSlotKeys[slot]);
+        if (slot == tcc::font::kTitleFont && fontsetting.wm_settings)
+            ok = ok && g_settings_is_writable(fontsetting.wm_settings, kSlotKeys[slot]);
+        if (!ok) {
+            tcc::show_write_refused(near_widget());
+            show_stored_fonts(nullptr);
+            return false;
+        }
+    }
+    return true;
+}
+
 void write_slot(int slot, const std::string& value)
 {
     write_string(slot_settings(slot), kSlotKeys[slot], value);
@@ -162,7 +181,7 @@ void apply_scale(double scale)
 {
     fontsetting.scale = scale;
     const tcc::font::FontSet* set = fontsetting.set;
-    if (!set)
+    if (!set || !fonts_writable())
         return;
     for (int slot = 0; slot < kSlots; slot++)
         write_slot(slot, tcc::font::font_text(set->families[slot],
@@ -184,6 +203,8 @@ void on_set_changed(GtkComboBox* combo, gpointer)
     const char* id = gtk_combo_box_get_active_id(combo);
     const tcc::font::FontSet* set = id ? tcc::font::find_set(id) : nullptr;
     if (!set)
+        return;
+    if (!fonts_writable())
         return;
     fontsetting.set = set;
     for (int slot = 0; slot < kSlots; slot++) {

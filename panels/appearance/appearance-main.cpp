@@ -2,6 +2,8 @@
 // objects, then the sub-pages.
 #include "appearance.h"
 
+#include <glib/gi18n.h>
+
 #include "shell/settings-util.h"
 #include "shell/ui-util.h"
 
@@ -52,6 +54,8 @@ extern "C" AppearanceData* init_appearance_data(GtkBuilder* builder)
     d->cancellable = g_cancellable_new();
 
     d->notebook = tcc::builder_widget(builder, "appearance_notebook");
+    if (d->notebook)
+        atk_object_set_name(gtk_widget_get_accessible(d->notebook), _("Personalization"));
     d->window = tcc::builder_widget(builder, "appearance_window");
 
     // The screen locker's settings count only when its schema file is

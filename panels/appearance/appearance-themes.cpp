@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "shell/settings-lock.h"
 #include "shell/settings-util.h"
@@ -118,6 +119,17 @@ extern "C" gboolean set_theme(GtkWidget*, GdkEvent*, const gchar* theme_name)
 {
     if (mute_lock == 0 || !theme_name)
         return TRUE;
+    // A theme is the four keys together: none is written while an
+    // administrator holds any of them.
+    for (auto [settings, key] : {std::pair{themedata.marco_settings, "theme"},
+                                 std::pair{themedata.wm_settings, "theme"},
+                                 std::pair{themedata.interface_settings, "gtk-theme"},
+                                 std::pair{themedata.interface_settings, "icon-theme"}})
+        if (settings && !g_settings_is_writable(settings, key)) {
+            tcc::show_write_refused(tcc::builder_widget(themedata.builder, "theme_page"));
+            show_stored_theme(nullptr);
+            return TRUE;
+        }
     mute_lock = 0;
     write_key(themedata.marco_settings, "theme", theme_name);
     write_key(themedata.wm_settings, "theme", theme_name);

@@ -8,11 +8,13 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "support/admin-locks.h"
 #include "support/log-capture.h"
 #include "support/wait.h"
 #include "page-fixture.h"
@@ -20,6 +22,7 @@
 #include "panels/appearance/appearance-lockscreen.h"
 #include "panels/appearance/appearance-themes.h"
 #include "panels/appearance/appearance.h"
+#include "panels/appearance/appearance-desktop.h"
 #include "panels/appearance/mate-wp-item.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
@@ -109,13 +112,25 @@ protected:
     }
 
     // The panel with `first_tab` shown from the start: the other tabs are
-    // not realized (the desktop page does not fill its grid).
-    void start_panel(const char* first_tab = "theme_page")
+    // not realized (the desktop page does not fill its grid).  With
+    // `background_schema` the panel's set-up runs with that schema in place
+    // of org.mate.background.
+    void start_panel(const char* first_tab = "theme_page", const char* background_schema = nullptr)
     {
         init_mainwindow();
         window = tcc::builder_widget(builder, "window1");
         ASSERT_NE(window, nullptr);
-        add_appearance_app(builder);
+        if (background_schema) {
+            data = init_appearance_data(builder);
+            g_clear_object(&data->settings);
+            data->settings = g_settings_new(background_schema);
+            desktop_init(data, nullptr);
+            lockscreen_init(data, nullptr);
+            font_init(data);
+            theme_init(data);
+        } else {
+            add_appearance_app(builder);
+        }
         ASSERT_NE(data, nullptr);
         auto* notebook = GTK_NOTEBOOK(widget("appearance_notebook"));
         int index = gtk_notebook_page_num(notebook, widget(first_tab));
@@ -152,10 +167,10 @@ protected:
 
 class LockScreenPage : public Pages {
 protected:
-    void start_page(const std::string& list)
+    void start_page(const std::string& list, const char* background_schema = nullptr)
     {
         write_file(lock_list(), list);
-        start_panel("lockscreen_page");
+        start_panel("lockscreen_page", background_schema);
         ASSERT_NE(data->screensaver_settings, nullptr);
         show_tab("lockscreen_page");
         ASSERT_TRUE(wait_until([] {
@@ -291,6 +306,120 @@ TEST_F(LockScreenPage, ListWrittenAtQuitWithTheRemovedMark)
     while (const char* name = g_dir_read_name(dir))
         EXPECT_TRUE(g_str_has_suffix(name, ".xml")) << name;
     g_dir_close(dir);
+}
+
+// A desktop background schema with a placement "none" (6) that the
+// background renderer does not know: list entries without a placement of
+// their own would take it, and the renderer aborts on it.
+constexpr const char* kWithNone = "org.tarvo.test.background-with-none";
+
+TEST_F(LockScreenPage, ANonePlacementSelectsNoneAndNeverReachesTheRenderer)
+{
+    g_autoptr(GSettings) with_none = g_settings_new(kWithNone);
+    for (const char* key : {"picture-options", "picture-filename"})
+        g_settings_reset(with_none, key);
+    g_settings_set_string(with_none, "picture-options", "none");
+    set("org.vorn.screensaver", "background", picture("a.png"));
+    g_settings_sync();
+    start_page(three_pictures(), kWithNone);
+    ASSERT_EQ(shown_files().size(), 3u);
+    EXPECT_EQ(selected_file(), "");
+    for (const auto& file : shown_files()) {
+        auto* item = MATE_WP_ITEM(g_hash_table_lookup(data->lswp_hash, file.c_str()));
+        EXPECT_EQ(mate_wp_item_get_options(item), 3) << file;
+        EXPECT_EQ(mate_bg_get_placement(mate_wp_item_get_bg(item)), MATE_BG_PLACEMENT_SCALED);
+    }
+    EXPECT_EQ(get("org.vorn.screensaver", "background"), picture("a.png"));
+
+    // An item refreshed from such settings keeps its own placement, and
+    // draws.
+    auto* a = MATE_WP_ITEM(g_hash_table_lookup(data->lswp_hash, picture("a.png").c_str()));
+    mate_wp_item_set_options(a, 1);
+    mate_wp_item_update(a);
+    mate_wp_item_set_options(a, 6);
+    EXPECT_EQ(mate_wp_item_get_options(a), 1);
+    g_autoptr(GdkPixbuf) thumbnail = mate_wp_item_get_thumbnail(a, data->thumb_factory, 64, 36);
+    EXPECT_NE(thumbnail, nullptr);
+
+    // The desktop page shows no picture chosen, with the combo at "Scale".
+    show_tab("desktop_background_page");
+    ASSERT_TRUE(wait_until([] { return data->wp_loaded && !data->wp_fill; }));
+    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(data->wp_style_menu)), 3);
+    g_settings_set_string(with_none, "picture-options", "spanned");
+    ASSERT_TRUE(wait_until(
+        [] { return gtk_combo_box_get_active(GTK_COMBO_BOX(data->wp_style_menu)) == 5; }));
+    g_settings_set_string(with_none, "picture-options", "none");
+    ASSERT_TRUE(wait_until(
+        [] { return gtk_combo_box_get_active(GTK_COMBO_BOX(data->wp_style_menu)) == 3; }));
+}
+
+// The controls a user can reach with Tab under `widget` (combos count
+// once, with their inner button; a scrolled window hands the focus to what
+// it holds).
+void collect_focusable(GtkWidget* widget, std::vector<GtkWidget*>& out)
+{
+    if (!gtk_widget_get_visible(widget))
+        return;
+    if (GTK_IS_COMBO_BOX(widget) ||
+        (gtk_widget_get_can_focus(widget) && !GTK_IS_SCROLLED_WINDOW(widget))) {
+        out.push_back(widget);
+        if (GTK_IS_COMBO_BOX(widget))
+            return;
+    }
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_foreach(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer list) {
+                collect_focusable(child, *static_cast<std::vector<GtkWidget*>*>(list));
+            },
+            &out);
+}
+
+// What a control shows as its value (a combo's chosen text), if anything.
+std::string value_of(GtkWidget* widget)
+{
+    if (GTK_IS_COMBO_BOX_TEXT(widget)) {
+        g_autofree char* text = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(widget));
+        return text ? text : "";
+    }
+    return "";
+}
+
+TEST_F(LockScreenPage, EveryControlIsNamedForWhatItDoes)
+{
+    start_page(three_pictures());
+    // The lock screen's thumbnails, by their wallpapers' names.
+    AtkObject* grid = gtk_widget_get_accessible(GTK_WIDGET(data->lswp_view));
+    EXPECT_STREQ(atk_object_get_name(grid), "Lock screen pictures");
+    ASSERT_EQ(atk_object_get_n_accessible_children(grid), 3);
+    for (int i = 0; i < 3; i++) {
+        g_autoptr(AtkObject) thumbnail = atk_object_ref_accessible_child(grid, i);
+        std::string name = atk_object_get_name(thumbnail) ? atk_object_get_name(thumbnail) : "";
+        EXPECT_TRUE(name == "a.png" || name == "b.png" || name == "c.png") << i << ": " << name;
+    }
+    // The smoothing buttons, by their style.
+    for (auto [button, style] : {std::pair{"monochrome_button", "Monochrome"},
+                                 std::pair{"best_contrast_button", "Best contrast"},
+                                 std::pair{"best_shapes_button", "Best shapes"},
+                                 std::pair{"subpixel_button", "Subpixel (LCDs)"}})
+        EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(widget(button))), style);
+    // Every control of the four tabs has a name, and not its value.
+    auto* notebook = GTK_NOTEBOOK(widget("appearance_notebook"));
+    for (int i = 0; i < gtk_notebook_get_n_pages(notebook); i++) {
+        gtk_notebook_set_current_page(notebook, i);
+        iterate();
+        std::vector<GtkWidget*> controls;
+        collect_focusable(widget("appearance_window"), controls);
+        EXPECT_FALSE(controls.empty());
+        for (GtkWidget* control : controls) {
+            const char* id = gtk_buildable_get_name(GTK_BUILDABLE(control));
+            const char* name = atk_object_get_name(gtk_widget_get_accessible(control));
+            EXPECT_TRUE(name && *name) << (id ? id : G_OBJECT_TYPE_NAME(control));
+            if (name && !value_of(control).empty()) {
+                EXPECT_NE(name, value_of(control)) << id;
+            }
+        }
+    }
 }
 
 // Run by the test without the screen locker's schema file.
@@ -547,6 +676,161 @@ TEST_F(Pages, ResetRestoresTheDefaults)
     EXPECT_TRUE(radio_active("small_radio_button"));
 }
 
+// The smoothing buttons' batch once left the settings object in delay mode,
+// where the reset stayed queued for good.
+TEST_F(Pages, ResetAfterASmoothingStyleReachesTheSystem)
+{
+    start_panel();
+    gtk_button_clicked(GTK_BUTTON(widget("subpixel_button")));
+    ASSERT_TRUE(user_set(kRendering, "antialiasing"));
+    gtk_button_clicked(GTK_BUTTON(widget("default_button")));
+    EXPECT_FALSE(user_set(kRendering, "antialiasing"));
+    EXPECT_FALSE(user_set(kRendering, "hinting"));
+    // And a style chosen after the reset is written too.
+    gtk_button_clicked(GTK_BUTTON(widget("monochrome_button")));
+    EXPECT_EQ(g_settings_get_enum(settings(kRendering), "antialiasing"), 0);
+}
+
+struct SetCase {
+    const char* name;
+    Fonts fonts;
+    const char* shown;  // the combo's active id
+};
+
+class FontSetCombo : public Pages, public testing::WithParamInterface<SetCase> {};
+
+TEST_P(FontSetCombo, ShowsTheSetInUseOrCustom)
+{
+    set_fonts(GetParam().fonts);
+    start_panel();
+    auto* combo = GTK_COMBO_BOX(widget("font_set_combo"));
+    EXPECT_STREQ(gtk_combo_box_get_active_id(combo), GetParam().shown);
+    // Fonts changed from outside: the combo follows.
+    set_fonts({"Ubuntu 10", "Ubuntu 10", "Ubuntu Mono 10", "Sans 10", "Ubuntu Bold 10"});
+    EXPECT_TRUE(wait_until([&] { return g_strcmp0(gtk_combo_box_get_active_id(combo), "Mate") == 0; }));
+    set_fonts({"Cantarell 11", "Sans 10", "Monospace 10", "Sans 10", "Cantarell Bold 11"});
+    EXPECT_TRUE(wait_until([&] { return g_strcmp0(gtk_combo_box_get_active_id(combo), "custom") == 0; }));
+    // Choosing "Custom" writes nothing.
+    gtk_combo_box_set_active_id(combo, "Tarvo");
+    gtk_combo_box_set_active_id(combo, "custom");
+    EXPECT_EQ(get(kInterface, "document-font-name"), "Ubuntu 10");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, FontSetCombo,
+    testing::Values(SetCase{"tarvo", {"Ubuntu 10", "Ubuntu 10", "Ubuntu Mono 10", "Ubuntu 10",
+                                      "Sans Bold 10"}, "Tarvo"},
+                    SetCase{"ubuntu", {"Ubuntu 12", "Sans 11", "Ubuntu Mono 10", "  9",
+                                       "Ubuntu Bold 13"}, "Ubuntu"},
+                    SetCase{"none_of_them", {"Cantarell 11", "Sans 10", "Monospace 10", "Sans 10",
+                                             "Cantarell Bold 11"}, "custom"}),
+    [](const testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
+
+// -- keys an administrator locked ---------------------------------------------------
+
+constexpr const char* kLockedNote = "Set by the system administrator";
+
+struct LockCase {
+    const char* name;
+    const char* tab;
+    const char* key;  // dconf path
+    std::vector<const char*> controls;
+};
+
+class LockedKeys : public Pages, public testing::WithParamInterface<LockCase> {
+protected:
+    void TearDown() override
+    {
+        admin_lock({});
+        Pages::TearDown();
+    }
+
+    static bool locked(const char* id)
+    {
+        g_autofree char* tip = gtk_widget_get_tooltip_text(widget(id));
+        return !gtk_widget_get_sensitive(widget(id)) && g_strcmp0(tip, kLockedNote) == 0;
+    }
+};
+
+TEST_P(LockedKeys, GreyTheirControlsWithTheNoteWhileLocked)
+{
+    const auto& c = GetParam();
+    start_panel(c.tab);
+    show_tab(c.tab);
+    for (const char* id : c.controls)
+        EXPECT_TRUE(gtk_widget_get_sensitive(widget(id))) << id;
+    admin_lock({c.key});
+    for (const char* id : c.controls)
+        EXPECT_TRUE(wait_until([&] { return locked(id); })) << id;
+    admin_lock({});
+    for (const char* id : c.controls)
+        EXPECT_TRUE(wait_until([&] { return gtk_widget_get_sensitive(widget(id)); })) << id;
+}
+
+TEST_P(LockedKeys, AreGreyFromTheStartWhenLockedBefore)
+{
+    const auto& c = GetParam();
+    admin_lock({c.key});
+    start_panel(c.tab);
+    show_tab(c.tab);
+    for (const char* id : c.controls)
+        EXPECT_TRUE(locked(id)) << id;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LockedKeys,
+    testing::Values(
+        LockCase{"picture", "desktop_background_page", "/org/mate/desktop/background/picture-filename",
+                 {"wp_view"}},
+        LockCase{"placement", "desktop_background_page",
+                 "/org/mate/desktop/background/picture-options", {"wp_view", "wp_style_menu"}},
+        LockCase{"lock_screen", "lockscreen_page", "/org/vorn/screensaver/background",
+                 {"lswp_view"}},
+        LockCase{"theme", "theme_page", "/org/mate/desktop/interface/gtk-theme",
+                 {"theme_button_blue", "theme_button_black"}},
+        LockCase{"icons", "theme_page", "/org/mate/desktop/interface/icon-theme",
+                 {"theme_button_blue", "theme_button_black"}},
+        LockCase{"fonts", "font_page", "/org/mate/desktop/interface/document-font-name",
+                 {"small_radio_button", "middle_radio_button", "large_radio_button",
+                  "font_set_combo"}},
+        LockCase{"title_font", "font_page", "/org/gnome/desktop/wm/preferences/titlebar-font",
+                 {"large_radio_button", "font_set_combo"}},
+        LockCase{"smoothing", "font_page", "/org/mate/desktop/font-rendering/hinting",
+                 {"monochrome_button", "best_contrast_button", "best_shapes_button",
+                  "subpixel_button"}}),
+    [](const testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
+
+// A write the system refuses all the same (the control was used before the
+// lock greyed it) is not shown as done.
+TEST_F(Pages, RefusedWritesAreRevertedAndShown)
+{
+    start_panel("font_page");
+    admin_lock({"/org/mate/desktop/font-rendering/antialiasing",
+                "/org/mate/desktop/interface/gtk-theme"});
+    ASSERT_TRUE(wait_until([] { return !gtk_widget_get_sensitive(widget("subpixel_button")); }));
+
+    DialogAnswer refused{"The setting was not changed", GTK_RESPONSE_OK};
+    answer_dialog(&refused);
+    gtk_button_clicked(GTK_BUTTON(widget("subpixel_button")));
+    EXPECT_TRUE(wait_until([&] { return refused.seen; }));
+    EXPECT_EQ(refused.name, "tarvocc");
+    EXPECT_FALSE(user_set(kRendering, "antialiasing"));
+    EXPECT_FALSE(user_set(kRendering, "hinting"));
+    EXPECT_EQ(background_of("viewport17"), "#ffffff");
+
+    // A theme is four keys: none of them is written.
+    ASSERT_TRUE(wait_until([] { return mute_lock == 1; }));
+    DialogAnswer again{"The setting was not changed", GTK_RESPONSE_OK};
+    answer_dialog(&again);
+    gtk_button_clicked(GTK_BUTTON(widget("theme_button_black")));
+    EXPECT_TRUE(wait_until([&] { return again.seen; }));
+    for (auto [schema, key] : {std::pair{marco_schema(), "theme"}, std::pair{kWm, "theme"},
+                               std::pair{kInterface, "icon-theme"}})
+        EXPECT_FALSE(user_set(schema, key)) << schema << " " << key;
+    EXPECT_EQ(background_of("vp_blacktheme"), "#ffffff");
+    admin_lock({});
+}
+
 // -- the settings daemon passes the changes on ------------------------------------------
 
 // A second GTK process reads its GtkSettings until they show `theme` and
@@ -602,7 +886,8 @@ int main(int argc, char** argv)
     // without it only the test of the missing file runs.
     const char* schema = g_getenv("TARVO_SCREENSAVER_SCHEMA_FILE");
     std::string message;
-    if (!mount_system_list(message) || !mount_screensaver_schema(schema ? schema : "", message)) {
+    if (!mount_system_list(message) || !mount_screensaver_schema(schema ? schema : "", message) ||
+        !use_admin_database(message)) {
         g_printerr("%s\n", message.c_str());
         return 77;
     }

@@ -664,6 +664,34 @@ TEST_F(DesktopPage, PlacementComboFollowsAndSetsTheKey)
     ASSERT_TRUE(wait_until([] { return mate_wp_item_get_shade_type(item(picture("a.png"))) == 2; }));
 }
 
+// The stored wallpaper is not in the list (its file is gone): no picture is
+// chosen, and the combo shows and sets the stored placement.
+TEST_F(DesktopPage, PlacementShowsTheStoredOneWhenNoPictureIsChosen)
+{
+    g_settings_set_string(background(), "picture-filename", picture("gone.png").c_str());
+    g_settings_set_string(background(), "picture-options", "centered");
+    g_settings_sync();
+    start_page();
+    EXPECT_EQ(selected_file(), "");
+    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(data->wp_style_menu)), 2);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(data->wp_style_menu), 4);
+    EXPECT_TRUE(wait_until([&] { return setting("picture-options") == "stretched"; }));
+    EXPECT_EQ(setting("picture-filename"), picture("gone.png"));
+}
+
+TEST_F(DesktopPage, PlacementShowsTheStoredOneBeforeTheGridFills)
+{
+    g_settings_set_string(background(), "picture-options", "zoom");
+    g_settings_sync();
+    start_shell({.set_up = add_appearance_app, .tear_down = destory_appearance_app,
+                 .page = "data_theme"});
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(data->wp_style_menu)), 1);
+    ASSERT_TRUE(wait_until([] { return data->wp_loaded && !data->wp_fill; }));
+    EXPECT_EQ(selected_file(), picture("c.png"));
+    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(data->wp_style_menu)), 1);
+}
+
 TEST_F(DesktopPage, RemovingAsksAndYesHidesTheWallpaper)
 {
     start_page();
