@@ -256,12 +256,28 @@ extern "C" gboolean wp_load_stuffs(gpointer user_data)
     return G_SOURCE_REMOVE;
 }
 
+namespace {
+
+gboolean wp_view_first_drawn(GtkWidget* view, cairo_t*, AppearanceData* d)
+{
+    g_signal_handlers_disconnect_by_func(view, gpointer(wp_view_first_drawn), d);
+    if (!d->wp_loaded && !d->load_idle)
+        d->load_idle = g_idle_add(wp_load_stuffs, d);
+    return FALSE;
+}
+
+}  // namespace
+
 extern "C" void wp_select_after_realize(GtkWidget*, AppearanceData* d)
 {
     if (!d)
         return;
-    if (!d->wp_loaded && !d->load_idle)
-        d->load_idle = g_idle_add(wp_load_stuffs, d);
+    // The lists are read once the page is on screen: its first frame waits
+    // for none of it.
+    if (!d->wp_loaded && !d->load_idle) {
+        g_signal_handlers_disconnect_by_func(d->wp_view, gpointer(wp_view_first_drawn), d);
+        g_signal_connect_after(d->wp_view, "draw", G_CALLBACK(wp_view_first_drawn), d);
+    }
     MateWPItem* item = get_selected_item(d, nullptr);
     if (!item && d->wp_hash)
         item = static_cast<MateWPItem*>(g_hash_table_lookup(d->wp_hash, tcc::wp::kNoneFilename));

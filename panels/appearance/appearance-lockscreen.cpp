@@ -125,12 +125,27 @@ void select_current(AppearanceData* d)
 
 }  // namespace
 
+namespace {
+
+gboolean lswp_view_first_drawn(GtkWidget* view, cairo_t*, AppearanceData* d)
+{
+    g_signal_handlers_disconnect_by_func(view, gpointer(lswp_view_first_drawn), d);
+    if (!lspage.loaded && !lspage.load_idle)
+        lspage.load_idle = g_idle_add(lswp_load_stuffs, d);
+    return FALSE;
+}
+
+}  // namespace
+
 extern "C" void lswp_select_after_realize(GtkWidget*, AppearanceData* d)
 {
     if (!d)
         return;
-    if (!lspage.loaded && !lspage.load_idle)
-        lspage.load_idle = g_idle_add(lswp_load_stuffs, d);
+    // The lists are read once the page is on screen (see the desktop page).
+    if (!lspage.loaded && !lspage.load_idle && d->lswp_view) {
+        g_signal_handlers_disconnect_by_func(d->lswp_view, gpointer(lswp_view_first_drawn), d);
+        g_signal_connect_after(d->lswp_view, "draw", G_CALLBACK(lswp_view_first_drawn), d);
+    }
     MateWPItem* item = selected_item(d, nullptr);
     if (!item && d->lswp_hash)
         item = static_cast<MateWPItem*>(g_hash_table_lookup(d->lswp_hash, tcc::wp::kNoneFilename));

@@ -183,6 +183,7 @@ struct _WpGridFill {
     guint source = 0;
     WpGridFill** owner;
     gint64 started = 0;
+    gulong drawn_handler = 0;  // waiting for the view to be on screen again
 };
 
 namespace tcc::wp {
@@ -193,6 +194,8 @@ void free_fill(WpGridFill* fill)
 {
     if (fill->source)
         g_source_remove(fill->source);
+    if (fill->view && fill->drawn_handler)
+        g_signal_handler_disconnect(fill->view, fill->drawn_handler);
     for (std::size_t i = fill->next; i < fill->items.size(); i++)
         g_object_unref(fill->items[i]);
     if (fill->view)
@@ -203,11 +206,43 @@ void free_fill(WpGridFill* fill)
     delete fill;
 }
 
+gboolean fill_slice(gpointer user_data);
+
+gboolean on_view_drawn(GtkWidget*, cairo_t*, gpointer user_data)
+{
+    auto* fill = static_cast<WpGridFill*>(user_data);
+    g_signal_handler_disconnect(fill->view, fill->drawn_handler);
+    fill->drawn_handler = 0;
+    if (!fill->source) {
+        fill->source = g_idle_add(fill_slice, fill);
+        g_source_set_name_by_id(fill->source, "[tarvo] wallpaper grid fill");
+    }
+    return FALSE;
+}
+
+// The fill goes on while the grid is on screen, after it was drawn: a
+// picture whose thumbnail is not cached yet takes longer than a frame to
+// make, and neither another page nor the grid's own page coming back waits
+// for it.
+bool wait_until_drawn(WpGridFill* fill)
+{
+    if (!fill->view || gtk_widget_get_mapped(GTK_WIDGET(fill->view)))
+        return false;
+    if (!fill->drawn_handler)
+        fill->drawn_handler =
+            g_signal_connect_after(fill->view, "draw", G_CALLBACK(on_view_drawn), fill);
+    return true;
+}
+
 gboolean fill_slice(gpointer user_data)
 {
     auto* fill = static_cast<WpGridFill*>(user_data);
     gint64 end = g_get_monotonic_time() + kFillSliceUs;
     while (fill->next < fill->items.size()) {
+        if (wait_until_drawn(fill)) {
+            fill->source = 0;
+            return G_SOURCE_REMOVE;
+        }
         MateWPItem* item = fill->items[fill->next++];
         fill->show(item);
         g_object_unref(item);

@@ -422,6 +422,22 @@ TEST_F(LockScreenPage, EveryControlIsNamedForWhatItDoes)
     }
 }
 
+// A screen of 1920 by 1080 pixels at scale 2 gives 960 by 540: the page
+// leaves room for the window's navigation row, title and frame around it.
+TEST_F(LockScreenPage, FitsASmallOrHiDpiScreen)
+{
+    start_page(three_pictures());
+    auto* notebook = GTK_NOTEBOOK(widget("appearance_notebook"));
+    for (int i = 0; i < gtk_notebook_get_n_pages(notebook); i++) {
+        gtk_notebook_set_current_page(notebook, i);
+        iterate();
+        GtkRequisition minimum;
+        gtk_widget_get_preferred_size(widget("appearance_window"), &minimum, nullptr);
+        EXPECT_LE(minimum.width, 900) << "tab " << i;
+        EXPECT_LE(minimum.height, 400) << "tab " << i;
+    }
+}
+
 // Run by the test without the screen locker's schema file.
 TEST_F(Pages, LockScreenPageAbsentWithoutTheSchemaFile)
 {
@@ -697,6 +713,11 @@ struct SetCase {
     const char* shown;  // the combo's active id
 };
 
+void PrintTo(const SetCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class FontSetCombo : public Pages, public testing::WithParamInterface<SetCase> {};
 
 TEST_P(FontSetCombo, ShowsTheSetInUseOrCustom)
@@ -736,6 +757,11 @@ struct LockCase {
     const char* key;  // dconf path
     std::vector<const char*> controls;
 };
+
+void PrintTo(const LockCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class LockedKeys : public Pages, public testing::WithParamInterface<LockCase> {
 protected:

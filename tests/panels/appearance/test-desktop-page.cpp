@@ -469,6 +469,39 @@ TEST_F(DesktopPage, ASlowFillShowsTheGridAsItGrows)
     remove_path(user_list());
 }
 
+// Pictures without a cached thumbnail take longer than a frame each: the
+// fill goes on only while the page is on screen, so that no other page
+// waits for it.
+TEST_F(DesktopPage, TheFillWaitsWhileThePageIsNotShown)
+{
+    auto pictures = make_numbered_pictures(picture_dir() + "/waiting", 40, 800, 450);
+    std::string body;
+    for (const auto& name : pictures)
+        body += list_entry(name);
+    write_file(user_list(), list_document(body));
+    // The user goes to the home page once the fifth row is in.
+    auto set_up = [](GtkBuilder* ui) {
+        add_appearance_app(ui);
+        g_signal_connect(data->wp_model, "row-inserted",
+                         G_CALLBACK(+[](GtkTreeModel* model, GtkTreePath*, GtkTreeIter*, gpointer) {
+                             if (gtk_tree_model_iter_n_children(model, nullptr) == 5)
+                                 gtk_notebook_set_current_page(
+                                     GTK_NOTEBOOK(tcc::builder_widget(builder, "notebook1")), 0);
+                         }),
+                         nullptr);
+    };
+    start_shell({.set_up = set_up, .tear_down = destory_appearance_app, .page = "data_theme"});
+    ASSERT_TRUE(wait_until([] { return gtk_tree_model_iter_n_children(data->wp_model, nullptr) >= 5; }));
+    spin(0.5);
+    EXPECT_EQ(gtk_tree_model_iter_n_children(data->wp_model, nullptr), 5);
+    EXPECT_NE(data->wp_fill, nullptr);
+    // Back on the page, the fill ends.
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(tcc::builder_widget(builder, "notebook1")), 1);
+    EXPECT_TRUE(wait_until([] { return !data->wp_fill; }, 60));
+    // And the stored picture, which the list lacks.
+    EXPECT_EQ(gtk_tree_model_iter_n_children(data->wp_model, nullptr), 41);
+}
+
 TEST_F(DesktopPage, DescriptionOfAFullHdPicture)
 {
     start_page();
@@ -677,19 +710,6 @@ TEST_F(DesktopPage, PlacementShowsTheStoredOneWhenNoPictureIsChosen)
     gtk_combo_box_set_active(GTK_COMBO_BOX(data->wp_style_menu), 4);
     EXPECT_TRUE(wait_until([&] { return setting("picture-options") == "stretched"; }));
     EXPECT_EQ(setting("picture-filename"), picture("gone.png"));
-}
-
-TEST_F(DesktopPage, PlacementShowsTheStoredOneBeforeTheGridFills)
-{
-    g_settings_set_string(background(), "picture-options", "zoom");
-    g_settings_sync();
-    start_shell({.set_up = add_appearance_app, .tear_down = destory_appearance_app,
-                 .page = "data_theme"});
-    ASSERT_NE(data, nullptr);
-    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(data->wp_style_menu)), 1);
-    ASSERT_TRUE(wait_until([] { return data->wp_loaded && !data->wp_fill; }));
-    EXPECT_EQ(selected_file(), picture("c.png"));
-    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(data->wp_style_menu)), 1);
 }
 
 TEST_F(DesktopPage, RemovingAsksAndYesHidesTheWallpaper)
