@@ -4,6 +4,9 @@
 
 #include <glib/gi18n.h>
 
+#include <vector>
+
+#include "shell/settings-lock.h"
 #include "shell/settings-util.h"
 #include "shell/ui-util.h"
 
@@ -28,6 +31,72 @@ void remove_lockscreen_page(AppearanceData* d)
     int index = gtk_notebook_page_num(GTK_NOTEBOOK(d->notebook), GTK_WIDGET(page));
     if (index >= 0)
         gtk_notebook_remove_page(GTK_NOTEBOOK(d->notebook), index);
+}
+
+// Each tab's controls that write a setting: when an administrator locked
+// them all, the tab says so once, under its heading (each control also
+// carries the note as its tooltip).
+struct LockedTab {
+    const char* page;
+    const char* heading;
+    std::vector<const char*> controls;
+};
+
+const std::vector<LockedTab>& locked_tabs()
+{
+    static const std::vector<LockedTab> tabs = {
+        {"desktop_background_page", "wp_heading_label", {"wp_view", "wp_style_menu"}},
+        {"lockscreen_page", "lswp_heading_label", {"lswp_view"}},
+        {"theme_page", "theme_heading_label", {"theme_button_blue", "theme_button_black"}},
+        {"font_page", "font_size_heading_label",
+         {"small_radio_button", "middle_radio_button", "large_radio_button", "font_set_combo",
+          "monochrome_button", "best_contrast_button", "best_shapes_button", "subpixel_button"}},
+    };
+    return tabs;
+}
+
+constexpr const char* kNoteControls = "tcc-locked-note-controls";
+
+void update_locked_note(GtkWidget* note)
+{
+    auto* controls =
+        static_cast<std::vector<GtkWidget*>*>(g_object_get_data(G_OBJECT(note), kNoteControls));
+    bool all = controls && !controls->empty();
+    for (GtkWidget* control : controls ? *controls : std::vector<GtkWidget*>{})
+        all = all && tcc::widget_locked(control);
+    gtk_widget_set_visible(note, all);
+}
+
+void on_control_note(GObject*, GParamSpec*, gpointer note)
+{
+    update_locked_note(GTK_WIDGET(note));
+}
+
+void add_locked_notes(GtkBuilder* ui)
+{
+    for (const LockedTab& tab : locked_tabs()) {
+        GObject* page = gtk_builder_get_object(ui, tab.page);
+        GObject* heading = gtk_builder_get_object(ui, tab.heading);
+        if (!GTK_IS_BOX(page) || !GTK_IS_WIDGET(heading))
+            continue;
+        auto* controls = new std::vector<GtkWidget*>;
+        for (const char* id : tab.controls)
+            if (GObject* control = gtk_builder_get_object(ui, id); GTK_IS_WIDGET(control))
+                controls->push_back(GTK_WIDGET(control));
+        GtkWidget* note = gtk_label_new(tcc::locked_note());
+        gtk_widget_set_halign(note, GTK_ALIGN_START);
+        gtk_widget_set_no_show_all(note, TRUE);
+        g_object_set_data_full(G_OBJECT(note), kNoteControls, controls, [](gpointer list) {
+            delete static_cast<std::vector<GtkWidget*>*>(list);
+        });
+        gtk_box_pack_start(GTK_BOX(page), note, FALSE, FALSE, 0);
+        gtk_box_reorder_child(GTK_BOX(page), note, 1);
+        // A lock and its lifting both change the control's tooltip.
+        for (GtkWidget* control : *controls)
+            g_signal_connect_object(control, "notify::tooltip-text", G_CALLBACK(on_control_note),
+                                    note, GConnectFlags(0));
+        update_locked_note(note);
+    }
 }
 
 GSettings* window_manager_settings()
@@ -86,6 +155,8 @@ extern "C" void add_appearance_app(GtkBuilder* builder)
         font_init(data);
     if (theme_init)
         theme_init(data);
+    if (builder)
+        add_locked_notes(builder);
 }
 
 extern "C" void destory_appearance_app(void)

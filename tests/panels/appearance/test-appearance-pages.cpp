@@ -826,6 +826,36 @@ INSTANTIATE_TEST_SUITE_P(
                   "subpixel_button"}}),
     [](const testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
 
+// The note a tab shows under its heading when every control that writes a
+// setting is locked.
+GtkWidget* tab_note(const char* page)
+{
+    GtkWidget* found = nullptr;
+    g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(widget(page)));
+    for (GList* l = children; l; l = l->next)
+        if (GTK_IS_LABEL(l->data) &&
+            g_strcmp0(gtk_label_get_text(GTK_LABEL(l->data)), kLockedNote) == 0)
+            found = GTK_WIDGET(l->data);
+    return found;
+}
+
+TEST_F(Pages, ATabWhoseEveryControlIsLockedSaysSoOnce)
+{
+    start_panel("theme_page");
+    GtkWidget* note = tab_note("theme_page");
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(gtk_widget_get_visible(note));
+    admin_lock({"/org/mate/desktop/interface/gtk-theme"});
+    EXPECT_TRUE(wait_until([&] { return gtk_widget_get_visible(note); }));
+    // The font tab keeps its smoothing styles: no note there.
+    admin_lock({"/org/mate/desktop/interface/gtk-theme",
+                "/org/mate/desktop/interface/document-font-name"});
+    EXPECT_TRUE(wait_until([] { return !gtk_widget_get_sensitive(widget("font_set_combo")); }));
+    EXPECT_FALSE(gtk_widget_get_visible(tab_note("font_page")));
+    admin_lock({});
+    EXPECT_TRUE(wait_until([&] { return !gtk_widget_get_visible(note); }));
+}
+
 // A write the system refuses all the same (the control was used before the
 // lock greyed it) is not shown as done.
 TEST_F(Pages, RefusedWritesAreRevertedAndShown)
