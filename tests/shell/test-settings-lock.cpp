@@ -108,6 +108,53 @@ TEST_F(SettingsLockTest, RefusedWriteRevertsTheControlAndTellsTheUser)
     gtk_widget_destroy(window);
 }
 
+TEST_F(SettingsLockTest, BatchIsAllOrNothingAndLeavesTheObjectWritingAtOnce)
+{
+    auto write_three = [](GSettings* batch) {
+        return g_settings_set_string(batch, "action", "run") &&
+               g_settings_set_string(batch, "binding", "<Alt>r") &&
+               g_settings_set_string(batch, "name", "Mine");
+    };
+    bool reverted = false;
+    auto revert = [](gpointer flag) { *static_cast<bool*>(flag) = true; };
+    // One key of the batch is locked: none is written.
+    EXPECT_FALSE(tcc::settings_batch_checked(settings_, {"action", "binding", "name"}, write_three,
+                                             nullptr, revert, &reverted));
+    EXPECT_TRUE(reverted);
+    g_autoptr(GVariant) untouched = g_settings_get_user_value(settings_, "action");
+    EXPECT_EQ(untouched, nullptr);
+    EXPECT_EQ(tcc::test::message_dialogs("The setting was not changed").size(), 1u);
+    tcc::test::close_message_dialogs();
+
+    // Writable keys: one change for both, taken at once.
+    int changes = 0;
+    gulong id = g_signal_connect(settings_, "change-event",
+                                 G_CALLBACK(+[](GSettings*, gpointer, gint n, int* count) {
+                                     *count += n > 0 ? 1 : 0;
+                                     return FALSE;
+                                 }),
+                                 &changes);
+    reverted = false;
+    EXPECT_TRUE(tcc::settings_batch_checked(
+        settings_, {"action", "binding"},
+        [](GSettings* batch) {
+            return g_settings_set_string(batch, "action", "run") &&
+                   g_settings_set_string(batch, "binding", "<Alt>r");
+        },
+        nullptr, revert, &reverted));
+    EXPECT_FALSE(reverted);
+    g_autofree char* action = g_settings_get_string(settings_, "action");
+    EXPECT_STREQ(action, "run");
+    EXPECT_EQ(changes, 1);
+    g_signal_handler_disconnect(settings_, id);
+    // The object itself never waits for an apply: a reset goes through.
+    g_settings_reset(settings_, "action");
+    g_settings_reset(settings_, "binding");
+    g_autoptr(GSettings) other = g_settings_new_with_path(kSchema, kPath);
+    g_autoptr(GVariant) gone = g_settings_get_user_value(other, "action");
+    EXPECT_EQ(gone, nullptr);
+}
+
 TEST(ValueText, SlidersAndSpinButtonsSayTheirValueInWords)
 {
     GtkWidget* scale = g_object_ref_sink(gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0,
