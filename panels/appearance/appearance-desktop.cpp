@@ -22,15 +22,15 @@ namespace {
 GdkPixbuf* g_buttons[3];
 GdkPixbuf* g_no_buttons;
 
-// The picture the buttons cell shows under the selected slide show, and the
-// one it shows now.
+// The picture the buttons cell shows under the selected slide show (its
+// number, plus one), and the one it shows now.
 constexpr const char* kButtonsPicture = "tcc-buttons-picture";
 constexpr const char* kShownPicture = "tcc-shown-picture";
 
-void set_buttons_picture(GtkCellRenderer* cell, GdkPixbuf* picture)
+void set_buttons_picture(GtkCellRenderer* cell, int picture)
 {
-    if (cell && picture)
-        g_object_set_data(G_OBJECT(cell), kButtonsPicture, picture);
+    if (cell)
+        g_object_set_data(G_OBJECT(cell), kButtonsPicture, GINT_TO_POINTER(picture + 1));
 }
 
 const GtkTargetEntry kDropTypes[] = {
@@ -53,13 +53,26 @@ int menu_icon_width()
     return width;
 }
 
-void make_button_pictures()
+// The empty picture gives the cell its size at set-up; the arrows are
+// drawn when a slide show first shows them.
+void make_no_buttons()
 {
-    if (g_buttons[0])
+    if (g_no_buttons)
         return;
     int w = menu_icon_width();
     int h = w;
     gtk_icon_size_lookup(GTK_ICON_SIZE_MENU, nullptr, &h);
+    g_no_buttons = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 2 * w, h);
+    gdk_pixbuf_fill(g_no_buttons, 0x00000000);
+}
+
+GdkPixbuf* buttons_picture(int picture)
+{
+    if (g_buttons[0])
+        return g_buttons[CLAMP(picture, 0, 2)];
+    make_no_buttons();
+    int w = menu_icon_width();
+    int h = gdk_pixbuf_get_height(g_no_buttons);
     g_autoptr(GdkPixbuf) next = nullptr;
     g_autoptr(GError) error = nullptr;
     GtkIconTheme* theme = gtk_icon_theme_get_default();
@@ -75,8 +88,6 @@ void make_button_pictures()
     int iw = MIN(gdk_pixbuf_get_width(next), w);
     int ih = MIN(gdk_pixbuf_get_height(next), h);
     g_autoptr(GdkPixbuf) previous = gdk_pixbuf_flip(next, TRUE);
-    g_no_buttons = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 2 * w, h);
-    gdk_pixbuf_fill(g_no_buttons, 0x00000000);
     for (int i = 0; i < 3; i++) {
         g_buttons[i] = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 2 * w, h);
         gdk_pixbuf_fill(g_buttons[i], 0x00000000);
@@ -90,6 +101,7 @@ void make_button_pictures()
                                      GDK_INTERP_NEAREST, 255);
         }
     }
+    return g_buttons[CLAMP(picture, 0, 2)];
 }
 
 MateWPItem* item_at(GtkTreeModel* model, GtkTreeIter* iter)
@@ -315,7 +327,7 @@ extern "C" void wp_selected_changed_cb(GtkIconView*, AppearanceData* d)
     if (!d)
         return;
     d->frame = -1;
-    set_buttons_picture(d->buttons_cell, g_buttons[0]);
+    set_buttons_picture(d->buttons_cell, 0);
 }
 
 extern "C" void buttons_cell_data_func(GtkCellLayout*, GtkCellRenderer* cell, GtkTreeModel* model,
@@ -335,8 +347,8 @@ extern "C" void buttons_cell_data_func(GtkCellLayout*, GtkCellRenderer* cell, Gt
     }
     // The cell keeps its place in every item, so that the grid's rows keep
     // their height; it shows the arrows only where they work.
-    auto* picture = static_cast<GdkPixbuf*>(g_object_get_data(G_OBJECT(cell), kButtonsPicture));
-    GdkPixbuf* shown = visible && picture ? picture : g_no_buttons;
+    int picture = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(cell), kButtonsPicture)) - 1;
+    GdkPixbuf* shown = visible && picture >= 0 ? buttons_picture(picture) : g_no_buttons;
     // Set only what changes (the data function alone sets the picture): the
     // grid asks every item while it lays out.
     if (g_object_get_data(G_OBJECT(cell), kShownPicture) != shown) {
@@ -364,13 +376,13 @@ extern "C" void next_frame(AppearanceData* d, GtkCellRenderer* cr, gint directio
             d->frame = frame;
         }
     }
-    GdkPixbuf* picture = nullptr;
+    int picture = 0;
     if (direction < 0) {
-        picture = g_buttons[frame == 0 ? 0 : 1];
+        picture = frame == 0 ? 0 : 1;
     } else {
         g_autoptr(GdkPixbuf) after = mate_wp_item_get_frame_thumbnail(
             item, d->thumb_factory, d->thumb_width, d->thumb_height, frame + 1);
-        picture = g_buttons[after ? 1 : 2];
+        picture = after ? 1 : 2;
     }
     set_buttons_picture(cr, picture);
     // Draw the cell again with its new picture.
@@ -628,7 +640,7 @@ extern "C" void desktop_init(AppearanceData* d, const gchar** uris)
     if (!d)
         return;
     GtkBuilder* ui = d->ui;
-    make_button_pictures();
+    make_no_buttons();
     d->thumb_width = tcc::wp::kThumbnailSide;
     d->thumb_height = tcc::wp::kThumbnailSide * 9 / 16;
 
@@ -697,7 +709,7 @@ extern "C" void desktop_init(AppearanceData* d, const gchar** uris)
     g_object_set(cr, "pixbuf", g_no_buttons, nullptr);
     // Its pictures all have one size.
     tcc::wp::grid_fix_cell_size(cr, GTK_WIDGET(d->wp_view));
-    set_buttons_picture(cr, g_buttons[0]);
+    set_buttons_picture(cr, 0);
     g_object_set_data(G_OBJECT(cr), "buttons", GINT_TO_POINTER(TRUE));
     gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(d->wp_view), cr, FALSE);
     gtk_cell_layout_set_cell_data_func(GTK_CELL_LAYOUT(d->wp_view), cr, buttons_cell_data_func, d,
