@@ -1072,13 +1072,7 @@ protected:
             set_dconf_lock(std::string(kMouseDir) + key, false);
     }
 
-    static bool locked_with_note(const char* id)
-    {
-        g_autofree char* tip = gtk_widget_get_tooltip_text(widget(id));
-        return !sensitive(id) && g_strcmp0(tip, tcc::locked_note()) == 0;
-    }
-
-    static bool refusal_shown() { return !message_dialogs("The setting was not changed").empty(); }
+    static bool locked_with_note(const char* id) { return tcc::test::locked_with_note(widget(id)); }
 
     static GtkWidget* page_note()
     {
@@ -1157,7 +1151,7 @@ TEST_P(RefusedWrites, GoBackToTheStoredValueAndAreShown)
     ASSERT_TRUE(c.shows_stored());
     c.change();
     EXPECT_TRUE(c.shows_stored());
-    EXPECT_TRUE(wait_until(refusal_shown));
+    EXPECT_TRUE(wait_until(write_refused_shown));
     EXPECT_EQ(message_dialogs("The setting was not changed").size(), 1u);
     g_settings_sync();
     // The administrator's values stand.

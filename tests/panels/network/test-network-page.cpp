@@ -823,13 +823,7 @@ protected:
             set_dconf_lock(path, false);
     }
 
-    static bool locked_with_note(const char* id)
-    {
-        g_autofree char* tip = gtk_widget_get_tooltip_text(widget(id));
-        return !sensitive(id) && g_strcmp0(tip, tcc::locked_note()) == 0;
-    }
-
-    static bool refusal_shown() { return !message_dialogs("The setting was not changed").empty(); }
+    static bool locked_with_note(const char* id) { return tcc::test::locked_with_note(widget(id)); }
 
     static GtkWidget* page_note()
     {
@@ -888,7 +882,7 @@ TEST_P(ProxyRefused, GoesBackToTheStoredValueAndIsShown)
     ASSERT_TRUE(c.shows_stored());
     c.change();
     EXPECT_TRUE(c.shows_stored());
-    EXPECT_TRUE(wait_until(refusal_shown));
+    EXPECT_TRUE(wait_until(write_refused_shown));
     EXPECT_EQ(dconf_value(kProxy, "mode"), "'manual'");
     EXPECT_EQ(dconf_value(kHttp, "host"), "'proxy.example'");
 }
