@@ -240,12 +240,15 @@ bool widget_locked(GtkWidget* widget)
     return state && state->locked;
 }
 
-GtkWidget* show_error(GtkWidget* near, const char* primary, const char* secondary)
+namespace {
+
+GtkWidget* message_box(GtkWidget* near, GtkMessageType type, const char* primary,
+                       const char* secondary)
 {
     GtkWidget* top = near ? gtk_widget_get_toplevel(near) : nullptr;
     GtkWindow* parent = top && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
-    GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT,
-                                            GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", primary);
+    GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, type,
+                                            GTK_BUTTONS_OK, "%s", primary);
     if (secondary)
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", secondary);
     gtk_widget_set_name(box, "tarvocc");
@@ -253,6 +256,18 @@ GtkWidget* show_error(GtkWidget* near, const char* primary, const char* secondar
     g_signal_connect(box, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
     gtk_widget_show(box);
     return box;
+}
+
+}  // namespace
+
+GtkWidget* show_error(GtkWidget* near, const char* primary, const char* secondary)
+{
+    return message_box(near, GTK_MESSAGE_ERROR, primary, secondary);
+}
+
+GtkWidget* show_notice(GtkWidget* near, const char* primary, const char* secondary)
+{
+    return message_box(near, GTK_MESSAGE_INFO, primary, secondary);
 }
 
 void show_write_refused(GtkWidget* near)

@@ -40,6 +40,10 @@ bool settings_set_checked(GSettings* settings, const char* key, GVariant* value,
 // away with its button and never blocks the caller.  `secondary` may be null.
 GtkWidget* show_error(GtkWidget* near, const char* primary, const char* secondary);
 
+// The same kind of message box for news that is not an error (something
+// done, and what it left out).
+GtkWidget* show_notice(GtkWidget* near, const char* primary, const char* secondary);
+
 // Sets the sensitivity a page wants for `widget` (its mode, another choice):
 // while a key locks the widget it stays insensitive and the wish is taken
 // once the lock goes.  Plain gtk_widget_set_sensitive() for other widgets.
