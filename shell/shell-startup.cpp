@@ -7,7 +7,6 @@
 #include "command-line.h"
 #include "config.h"
 #include "edition-flag.h"
-#include "export-settings.h"
 #include "panel-calls.h"
 #include "shell-window.h"
 
@@ -51,7 +50,6 @@ bool shell_setup(int* argc, char*** argv, int* status)
     defer_panel_setup(builder);
     set_up_panels_after_first_frame(window);
     init_signals();
-    connect_export_button(builder);
 
     g_signal_connect(window, "delete_event", G_CALLBACK(on_all_quit), builder);
     *status = 0;
