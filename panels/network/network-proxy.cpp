@@ -1,6 +1,7 @@
 #include "network-proxy.h"
 
 #include <config.h>
+#include <glib/gi18n.h>
 
 #include <array>
 
@@ -432,7 +433,7 @@ void add_network_app(GtkBuilder* builder)
     if (page.treeview_ignore_host) {
         GtkTreeView* view = GTK_TREE_VIEW(page.treeview_ignore_host);
         GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes(
-            "Hosts", gtk_cell_renderer_text_new(), "text", 0, nullptr);
+            _("Hosts"), gtk_cell_renderer_text_new(), "text", 0, nullptr);
         gtk_tree_view_append_column(view, column);
         gtk_tree_view_set_model(view, GTK_TREE_MODEL(page.store));
     }

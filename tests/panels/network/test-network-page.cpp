@@ -3,6 +3,7 @@
 // objects and by `gsettings` processes.
 #include <gtest/gtest.h>
 #include <glib/gstdio.h>
+#include <glib/gi18n.h>
 #include <gtk/gtk.h>
 
 #include <config.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -806,6 +808,20 @@ bool use_partial_schemas(const char* source)
 }
 
 
+// ---- in Chinese (run with LANGUAGE=zh_CN) -------------------------------------
+
+class ProxyPageChinese : public ProxyPage {};
+
+TEST_F(ProxyPageChinese, TheHostsColumnIsTranslated)
+{
+    ASSERT_STREQ(g_getenv("LANGUAGE"), "zh_CN");
+    start_page();
+    GtkTreeViewColumn* column =
+        gtk_tree_view_get_column(GTK_TREE_VIEW(widget("treeview_ignore_host")), 0);
+    ASSERT_NE(column, nullptr);
+    EXPECT_STREQ(gtk_tree_view_column_get_title(column), "主机");
+}
+
 // ---- an administrator's locks (run with --dconf-db admin-db) ----------------
 
 class ProxyLocks : public ProxyPage {
@@ -933,14 +949,21 @@ int main(int argc, char** argv)
             return 1;
         }
         GTEST_FLAG_SET(filter, narrowed ? filter : "PartialSchemas.*");
+    } else if (g_strcmp0(g_getenv("LANGUAGE"), "zh_CN") == 0) {
+        GTEST_FLAG_SET(filter, narrowed ? filter : "ProxyPageChinese.*");
     } else if (!dconf_db_dir().empty()) {
         // A session with an administrator's database runs the lock tests.
         GTEST_FLAG_SET(filter, narrowed ? filter : "ProxyLocks.*:*ProxyRefused.*");
     } else {
         bool has_negative = filter.find('-') != std::string::npos;
         GTEST_FLAG_SET(filter, filter + (has_negative ? ":" : "-") +
-                                   "PartialSchemas.*:ProxyLocks.*:*ProxyRefused.*");
+                                   "PartialSchemas.*:ProxyLocks.*:*ProxyRefused.*:ProxyPageChinese.*");
     }
+    // The program's own catalogue, as the shell binds it.
+    setlocale(LC_ALL, "");
+    bindtextdomain(GETTEXT_PACKAGE, LOCALEDIR);
+    bind_textdomain_codeset(GETTEXT_PACKAGE, "UTF-8");
+    textdomain(GETTEXT_PACKAGE);
     gtk_init(&argc, &argv);
     install_log_capture({.debug = true});
     return RUN_ALL_TESTS();
