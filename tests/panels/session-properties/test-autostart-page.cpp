@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -955,6 +956,56 @@ TEST_F(PageTest, DraggingARowOffersItsFileButNotToTheListItself)
     EXPECT_EQ(listed().size(), rows);
     EXPECT_EQ(entry("bravo-1.desktop"), nullptr);
     EXPECT_FALSE(exists(path_in(dirs().user, "bravo-1.desktop")));
+}
+
+// --- many programs -------------------------------------------------------------------
+
+// Many programs are read in parts: the page's set-up returns before it read
+// them all, the list is shown once every one has its row, sorted.
+TEST_F(PageTest, ManyProgramsAreReadInPartsAndListedSorted)
+{
+    constexpr int kMany = 1200;
+    std::vector<std::string> files;
+    for (int i = 0; i < kMany; i++) {
+        char name[32], title[32];
+        snprintf(name, sizeof name, "many-%04d.desktop", i);
+        snprintf(title, sizeof title, "Many %04d", (i * 7919) % kMany);
+        files.push_back(path_in(i % 2 ? dirs().user : dirs().second, name));
+        write_file(files.back(), desktop_entry({{"Name", title}, {"Exec", "many"}}));
+    }
+    auto rebuild = [] {
+        gtk_tree_view_set_model(page()->treeview, nullptr);
+        while (GtkTreeViewColumn* c = gtk_tree_view_get_column(page()->treeview, 0))
+            gtk_tree_view_remove_column(page()->treeview, c);
+        g_signal_handlers_disconnect_by_data(page()->manager, page());
+        g_clear_object(&page()->manager);
+        g_clear_object(&page()->tree_filter);
+        page()->list_store = nullptr;
+        gsm_properties_dialog_new(builder);
+    };
+    rebuild();
+    EXPECT_EQ(page()->tree_filter, nullptr);
+    EXPECT_LT(gtk_tree_model_iter_n_children(store(), nullptr), kMany);
+    ASSERT_TRUE(wait_until([] { return page()->tree_filter != nullptr; }));
+    EXPECT_GE(gtk_tree_model_iter_n_children(store(), nullptr), kMany);
+    auto names = listed();
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return n.rfind("many-", 0) == 0; }),
+              kMany);
+    std::vector<std::string> descriptions;
+    GtkTreeIter iter;
+    for (bool ok = gtk_tree_model_get_iter_first(page()->tree_filter, &iter); ok;
+         ok = gtk_tree_model_iter_next(page()->tree_filter, &iter))
+        descriptions.push_back(text_column(page()->tree_filter, &iter, STORE_COL_DESCRIPTION));
+    EXPECT_TRUE(std::is_sorted(descriptions.begin(), descriptions.end(), [](auto& a, auto& b) {
+        return g_utf8_collate(a.c_str(), b.c_str()) < 0;
+    }));
+
+    for (const auto& f : files)
+        g_unlink(f.c_str());
+    rebuild();
+    ASSERT_TRUE(wait_until([] { return page()->tree_filter != nullptr; }));
+    EXPECT_TRUE(is_listed("alpha.desktop"));
 }
 
 // --- closing the window ---------------------------------------------------------------
