@@ -43,13 +43,25 @@ public:
     std::vector<std::string> errors;
 };
 
-// Put last on a registration: in quick mode the benchmark runs one
-// iteration without repetitions.
-//     BENCHMARK(BM_Scan)->Arg(200)->Repetitions(5)->Apply(tcc::bench::once_when_quick);
+// Put last on a registration with a fixed number of iterations: in quick
+// mode the benchmark runs one iteration without repetitions.
+//     BENCHMARK(BM_Fill)->Arg(200)->Iterations(3)->Apply(tcc::bench::once_when_quick);
 inline void once_when_quick(benchmark::internal::Benchmark* b)
 {
     if (quick())
         b->Iterations(1)->Repetitions(1);
+}
+
+// In place of MinTime and Repetitions on a registration: `repetitions`
+// runs of at least `min_time_ms` each, or one iteration in quick mode.
+//     BENCHMARK(BM_Scan)->Arg(200)->Apply(tcc::bench::timed<5, 300>);
+template <int repetitions, int min_time_ms>
+void timed(benchmark::internal::Benchmark* b)
+{
+    if (quick())
+        b->Iterations(1)->Repetitions(1);
+    else
+        b->MinTime(min_time_ms / 1000.0)->Repetitions(repetitions);
 }
 
 }  // namespace tcc::bench

@@ -189,10 +189,10 @@ bool show_window()
 }
 
 // The machines are noisy: the medians of five runs are compared.
-BENCHMARK(BM_Scan)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(0.3)
-    ->Repetitions(5)->ReportAggregatesOnly(true)->Apply(tcc::bench::once_when_quick);
-BENCHMARK(BM_KeyFile)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(0.3)
-    ->Repetitions(5)->ReportAggregatesOnly(true)->Apply(tcc::bench::once_when_quick);
+BENCHMARK(BM_Scan)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)
+    ->ReportAggregatesOnly(true)->Apply(tcc::bench::timed<5, 300>);
+BENCHMARK(BM_KeyFile)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)
+    ->ReportAggregatesOnly(true)->Apply(tcc::bench::timed<5, 300>);
 BENCHMARK(BM_PageFill)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->Apply(tcc::bench::once_when_quick);
 
