@@ -406,8 +406,12 @@ void gsm_properties_dialog_new(GtkBuilder* builder)
 
     if (GtkWidget* title = tcc::builder_widget(builder, "title_vp"))
         tcc::set_widget_background(title, kTitleBackground);
+    // The heading names the list for a screen reader too.
+    const char* heading_text = _("Programs started when you log in");
     if (GtkWidget* heading = tcc::builder_widget(builder, "autostart_title_label"))
-        gtk_label_set_text(GTK_LABEL(heading), _("Programs started when you log in"));
+        gtk_label_set_text(GTK_LABEL(heading), heading_text);
+    if (dialog->treeview)
+        atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(dialog->treeview)), heading_text);
 
     dialog->add_button = tcc::builder_widget(builder, "session_properties_add_button");
     dialog->delete_button = tcc::builder_widget(builder, "session_properties_delete_button");

@@ -958,6 +958,34 @@ TEST_F(PageTest, DraggingARowOffersItsFileButNotToTheListItself)
     EXPECT_FALSE(exists(path_in(dirs().user, "bravo-1.desktop")));
 }
 
+// --- keyboard and screen reader ------------------------------------------------------
+
+TEST_F(PageTest, TheListIsNamedAndTabReachesItBeforeItsButtons)
+{
+    AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(page()->treeview));
+    EXPECT_STREQ(atk_object_get_name(accessible), "Programs started when you log in");
+
+    select("alpha.desktop");
+    GtkWidget* autostart = tcc::builder_widget(builder, "autostart_page");
+    ASSERT_NE(autostart, nullptr);
+    // The window takes the keyboard focus as a window manager would give it
+    // (the session has none), so that the list knows it holds the focus.
+    GdkEvent* focus_in = gdk_event_new(GDK_FOCUS_CHANGE);
+    focus_in->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+    focus_in->focus_change.in = TRUE;
+    gtk_widget_send_focus_change(window, focus_in);
+    gdk_event_free(focus_in);
+    gtk_window_set_focus(GTK_WINDOW(window), nullptr);
+    std::vector<GtkWidget*> order;
+    for (int i = 0; i < 4; i++) {
+        ASSERT_TRUE(gtk_widget_child_focus(autostart, GTK_DIR_TAB_FORWARD)) << i;
+        order.push_back(gtk_window_get_focus(GTK_WINDOW(window)));
+    }
+    std::vector<GtkWidget*> reading = {GTK_WIDGET(page()->treeview), page()->add_button,
+                                       page()->delete_button, page()->edit_button};
+    EXPECT_EQ(order, reading);
+}
+
 // --- many programs -------------------------------------------------------------------
 
 // Many programs are read in parts: the page's set-up returns before it read
