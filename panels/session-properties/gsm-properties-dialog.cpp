@@ -9,6 +9,7 @@
 #include "config.h"
 #include "gsm-app-dialog.h"
 #include "gsp-app-private.h"
+#include "shell/settings-lock.h"
 #include "shell/ui-util.h"
 
 namespace {
@@ -245,15 +246,9 @@ void on_save_failed(GspApp* app, const GError* error, gpointer data)
     if (dialog != &g_page || !dialog->treeview)
         return;
     const char* name = gsp_app_get_name(app);
-    GtkWidget* box = gtk_message_dialog_new(
-        GTK_WINDOW(page_toplevel(dialog)), GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
-        GTK_BUTTONS_CLOSE, _("The change of %s could not be saved."),
-        name ? name : gsp_app_get_basename(app));
-    if (error)
-        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", error->message);
-    gtk_widget_set_name(box, "tarvocc");
-    g_signal_connect(box, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
-    gtk_widget_show(box);
+    g_autofree char* text = g_strdup_printf(_("The change of %s could not be saved."),
+                                            name ? name : gsp_app_get_basename(app));
+    tcc::show_error(GTK_WIDGET(dialog->treeview), text, error ? error->message : nullptr);
 }
 
 // Files read per turn of the initial fill: a few milliseconds' work.
@@ -504,13 +499,10 @@ void on_add_app_clicked(GtkWidget*, GsmPropertiesDialog* dialog)
         return;
 
     if (gsp_app_create(name, comment, exec, icon) == GSP_APP_CREATE_EXISTS) {
-        GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(page_toplevel(dialog)),
-                                                GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                                                GTK_BUTTONS_CLOSE, _("%s开机启动已经存在！"),
-                                                name);
-        gtk_widget_set_name(box, "tarvocc");
-        gtk_dialog_run(GTK_DIALOG(box));
-        gtk_widget_destroy(box);
+        g_autofree char* text = g_strdup_printf(_("%s开机启动已经存在！"), name);
+        GtkWidget* box = tcc::show_error(dialog->treeview ? GTK_WIDGET(dialog->treeview) : nullptr,
+                                         text, nullptr);
+        gtk_window_set_modal(GTK_WINDOW(box), TRUE);
     }
 }
 

@@ -540,7 +540,8 @@ TEST_F(PageTest, AddingAListedProgramAgainShowsThatItExists)
          }},
     });
     gtk_button_clicked(GTK_BUTTON(page()->add_button));
-    ASSERT_TRUE(script.finished());
+    // The message does not block the page; it goes with its button.
+    ASSERT_TRUE(wait_until([&] { return script.finished() && !message_box(); }));
     EXPECT_EQ(shown, "Twice开机启动已经存在！");
     EXPECT_EQ(entry("twice-1.desktop"), nullptr);
 
