@@ -34,68 +34,32 @@ void remove_lockscreen_page(AppearanceData* d)
 }
 
 // Each tab's controls that write a setting: when an administrator locked
-// them all, the tab says so once, under its heading (each control also
-// carries the note as its tooltip).
+// them all, the tab says so once (each control also carries the note as its
+// tooltip).
 struct LockedTab {
     const char* page;
-    const char* heading;
     std::vector<const char*> controls;
 };
 
-const std::vector<LockedTab>& locked_tabs()
+void add_locked_notes(GtkBuilder* ui)
 {
     static const std::vector<LockedTab> tabs = {
-        {"desktop_background_page", "wp_heading_label", {"wp_view", "wp_style_menu"}},
-        {"lockscreen_page", "lswp_heading_label", {"lswp_view"}},
-        {"theme_page", "theme_heading_label", {"theme_button_blue", "theme_button_black"}},
-        {"font_page", "font_size_heading_label",
+        {"desktop_background_page", {"wp_view", "wp_style_menu"}},
+        {"lockscreen_page", {"lswp_view"}},
+        {"theme_page", {"theme_button_blue", "theme_button_black"}},
+        {"font_page",
          {"small_radio_button", "middle_radio_button", "large_radio_button", "font_set_combo",
           "monochrome_button", "best_contrast_button", "best_shapes_button", "subpixel_button"}},
     };
-    return tabs;
-}
-
-constexpr const char* kNoteControls = "tcc-locked-note-controls";
-
-void update_locked_note(GtkWidget* note)
-{
-    auto* controls =
-        static_cast<std::vector<GtkWidget*>*>(g_object_get_data(G_OBJECT(note), kNoteControls));
-    bool all = controls && !controls->empty();
-    for (GtkWidget* control : controls ? *controls : std::vector<GtkWidget*>{})
-        all = all && tcc::widget_locked(control);
-    gtk_widget_set_visible(note, all);
-}
-
-void on_control_note(GObject*, GParamSpec*, gpointer note)
-{
-    update_locked_note(GTK_WIDGET(note));
-}
-
-void add_locked_notes(GtkBuilder* ui)
-{
-    for (const LockedTab& tab : locked_tabs()) {
+    for (const LockedTab& tab : tabs) {
         GObject* page = gtk_builder_get_object(ui, tab.page);
-        GObject* heading = gtk_builder_get_object(ui, tab.heading);
-        if (!GTK_IS_BOX(page) || !GTK_IS_WIDGET(heading))
+        if (!GTK_IS_BOX(page))
             continue;
-        auto* controls = new std::vector<GtkWidget*>;
+        std::vector<GtkWidget*> controls;
         for (const char* id : tab.controls)
             if (GObject* control = gtk_builder_get_object(ui, id); GTK_IS_WIDGET(control))
-                controls->push_back(GTK_WIDGET(control));
-        GtkWidget* note = gtk_label_new(tcc::locked_note());
-        gtk_widget_set_halign(note, GTK_ALIGN_START);
-        gtk_widget_set_no_show_all(note, TRUE);
-        g_object_set_data_full(G_OBJECT(note), kNoteControls, controls, [](gpointer list) {
-            delete static_cast<std::vector<GtkWidget*>*>(list);
-        });
-        gtk_box_pack_start(GTK_BOX(page), note, FALSE, FALSE, 0);
-        gtk_box_reorder_child(GTK_BOX(page), note, 1);
-        // A lock and its lifting both change the control's tooltip.
-        for (GtkWidget* control : *controls)
-            g_signal_connect_object(control, "notify::tooltip-text", G_CALLBACK(on_control_note),
-                                    note, GConnectFlags(0));
-        update_locked_note(note);
+                controls.push_back(GTK_WIDGET(control));
+        tcc::add_page_locked_note(GTK_WIDGET(page), controls);
     }
 }
 

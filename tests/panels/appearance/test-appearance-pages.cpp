@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "support/admin-locks.h"
+#include "support/dconf-db.h"
 #include "support/log-capture.h"
 #include "support/wait.h"
 #include "page-fixture.h"
@@ -25,6 +25,7 @@
 #include "panels/appearance/appearance-desktop.h"
 #include "panels/appearance/mate-wp-item.h"
 #include "shell/shell-window.h"
+#include "shell/settings-lock.h"
 #include "shell/ui-util.h"
 
 namespace {
@@ -751,6 +752,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 constexpr const char* kLockedNote = "Set by the system administrator";
 
+// Locks exactly these keys (dconf paths) of the session's system database;
+// an empty list lifts the locks this file added.
+void admin_lock(const std::vector<std::string>& keys)
+{
+    static std::vector<std::string> locked;
+    for (const auto& key : locked)
+        ASSERT_TRUE(set_dconf_lock(key, false)) << key;
+    locked = keys;
+    for (const auto& key : keys)
+        ASSERT_TRUE(set_dconf_lock(key)) << key;
+}
+
 struct LockCase {
     const char* name;
     const char* tab;
@@ -763,14 +776,20 @@ void PrintTo(const LockCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class LockedKeys : public Pages, public testing::WithParamInterface<LockCase> {
+// The tests of locks run in a session of their own, with an administrator's
+// database (and without the settings daemon: its XSETTINGS part can hang
+// the X server while it follows a database update).
+class Locks : public Pages {
 protected:
     void TearDown() override
     {
         admin_lock({});
         Pages::TearDown();
     }
+};
 
+class LockedKeys : public Locks, public testing::WithParamInterface<LockCase> {
+protected:
     static bool locked(const char* id)
     {
         g_autofree char* tip = gtk_widget_get_tooltip_text(widget(id));
@@ -826,20 +845,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "subpixel_button"}}),
     [](const testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
 
-// The note a tab shows under its heading when every control that writes a
-// setting is locked.
+// The note a tab shows when every control that writes a setting is locked.
 GtkWidget* tab_note(const char* page)
 {
     GtkWidget* found = nullptr;
     g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(widget(page)));
     for (GList* l = children; l; l = l->next)
         if (GTK_IS_LABEL(l->data) &&
-            g_strcmp0(gtk_label_get_text(GTK_LABEL(l->data)), kLockedNote) == 0)
+            g_strcmp0(gtk_label_get_text(GTK_LABEL(l->data)), tcc::page_locked_note()) == 0)
             found = GTK_WIDGET(l->data);
     return found;
 }
 
-TEST_F(Pages, ATabWhoseEveryControlIsLockedSaysSoOnce)
+TEST_F(Locks, ATabWhoseEveryControlIsLockedSaysSoOnce)
 {
     start_panel("theme_page");
     GtkWidget* note = tab_note("theme_page");
@@ -858,7 +876,7 @@ TEST_F(Pages, ATabWhoseEveryControlIsLockedSaysSoOnce)
 
 // A write the system refuses all the same (the control was used before the
 // lock greyed it) is not shown as done.
-TEST_F(Pages, RefusedWritesAreRevertedAndShown)
+TEST_F(Locks, RefusedWritesAreRevertedAndShown)
 {
     start_panel("font_page");
     admin_lock({"/org/mate/desktop/font-rendering/antialiasing",
@@ -942,18 +960,23 @@ int main(int argc, char** argv)
     // without it only the test of the missing file runs.
     const char* schema = g_getenv("TARVO_SCREENSAVER_SCHEMA_FILE");
     std::string message;
-    if (!mount_system_list(message) || !mount_screensaver_schema(schema ? schema : "", message) ||
-        !use_admin_database(message)) {
+    if (!mount_system_list(message) || !mount_screensaver_schema(schema ? schema : "", message)) {
         g_printerr("%s\n", message.c_str());
         return 77;
     }
+    // With the session's system database ($TARVO_SESSION_DCONF_DB) only the
+    // tests of locks run, and only there.
+    bool locks = !dconf_db_dir().empty();
     std::string filter = GTEST_FLAG_GET(filter);
-    if (schema) {
+    if (!schema) {
+        GTEST_FLAG_SET(filter, "Pages.LockScreenPageAbsentWithoutTheSchemaFile");
+    } else if (locks) {
+        GTEST_FLAG_SET(filter, filter == "*" ? "Locks.*:Keys/LockedKeys.*" : filter);
+    } else {
         bool has_negative = filter.find('-') != std::string::npos;
         GTEST_FLAG_SET(filter, filter + (has_negative ? ":" : "-") +
-                                   "Pages.LockScreenPageAbsentWithoutTheSchemaFile");
-    } else {
-        GTEST_FLAG_SET(filter, "Pages.LockScreenPageAbsentWithoutTheSchemaFile");
+                                   "Pages.LockScreenPageAbsentWithoutTheSchemaFile:Locks.*:"
+                                   "Keys/LockedKeys.*");
     }
     g_setenv("LANG", "C.UTF-8", TRUE);
     gtk_init(&argc, &argv);
