@@ -2,6 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <initializer_list>
+#include <utility>
+
 // Keys an administrator locked (dconf's system databases and their lock
 // lists) and writes the system refuses.  Every page uses these, so that a
 // locked control looks and reads the same everywhere.
@@ -37,5 +40,17 @@ bool settings_set_checked(GSettings* settings, const char* key, GVariant* value,
 // widget name "tarvocc", transient for `near`'s window (or none), that goes
 // away with its button and never blocks the caller.  `secondary` may be null.
 GtkWidget* show_error(GtkWidget* near, const char* primary, const char* secondary);
+
+// A question or warning message box (widget name "tarvocc", the title given)
+// with these buttons and their responses, not shown yet: for ask().
+GtkWidget* question_box(GtkMessageType type, const char* title, const char* text,
+                        std::initializer_list<std::pair<const char*, int>> buttons);
+
+// Shows `dialog` modal over `near`'s window without blocking the caller;
+// `answered` gets the response once (GTK_RESPONSE_DELETE_EVENT when the box
+// is closed), after which the dialog is destroyed.  A dialog destroyed
+// unanswered calls nothing.
+void ask(GtkWidget* near, GtkWidget* dialog, void (*answered)(int response, gpointer data),
+         gpointer data);
 
 }  // namespace tcc

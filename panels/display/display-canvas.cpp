@@ -5,8 +5,8 @@
 
 #include <vector>
 
+#include "display-canvas.h"
 #include "display-logic.h"
-#include "xrandr-capplet.h"
 
 namespace {
 
@@ -161,6 +161,28 @@ void drag_step(App* app, FooScrollArea* area, FooScrollAreaEvent* event,
 
 }  // namespace
 
+int get_n_connected(App* app)
+{
+    return int(connected(app).size());
+}
+
+void get_geometry(MateRROutputInfo* output, int* w, int* h)
+{
+    if (mate_rr_output_info_is_active(output)) {
+        int x = 0, y = 0;
+        mate_rr_output_info_get_geometry(output, &x, &y, w, h);
+    } else {
+        *w = mate_rr_output_info_get_preferred_width(output);
+        *h = mate_rr_output_info_get_preferred_height(output);
+    }
+    MateRRRotation rotation = mate_rr_output_info_get_rotation(output);
+    if ((rotation & MATE_RR_ROTATION_90) || (rotation & MATE_RR_ROTATION_270)) {
+        int tmp = *w;
+        *w = *h;
+        *h = tmp;
+    }
+}
+
 double compute_scale(App* app)
 {
     GdkRectangle viewport;
@@ -279,7 +301,8 @@ void on_output_event(FooScrollArea* area, FooScrollAreaEvent* event, gpointer da
         if (foo_scroll_area_is_grabbed(area))
             return;
         app->current_output = output;
-        rebuild_gui(app);
+        if (app->canvas_hooks.output_chosen)
+            app->canvas_hooks.output_chosen(app);
         gtk_widget_set_tooltip_text(GTK_WIDGET(area), nullptr);
         if (mirrored) {
             foo_scroll_area_invalidate(area);
@@ -309,3 +332,27 @@ void on_output_event(FooScrollArea* area, FooScrollAreaEvent* event, gpointer da
     }
     foo_scroll_area_invalidate(area);
 }
+
+namespace tcc::display {
+
+GtkWidget* canvas_new(App* app)
+{
+    app->area = GTK_WIDGET(foo_scroll_area_new());
+    g_object_ref_sink(app->area);
+    g_object_set_data(G_OBJECT(app->area), "app", app);
+    gtk_widget_set_tooltip_text(app->area, tooltip_text());
+    AtkObject* accessible = gtk_widget_get_accessible(app->area);
+    if (accessible)
+        atk_object_set_name(accessible, _("Monitor arrangement"));
+    foo_scroll_area_set_min_size(FOO_SCROLL_AREA(app->area), -1, 200);
+    gtk_widget_show(app->area);
+    g_signal_connect(app->area, "paint", G_CALLBACK(on_area_paint), app);
+    g_signal_connect(app->area, "viewport_changed", G_CALLBACK(on_viewport_changed), app);
+    return app->area;
+}
+
+void canvas_outputs_changed(App* app)
+{
+}
+
+}  // namespace tcc::display

@@ -15,6 +15,7 @@
 
 #include "panels/display/display-logic.h"
 #include "panels/display/xrandr-capplet.h"
+#include "display-test-hooks.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
 

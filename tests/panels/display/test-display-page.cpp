@@ -27,6 +27,7 @@
 
 #include "panels/display/display-logic.h"
 #include "panels/display/xrandr-capplet.h"
+#include "display-test-hooks.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
 #include "display-test-support.h"
@@ -105,7 +106,7 @@ gboolean poll_dialog(gpointer data)
     GList* toplevels = gtk_window_list_toplevels();
     for (GList* l = toplevels; l; l = l->next) {
         GtkWidget* w = GTK_WIDGET(l->data);
-        if (!GTK_IS_DIALOG(w) || !gtk_widget_get_mapped(w))
+        if (!GTK_IS_DIALOG(w) || !gtk_widget_get_visible(w))
             continue;
         if (GTK_IS_MESSAGE_DIALOG(w)) {
             g_autofree char* text = nullptr;
@@ -274,11 +275,15 @@ protected:
         ASSERT_EQ(tcc::display::page_for_tests()->current_output, output_info(name));
     }
 
-    // Presses the keep-settings button and continues in the warning box.
-    void keep_settings()
+    // Presses the keep-settings button and answers the warning box, which
+    // is up at once, with `response` (99 continues).
+    void keep_settings(int response = 99)
     {
-        answer_next_dialog(&answer, 99);
+        stop_answering(&answer);
+        answer = DialogAnswer{};
+        answer.response = response;
         gtk_button_clicked(GTK_BUTTON(widget("button_keep_dispaly_setting")));
+        poll_dialog(&answer);
         EXPECT_TRUE(answer.seen);
     }
 };
@@ -415,9 +420,7 @@ TEST_F(DisplayPage, PrimaryOutput)
 
 TEST_F(DisplayPage, CancelInTheWarningAppliesNothing)
 {
-    answer_next_dialog(&answer, 66);
-    gtk_button_clicked(GTK_BUTTON(widget("button_keep_dispaly_setting")));
-    EXPECT_TRUE(answer.seen);
+    keep_settings(66);
     EXPECT_EQ(answer.title, "Change Display Attribute");
     EXPECT_NE(answer.text.find("Please wait for 15 second"), std::string::npos);
     EXPECT_EQ(backup_timestamp, 0);
@@ -523,9 +526,7 @@ TEST_F(Apply, KeptConfigurationStays)
 
     // A second press within two seconds sends nothing.
     gint64 first = backup_timestamp;
-    answer_next_dialog(&answer, 99);
-    gtk_button_clicked(GTK_BUTTON(widget("button_keep_dispaly_setting")));
-    EXPECT_TRUE(answer.seen);
+    keep_settings();
     EXPECT_EQ(backup_timestamp, first);
 
     ASSERT_TRUE(wait_until([app] { return app->proxy_call == nullptr; }, 45));
@@ -672,8 +673,7 @@ TEST_F(StandIn, VersionOneFallBackAndOneRequestPerTwoSeconds)
     start_mock({{"org.mate.SettingsDaemon.XRANDR", "ApplyConfiguration", "", ""}});
     keep_settings();
     // A second press at once is ignored.
-    answer_next_dialog(&answer, 99);
-    gtk_button_clicked(GTK_BUTTON(widget("button_keep_dispaly_setting")));
+    keep_settings();
     App* app = tcc::display::page_for_tests();
     ASSERT_TRUE(wait_until([app] { return app->proxy_call == nullptr; }));
     EXPECT_EQ(calls("ApplyConfiguration"), 1);
@@ -764,7 +764,7 @@ TEST_F(WindowManager, AnswerOneWritesTheKeyAndLogsOut)
     ASSERT_FALSE(log.empty());
     answer_next_dialog(&answer, 1);
     gtk_button_clicked(GTK_BUTTON(widget("high_performance")));
-    EXPECT_TRUE(answer.seen);
+    EXPECT_TRUE(wait_until([&] { return answer.seen; }));
     // Another process sees the write once dconf's service has taken it.
     EXPECT_TRUE(wait_until([&] { return key() == "'mutter'\n"; })) << key();
     EXPECT_TRUE(wait_until([&] {
@@ -777,7 +777,7 @@ TEST_F(WindowManager, AnswerZeroRestoresTheButtons)
     start("marco");
     answer_next_dialog(&answer, 0);
     gtk_button_clicked(GTK_BUTTON(widget("high_performance")));
-    EXPECT_TRUE(answer.seen);
+    EXPECT_TRUE(wait_until([&] { return answer.seen; }));
     EXPECT_TRUE(active("compatible"));
     EXPECT_EQ(key(), "'marco'\n");
 }
@@ -788,7 +788,7 @@ TEST_F(WindowManager, ThresholdIsCheckedAndSentQuoted)
     gtk_entry_set_text(GTK_ENTRY(widget("display_entry")), "12; reboot");
     answer_next_dialog(&answer, GTK_RESPONSE_CLOSE);
     gtk_button_clicked(GTK_BUTTON(widget("display_apply")));
-    EXPECT_TRUE(answer.seen);
+    EXPECT_TRUE(wait_until([&] { return answer.seen; }));
     EXPECT_NE(answer.text.find("threshold"), std::string::npos);
 
     gtk_entry_set_text(GTK_ENTRY(widget("display_entry")), "512");
