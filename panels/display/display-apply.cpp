@@ -43,8 +43,7 @@ std::string backup_file()
 // intended file, for good) or cannot be read: then nothing may be written.
 bool read_monitor_files(MonitorFiles* files, GError** error)
 {
-    return monitor_file_usable(intended_file(), error) &&
-           read_file_state(intended_file(), &files->intended, error) &&
+    return read_file_state(intended_file(), &files->intended, error) &&
            read_file_state(backup_file(), &files->backup, error);
 }
 

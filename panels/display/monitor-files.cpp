@@ -151,20 +151,4 @@ bool restore_file_state(const std::string& path, const FileState& state, GError*
     return false;
 }
 
-bool monitor_file_usable(const std::string& path, GError** error)
-{
-    GStatBuf st;
-    if (g_stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT)
-            return true;
-        set_errno_error(error, errno, path);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        set_not_regular(error, path);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace tcc::display

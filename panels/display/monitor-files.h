@@ -2,8 +2,7 @@
 
 // The user's monitor configuration files ("monitors.xml" and its backup)
 // around an apply: what stood there before, put back when the settings
-// daemon did not take the new configuration; and the check that keeps the
-// output library from reading anything but a regular file.
+// daemon did not take the new configuration.
 
 #include <glib.h>
 
@@ -25,17 +24,14 @@ struct FileState {
 };
 
 // What stands at `path`, read without opening anything but a regular file:
-// false with `error` set for a FIFO, a device, a folder, an unreadable or
-// too large file (such a file is never written over either).
+// false with `error` set for a FIFO, a device, a folder (also behind a
+// link), an unreadable or too large file.  The apply stops then: the output
+// library reads the file, and would wait on a FIFO for good.
 bool read_file_state(const std::string& path, FileState* state, GError** error);
 
 // Puts `path` back as `state` says: the file written atomically (links
 // kept), a link made again, a file that was not there removed.
 bool restore_file_state(const std::string& path, const FileState& state, GError** error);
-
-// Whether the output library may read `path` (links followed): absent, or
-// a regular file.  Otherwise false with `error` saying what is there.
-bool monitor_file_usable(const std::string& path, GError** error);
 
 struct MonitorFiles {
     FileState intended;

@@ -15,6 +15,7 @@
 #include <glib/gstdio.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -696,6 +697,61 @@ TEST_F(StandIn, ApplyErrorIsShown)
     EXPECT_NE(error_box.text.find("the screen said no"), std::string::npos) << error_box.text;
     EXPECT_EQ(app->proxy_call, nullptr);
     EXPECT_TRUE(sensitive("window1"));
+}
+
+// No settings daemon on the bus: the error is shown and the monitor files
+// stay as they were, so that the next login does not start with a
+// configuration that was never applied.
+TEST_F(StandIn, WithoutADaemonTheMonitorFilesStayAsTheyWere)
+{
+    const std::string before = "<monitors version=\"1\">\n</monitors>\n";
+    for (bool files : {false, true}) {
+        SCOPED_TRACE(files ? "both files there" : "no files");
+        if (files) {
+            ASSERT_TRUE(g_file_set_contents(monitors_xml().c_str(), before.c_str(), -1, nullptr));
+            ASSERT_TRUE(g_file_set_contents((monitors_xml() + ".backup").c_str(), "backup", -1,
+                                            nullptr));
+        }
+        select_output("DUMMY1");
+        ASSERT_TRUE(combo_select("resolution_combo", "1280 x 1024"));
+        backup_timestamp = 0;
+        keep_settings();
+        DialogAnswer error_box;
+        answer_next_dialog(&error_box, GTK_RESPONSE_CLOSE);
+        ASSERT_TRUE(wait_until([&] { return error_box.seen; }));
+        EXPECT_NE(error_box.text.find("Could not apply the display configuration"),
+                  std::string::npos)
+            << error_box.text;
+        App* app = tcc::display::page_for_tests();
+        EXPECT_EQ(app->proxy_call, nullptr);
+        EXPECT_TRUE(sensitive("window1"));
+        EXPECT_EQ(g_file_test(monitors_xml().c_str(), G_FILE_TEST_EXISTS), files);
+        EXPECT_EQ(g_file_test((monitors_xml() + ".backup").c_str(), G_FILE_TEST_EXISTS), files);
+        if (files) {
+            EXPECT_EQ(read_file(monitors_xml()), before);
+            EXPECT_EQ(read_file(monitors_xml() + ".backup"), "backup");
+        }
+    }
+}
+
+// A FIFO in place of the monitor file: the output library, which reads the
+// file, would wait on it for good.  The apply stops with a message instead.
+TEST_F(StandIn, AFifoAsTheMonitorFileIsNotRead)
+{
+    ASSERT_EQ(mkfifo(monitors_xml().c_str(), 0600), 0);
+    keep_settings();
+    DialogAnswer error_box;
+    answer_next_dialog(&error_box, GTK_RESPONSE_CLOSE);
+    ASSERT_TRUE(wait_until([&] { return error_box.seen; }));
+    EXPECT_NE(error_box.text.find("Could not save the monitor configuration"), std::string::npos);
+    EXPECT_NE(error_box.text.find("is not a regular file"), std::string::npos) << error_box.text;
+    GStatBuf st;
+    ASSERT_EQ(g_lstat(monitors_xml().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_FALSE(g_file_test((monitors_xml() + ".backup").c_str(), G_FILE_TEST_EXISTS));
+    EXPECT_EQ(tcc::display::page_for_tests()->proxy_call, nullptr);
+    EXPECT_TRUE(sensitive("window1"));
+    g_remove(monitors_xml().c_str());
 }
 
 // --- Window-manager chooser (inside with-stand-ins) ----------------
