@@ -26,61 +26,137 @@ const RotationRow rotations[] = {
     {MATE_RR_ROTATION_180, N_("Upside-down")},
 };
 
-// The texts of each list, so that a row is added only once without a walk
-// through the model.
-std::unordered_map<GtkListStore*, std::unordered_set<std::string>>& row_texts()
+// One row of a list, in the combo row model's columns.
+struct ListRow {
+    std::string text;
+    MateRROutputInfo* output = nullptr;
+    int width = 0;
+    int height = 0;
+    int rate = 0;
+    int rotation = -1;
+    bool operator==(const ListRow&) const = default;
+};
+
+// What each list shows, and its "changed" handler.
+struct ListState {
+    std::vector<ListRow> rows;
+    GCallback handler = nullptr;
+    App* app = nullptr;
+};
+
+std::unordered_map<GtkWidget*, ListState>& lists()
 {
-    static std::unordered_map<GtkListStore*, std::unordered_set<std::string>> texts;
-    return texts;
+    static std::unordered_map<GtkWidget*, ListState> states;
+    return states;
 }
 
-GtkListStore* combo_store(GtkWidget* combo)
+// Long lists pop up as a scrolled list: as a menu the combo would make a
+// menu item for every row, and again on every change of the rows.
+void use_list_style(GtkWidget* combo)
+{
+    static GtkCssProvider* list_style = [] {
+        GtkCssProvider* provider = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(
+            provider, "combobox { -GtkComboBox-appears-as-list: true; }", -1, nullptr);
+        return provider;
+    }();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(combo),
+                                   GTK_STYLE_PROVIDER(list_style),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    // The combo reads the style only when told it changed, which GTK does
+    // later: tell it now, before the rows come.
+    g_signal_emit_by_name(combo, "style-updated");
+}
+
+// The row to add, unless a row with its text is there already.
+void add_row(std::vector<ListRow>& rows, ListRow row)
+{
+    for (const ListRow& r : rows)
+        if (r.text == row.text)
+            return;
+    rows.push_back(std::move(row));
+}
+
+// Puts `rows` into the list (only when they differ from what it shows) and
+// selects the first of `wanted` that is there (none when none is).  The
+// list's "changed" handler then runs once, as after the list was emptied
+// and refilled: the lists that follow this one are rebuilt from it.
+void show_rows(GtkWidget* combo, std::vector<ListRow> rows,
+               std::initializer_list<std::string> wanted)
 {
     if (!combo)
-        return nullptr;
-    return GTK_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(combo)));
-}
-
-void clear_combo(GtkWidget* combo)
-{
-    GtkListStore* store = combo_store(combo);
-    if (!store)
         return;
-    row_texts()[store].clear();
-    gtk_list_store_clear(store);
-}
-
-void add_row(GtkWidget* combo, const std::string& text, MateRROutputInfo* output, int width,
-             int height, int rate, int rotation)
-{
-    GtkListStore* store = combo_store(combo);
-    if (!store)
+    auto found = lists().find(combo);
+    if (found == lists().end())
         return;
-    if (!row_texts()[store].insert(text).second)
-        return;
-    GtkTreeIter iter;
-    gtk_list_store_insert_with_values(store, &iter, -1, COL_TEXT, text.c_str(), COL_OUTPUT,
-                                      output, COL_WIDTH, width, COL_HEIGHT, height, COL_RATE,
-                                      rate, COL_AREA, width * height, COL_ROTATION, rotation, -1);
-}
-
-bool select_row(GtkWidget* combo, const std::string& text)
-{
-    GtkListStore* store = combo_store(combo);
-    if (!store || !row_texts()[store].count(text))
-        return false;
-    GtkTreeModel* model = GTK_TREE_MODEL(store);
-    GtkTreeIter iter;
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok;
-         ok = gtk_tree_model_iter_next(model, &iter)) {
-        g_autofree char* row = nullptr;
-        gtk_tree_model_get(model, &iter, COL_TEXT, &row, -1);
-        if (row && text == row) {
-            gtk_combo_box_set_active_iter(GTK_COMBO_BOX(combo), &iter);
-            return true;
-        }
+    ListState& state = found->second;
+    GtkComboBox* box = GTK_COMBO_BOX(combo);
+    GtkTreeModel* model = gtk_combo_box_get_model(box);
+    g_signal_handlers_block_by_func(combo, (gpointer)state.handler, state.app);
+    if (rows != state.rows) {
+        // Filled while detached, so that the combo takes in the rows once.
+        g_object_ref(model);
+        gtk_combo_box_set_model(box, nullptr);
+        GtkListStore* store = GTK_LIST_STORE(model);
+        gtk_list_store_clear(store);
+        for (const ListRow& r : rows)
+            gtk_list_store_insert_with_values(store, nullptr, -1, COL_TEXT, r.text.c_str(),
+                                              COL_OUTPUT, r.output, COL_WIDTH, r.width,
+                                              COL_HEIGHT, r.height, COL_RATE, r.rate, COL_AREA,
+                                              r.width * r.height, COL_ROTATION, r.rotation, -1);
+        gtk_combo_box_set_model(box, model);
+        g_object_unref(model);
+        state.rows = std::move(rows);
     }
-    return false;
+    bool selected = false;
+    for (const std::string& text : wanted) {
+        GtkTreeIter iter;
+        for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok && !selected;
+             ok = gtk_tree_model_iter_next(model, &iter)) {
+            g_autofree char* row = nullptr;
+            gtk_tree_model_get(model, &iter, COL_TEXT, &row, -1);
+            if (row && text == row) {
+                gtk_combo_box_set_active_iter(box, &iter);
+                selected = true;
+            }
+        }
+        if (selected)
+            break;
+    }
+    if (!selected)
+        gtk_combo_box_set_active(box, -1);
+    g_signal_handlers_unblock_by_func(combo, (gpointer)state.handler, state.app);
+    reinterpret_cast<void (*)(GtkComboBox*, gpointer)>(state.handler)(box, state.app);
+}
+
+// Whether the screen can take the configuration with the rotations
+// set as they are now.  Asking the output library is slow (it works out the
+// whole assignment of outputs to display controllers), and the lists ask
+// the same question again on every rebuild: the answers are kept until the
+// screen changes.
+std::unordered_map<std::string, bool>& applicable_answers()
+{
+    static std::unordered_map<std::string, bool> answers;
+    return answers;
+}
+
+bool config_applicable(App* app)
+{
+    std::string key = mate_rr_config_get_clone(app->current_configuration) ? "clone" : "";
+    for (MateRROutputInfo* o : config_outputs(app->current_configuration)) {
+        Rect r = output_geometry(o);
+        const char* name = mate_rr_output_info_get_name(o);
+        g_autofree char* part = g_strdup_printf(
+            "|%s %d%d%d %d,%d %dx%d r%d f%d", name ? name : "",
+            int(mate_rr_output_info_is_connected(o)), int(mate_rr_output_info_is_active(o)),
+            int(mate_rr_output_info_get_primary(o)), r.x, r.y, r.width, r.height,
+            int(mate_rr_output_info_get_rotation(o)), mate_rr_output_info_get_refresh_rate(o));
+        key += part;
+    }
+    auto [it, fresh] = applicable_answers().try_emplace(key, false);
+    if (fresh)
+        it->second = mate_rr_config_applicable(app->current_configuration, app->screen, nullptr);
+    return it->second;
 }
 
 bool selected_row(GtkWidget* combo, GtkTreeIter* iter)
@@ -107,7 +183,9 @@ GtkWidget* setup_combo(GtkBuilder* builder, const char* id, int sort_column, GCa
     gtk_cell_layout_clear(GTK_CELL_LAYOUT(combo));
     gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(combo), cell, TRUE);
     gtk_cell_layout_set_attributes(GTK_CELL_LAYOUT(combo), cell, "text", COL_TEXT, nullptr);
+    use_list_style(combo);
     g_signal_connect(combo, "changed", handler, app);
+    lists()[combo] = ListState{{}, handler, app};
     set_accessible_name(combo, accessible_name);
     return combo;
 }
@@ -125,7 +203,13 @@ int selected_int(GtkWidget* combo, int column, bool* found)
 
 void forget_rows()
 {
-    row_texts().clear();
+    lists().clear();
+    applicable_answers().clear();
+}
+
+void forget_applicable()
+{
+    applicable_answers().clear();
 }
 
 void set_accessible_name(GtkWidget* widget, const char* name)
@@ -145,69 +229,70 @@ void rebuild_resolution_combo(App* app)
         set_sensitive(app->resolution_combo, FALSE);
         return;
     }
-    clear_combo(app->resolution_combo);
     set_sensitive(app->resolution_combo, TRUE);
     std::vector<MateRRMode*> list = mode_list(modes);
+    std::vector<ListRow> rows;
     for (MateRRMode* m : list) {
         int w = int(mate_rr_mode_get_width(m));
         int h = int(mate_rr_mode_get_height(m));
-        if (!resolution_listed(w, h))
-            continue;
-        add_row(app->resolution_combo, resolution_text(w, h), output, w, h, 0, -1);
+        if (resolution_listed(w, h))
+            add_row(rows, {resolution_text(w, h), output, w, h, 0, -1});
     }
     Rect r = output_geometry(output);
-    if (!select_row(app->resolution_combo, resolution_text(r.width, r.height))) {
-        int best = largest_mode(list);
-        if (best >= 0)
-            select_row(app->resolution_combo,
-                       resolution_text(int(mate_rr_mode_get_width(list[best])),
-                                       int(mate_rr_mode_get_height(list[best]))));
-    }
+    int best = largest_mode(list);
+    std::string largest = best >= 0 ? resolution_text(int(mate_rr_mode_get_width(list[best])),
+                                                      int(mate_rr_mode_get_height(list[best])))
+                                    : std::string();
+    show_rows(app->resolution_combo, std::move(rows),
+              {resolution_text(r.width, r.height), largest});
 }
 
 void rebuild_rate_combo(App* app)
 {
-    clear_combo(app->refresh_combo);
     MateRROutputInfo* output = app->current_output;
     set_sensitive(app->refresh_combo, output && mate_rr_output_info_is_active(output));
     MateRRMode** modes = get_current_modes(app);
-    if (!output || !modes)
+    if (!output || !modes) {
+        show_rows(app->refresh_combo, {}, {});
         return;
+    }
     Rect r = output_geometry(output);
     int best = -1;
+    std::vector<ListRow> rows;
     for (MateRRMode* m : mode_list(modes)) {
         if (int(mate_rr_mode_get_width(m)) != r.width ||
             int(mate_rr_mode_get_height(m)) != r.height)
             continue;
         int rate = mate_rr_mode_get_freq(m);
-        add_row(app->refresh_combo, rate_text(rate), nullptr, 0, 0, rate, -1);
+        add_row(rows, {rate_text(rate), nullptr, 0, 0, rate, -1});
         if (rate > best)
             best = rate;
     }
-    if (!select_row(app->refresh_combo, rate_text(mate_rr_output_info_get_refresh_rate(output))))
-        select_row(app->refresh_combo, rate_text(best));
+    show_rows(app->refresh_combo, std::move(rows),
+              {rate_text(mate_rr_output_info_get_refresh_rate(output)), rate_text(best)});
 }
 
 void rebuild_rotation_combo(App* app)
 {
-    clear_combo(app->rotation_combo);
     MateRROutputInfo* output = app->current_output;
     set_sensitive(app->rotation_combo, output && mate_rr_output_info_is_active(output));
-    if (!output)
+    if (!output) {
+        show_rows(app->rotation_combo, {}, {});
         return;
+    }
     MateRRRotation current = mate_rr_output_info_get_rotation(output);
-    const char* selection = nullptr;
+    std::string selection;
+    std::vector<ListRow> rows;
     for (const RotationRow& row : rotations) {
         mate_rr_output_info_set_rotation(output, row.rotation);
-        if (mate_rr_config_applicable(app->current_configuration, app->screen, nullptr)) {
-            add_row(app->rotation_combo, _(row.name), nullptr, 0, 0, 0, row.rotation);
+        if (config_applicable(app)) {
+            add_row(rows, {_(row.name), nullptr, 0, 0, 0, row.rotation});
             if (row.rotation == current)
                 selection = _(row.name);
         }
     }
     mate_rr_output_info_set_rotation(output, current);
-    if (!selection || !select_row(app->rotation_combo, selection))
-        select_row(app->rotation_combo, _("Normal"));
+    show_rows(app->rotation_combo, std::move(rows), {selection, _("Normal")});
 }
 
 void rebuild_mirror_button(App* app)
@@ -262,20 +347,17 @@ void rebuild_on_off_radios(App* app)
 
 void rebuild_output_combo(App* app)
 {
-    clear_combo(app->combo_display);
     std::vector<MateRROutputInfo*> connected = connected_outputs(app->current_configuration);
-    for (MateRROutputInfo* o : connected) {
+    std::vector<ListRow> rows;
+    auto text_of = [](MateRROutputInfo* o) {
         const char* display_name = mate_rr_output_info_get_display_name(o);
         const char* name = mate_rr_output_info_get_name(o);
-        add_row(app->combo_display, output_text(display_name ? display_name : "", name ? name : ""),
-                o, 0, 0, 0, -1);
-    }
-    if (app->current_output) {
-        const char* display_name = mate_rr_output_info_get_display_name(app->current_output);
-        const char* name = mate_rr_output_info_get_name(app->current_output);
-        select_row(app->combo_display,
-                   output_text(display_name ? display_name : "", name ? name : ""));
-    }
+        return output_text(display_name ? display_name : "", name ? name : "");
+    };
+    for (MateRROutputInfo* o : connected)
+        add_row(rows, {text_of(o), o, 0, 0, 0, -1});
+    show_rows(app->combo_display, std::move(rows),
+              {app->current_output ? text_of(app->current_output) : std::string()});
     set_sensitive(app->combo_display, connected.size() > 1);
 }
 

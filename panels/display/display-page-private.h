@@ -58,6 +58,8 @@ void rebuild_mirror_button(App* app);
 void rebuild_on_off_radios(App* app);
 // Forgets the lists' rows (the stores go with their combos).
 void forget_rows();
+// Forgets what the screen was found to take (it changed).
+void forget_applicable();
 
 void set_accessible_name(GtkWidget* widget, const char* name);
 

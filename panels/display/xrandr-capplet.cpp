@@ -198,6 +198,7 @@ void on_screen_changed(MateRRScreen* scr, gpointer data)
         g_object_unref(app->current_configuration);
     app->current_configuration = current;
     app->current_output = nullptr;
+    forget_applicable();
     canvas_outputs_changed(app);
     select_current_output_from_window_position(app);
     redraw(app);

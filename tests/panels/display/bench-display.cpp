@@ -2,7 +2,10 @@
 //  - one repaint of the arrangement canvas (the scroll area's whole path:
 //    invalidate, paint into the backing surface, copy) against painting the
 //    same rectangles and labels on a bare cairo surface;
-//  - rebuilding the page (rebuild_gui) for the session's three outputs;
+//  - choosing another output and changing a mode through the lists, and
+//    rebuilding the page (rebuild_gui), for the session's three outputs,
+//    each against its budget (the benchmark fails when one is missed, and
+//    gives an error instead of a time when the lists went wrong);
 //  - the drag step (snap search and arrangement tests) for 3 and for 16
 //    outputs in a row, which is what grows with the number of outputs.
 // Medians of many runs; the ratios are measured in the same run.
@@ -11,11 +14,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "panels/display/display-logic.h"
 #include "panels/display/xrandr-capplet.h"
 #include "display-test-hooks.h"
+#include "panels/display/display-page-private.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
 
@@ -129,7 +135,44 @@ int main(int argc, char** argv)
     g_list_free(outputs);
     double bare = median_us(301, [&] { bare_paint(cr, area, width, height, rects); });
 
-    double rebuild = median_us(5, [&] { rebuild_gui(app); });
+    // Choosing another output and changing a mode, as the user does it
+    // through the lists; each checked, so that a list that went wrong gives
+    // an error rather than a time.  What the screen takes is asked afresh
+    // each time (as for an arrangement not seen before).
+    GtkComboBox* outputs_combo = GTK_COMBO_BOX(tcc::builder_widget(builder, "combobox_display"));
+    GtkComboBox* modes_combo = GTK_COMBO_BOX(tcc::builder_widget(builder, "resolution_combo"));
+    int n_outputs = get_n_connected(app);
+    int turn = 0;
+    std::string wrong;
+    double choose = median_us(31, [&] {
+        int index = ++turn % n_outputs;
+        tcc::display::forget_applicable();
+        gtk_combo_box_set_active(outputs_combo, index);
+        GList* connected = list_connected_outputs(app, nullptr, nullptr);
+        auto* wanted = static_cast<MateRROutputInfo*>(g_list_nth_data(connected, guint(index)));
+        g_list_free(connected);
+        if (app->current_output != wanted || gtk_combo_box_get_active(modes_combo) < 0)
+            wrong = "choosing output " + std::to_string(index) + " left the lists elsewhere";
+    });
+    double change = median_us(31, [&] {
+        int row = ++turn % 2;
+        tcc::display::forget_applicable();
+        gtk_combo_box_set_active(modes_combo, row);
+        GtkTreeIter iter;
+        int width = 0;
+        if (gtk_combo_box_get_active_iter(modes_combo, &iter))
+            gtk_tree_model_get(gtk_combo_box_get_model(modes_combo), &iter, 2, &width, -1);
+        int x = 0, y = 0, w = 0, h = 0;
+        mate_rr_output_info_get_geometry(app->current_output, &x, &y, &w, &h);
+        if (width == 0 || w != width)
+            wrong = "the mode of row " + std::to_string(row) + " was not taken";
+    });
+    double rebuild = median_us(31, [&] {
+        tcc::display::forget_applicable();
+        rebuild_gui(app);
+    });
+    if (n_outputs != 3)
+        wrong = "the session has " + std::to_string(n_outputs) + " outputs, not 3";
 
     auto drag = [](int n) {
         auto rects = row_of(n);
@@ -144,7 +187,19 @@ int main(int argc, char** argv)
     printf("canvas repaint (3 outputs):   %8.1f us\n", canvas);
     printf("bare cairo, same picture:     %8.1f us\n", bare);
     printf("  ratio canvas / bare:        %8.2f\n", canvas / bare);
-    printf("rebuild_gui (3 outputs):      %8.1f us\n", rebuild);
+    constexpr double kListsBudgetMs = 16;
+    bool missed = false;
+    if (!wrong.empty()) {
+        printf("error: %s\n", wrong.c_str());
+    } else {
+        for (auto [what, us] : {std::pair{"choosing another output", choose},
+                                std::pair{"changing a mode", change},
+                                std::pair{"rebuild_gui", rebuild}}) {
+            printf("%-24s (3 outputs): %6.2f ms (budget %.0f ms)%s\n", what, us / 1000,
+                   kListsBudgetMs, us / 1000 > kListsBudgetMs ? "  MISSED" : "");
+            missed = missed || us / 1000 > kListsBudgetMs;
+        }
+    }
     printf("drag step, 3 outputs:         %8.1f us\n", drag3);
     printf("drag step, 16 outputs:        %8.1f us\n", drag16);
     printf("  growth 3 -> 16 (x%.1f outputs): %8.1f (quadratic would be %.0f, cubic %.0f)\n",
@@ -154,5 +209,5 @@ int main(int argc, char** argv)
     cairo_surface_destroy(target);
     tcc::display::reset_page_for_tests();
     gtk_widget_destroy(window);
-    return 0;
+    return wrong.empty() && !missed ? 0 : 1;
 }
