@@ -31,7 +31,8 @@ namespace tcc::display {
 // accessible children, its handlers connected.
 GtkWidget* canvas_new(App* app);
 
-// The configuration or its outputs changed: the accessible children follow.
-void canvas_outputs_changed(App* app);
+// The configuration, its outputs or the current output changed: the canvas
+// is redrawn and its accessible children follow.
+void canvas_update(App* app);
 
 }  // namespace tcc::display

@@ -123,8 +123,7 @@ void set_sensitive(GtkWidget* widget, gboolean sensitive)
 
 void redraw(App* app)
 {
-    if (app->area)
-        foo_scroll_area_invalidate(FOO_SCROLL_AREA(app->area));
+    canvas_update(app);
 }
 
 void select_current_output_from_window_position(App* app)
@@ -199,7 +198,6 @@ void on_screen_changed(MateRRScreen* scr, gpointer data)
     app->current_configuration = current;
     app->current_output = nullptr;
     forget_applicable();
-    canvas_outputs_changed(app);
     select_current_output_from_window_position(app);
     redraw(app);
 }
