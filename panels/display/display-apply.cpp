@@ -208,6 +208,8 @@ void apply_button_clicked_cb(GtkButton* button, gpointer data)
           "modified.\n\nIf an exception is encountered. Please wait for 15 second, and the "
           "system will automatically restore the settings for you!"),
         {{_("I known, Continue"), kApplyResponseContinue}, {_("Cancel"), kApplyResponseCancel}});
+    // Enter continues, Escape closes: the box answers to the keyboard alone.
+    gtk_dialog_set_default_response(GTK_DIALOG(app->question), kApplyResponseContinue);
     tcc::ask(app->window, app->question, apply_warning_answered, app);
 }
 
