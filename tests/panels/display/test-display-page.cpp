@@ -865,6 +865,41 @@ TEST_F(WindowManager, ThresholdIsCheckedAndSentQuoted)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+// --- Keys an administrator locked (a compiled system database) ------------
+
+class Locked : public WindowManager {};
+
+TEST_F(Locked, TheChooserIsGreyedWithTheNote)
+{
+    init_mainwindow();
+    window = widget("window1");
+    ASSERT_EQ(add_display_app(builder), 1);
+    EXPECT_TRUE(active("high_performance"));
+    for (const char* id : {"high_performance", "compatible", "automatic_detection"}) {
+        EXPECT_FALSE(sensitive(id)) << id;
+        g_autofree char* tip = gtk_widget_get_tooltip_text(widget(id));
+        EXPECT_STREQ(tip, "Set by the system administrator") << id;
+    }
+}
+
+TEST_F(Locked, ARefusedWriteIsUndoneAndShown)
+{
+    init_mainwindow();
+    window = widget("window1");
+    ASSERT_EQ(add_display_app(builder), 1);
+    // Not through the greyed button: the system refuses the write anyway.
+    answer_next_dialog(&answer, 2);
+    gtk_button_clicked(GTK_BUTTON(widget("compatible")));
+    ASSERT_TRUE(wait_until([&] { return answer.seen; }));
+    DialogAnswer refused;
+    answer_next_dialog(&refused, GTK_RESPONSE_OK);
+    ASSERT_TRUE(wait_until([&] { return refused.seen; }));
+    EXPECT_NE(refused.text.find("The setting was not changed"), std::string::npos) << refused.text;
+    EXPECT_TRUE(active("high_performance"));
+    EXPECT_EQ(key(), "'mutter'\n");
+    stop_answering(&refused);
+}
+
 // --- Without widgets, schemas or daemon ------------------------------------
 
 TEST(Degraded, MissingWidgetsAndSchemasDoNotStopTheSetUp)
@@ -897,9 +932,29 @@ TEST(Degraded, MissingWidgetsAndSchemasDoNotStopTheSetUp)
 
 }  // namespace
 
+// With TARVO_DISPLAY_LOCKS (a folder of dconf keyfiles with its locks/),
+// the process reads a system database compiled from it, as a managed
+// machine does; set before anything opens dconf.
+void use_locked_database()
+{
+    const char* source = g_getenv("TARVO_DISPLAY_LOCKS");
+    if (!source)
+        return;
+    g_autofree char* dir = g_dir_make_tmp("tcc-display-locks-XXXXXX", nullptr);
+    std::string db = std::string(dir) + "/locked";
+    std::string profile = std::string(dir) + "/profile";
+    int status = 0;
+    run({"dconf", "compile", db, source}, &status);
+    std::string text = "user-db:user\nfile-db:" + db + "\n";
+    if (status != 0 || !g_file_set_contents(profile.c_str(), text.c_str(), -1, nullptr))
+        g_error("could not compile the locked database from %s", source);
+    g_setenv("DCONF_PROFILE", profile.c_str(), TRUE);
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    use_locked_database();
     tcc::test::install_log_capture();
     gtk_init(&argc, &argv);
     return RUN_ALL_TESTS();
