@@ -180,6 +180,8 @@ GtkWidget* setup_combo(GtkBuilder* builder, const char* id, int sort_column, GCa
     gtk_combo_box_set_model(GTK_COMBO_BOX(combo), GTK_TREE_MODEL(store));
     g_object_unref(store);
     GtkCellRenderer* cell = gtk_cell_renderer_text_new();
+    // A long monitor name does not widen the page.
+    g_object_set(cell, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
     gtk_cell_layout_clear(GTK_CELL_LAYOUT(combo));
     gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(combo), cell, TRUE);
     gtk_cell_layout_set_attributes(GTK_CELL_LAYOUT(combo), cell, "text", COL_TEXT, nullptr);

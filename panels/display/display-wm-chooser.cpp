@@ -7,6 +7,7 @@
 
 #include "config.h"
 #include "display-page-private.h"
+#include "shell/safe-file.h"
 #include "shell/settings-lock.h"
 
 namespace tcc::display {
@@ -190,7 +191,7 @@ void preferences_apply_button_clicked(GtkWidget* button, gpointer data)
         return;
     }
     g_autofree char* path = g_build_filename(dir, "tarvo-wm-chooser.conf", nullptr);
-    if (!g_file_set_contents(path, changed->data(), gssize(changed->size()), &error)) {
+    if (!tcc::write_file_atomic(path, changed->data(), changed->size(), 0600, &error)) {
         g_warning("Could not write %s: %s", path, error->message);
         return;
     }

@@ -315,6 +315,19 @@ TEST_F(DisplayPage, ListsEveryConnectedOutput)
     EXPECT_EQ(gtk_notebook_get_n_pages(GTK_NOTEBOOK(widget("notebook_display"))), 1);
 }
 
+// The page needs no more room than a 1024 x 768 screen, or a 1920 x 1080 one
+// at scale 2 (960 x 540 logical pixels), leaves beside the navigation and
+// under the title.
+TEST_F(DisplayPage, FitsSmallAndHighDensityScreens)
+{
+    int min_width = 0, min_height = 0;
+    gtk_widget_get_preferred_width(widget("notebook_display"), &min_width, nullptr);
+    gtk_widget_get_preferred_height_for_width(widget("notebook_display"), min_width, &min_height,
+                                              nullptr);
+    EXPECT_LE(min_width, 700);
+    EXPECT_LE(min_height, 440);
+}
+
 TEST_F(DisplayPage, ResolutionListSkipsSmallAndOddModes)
 {
     auto texts = combo_texts("resolution_combo");
