@@ -255,6 +255,8 @@ int add_display_app(GtkBuilder* builder)
     for (int i = 0; i < 3; i++)
         app->wm_buttons[i] = tcc::builder_widget(builder, wm_ids[i]);
     app->threshold_entry = tcc::builder_widget(builder, "display_entry");
+    // Named for what it holds, not for the number in it.
+    set_accessible_name(app->threshold_entry, _("Threshold"));
     app->threshold_apply = tcc::builder_widget(builder, "display_apply");
     if (app->threshold_apply)
         g_signal_connect(app->threshold_apply, "clicked",
