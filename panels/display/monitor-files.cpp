@@ -1,12 +1,13 @@
 #include "monitor-files.h"
 
-#include <fcntl.h>
 #include <glib/gi18n.h>
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <utility>
 
 #include "shell/safe-file.h"
 
@@ -26,47 +27,15 @@ void set_not_regular(GError** error, const std::string& path)
                 path.c_str());
 }
 
-// The contents of a regular file; opened without blocking (a FIFO put in its
-// place after the check is not waited on) and never beyond the size cap.
+// The contents of a regular file, capped; a FIFO put in its place after the
+// check is not waited on.
 bool read_regular(const std::string& path, std::string* contents, GError** error)
 {
-    int fd = g_open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
-    if (fd < 0) {
-        set_errno_error(error, errno, path);
+    std::optional<std::string> read = tcc::read_regular_file(path, kMonitorFileMax, error);
+    if (!read)
         return false;
-    }
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0;
-    if (ok && !S_ISREG(st.st_mode)) {
-        set_not_regular(error, path);
-        ok = false;
-    } else if (ok && gsize(st.st_size) > kMonitorFileMax) {
-        g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, _("%s is too large"), path.c_str());
-        ok = false;
-    } else if (!ok) {
-        set_errno_error(error, errno, path);
-    }
-    contents->clear();
-    char buffer[16384];
-    while (ok) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            set_errno_error(error, errno, path);
-            ok = false;
-        } else if (n == 0) {
-            break;
-        } else if (contents->size() + gsize(n) > kMonitorFileMax) {
-            g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, _("%s is too large"),
-                        path.c_str());
-            ok = false;
-        } else {
-            contents->append(buffer, gsize(n));
-        }
-    }
-    close(fd);
-    return ok;
+    *contents = std::move(*read);
+    return true;
 }
 
 }  // namespace
