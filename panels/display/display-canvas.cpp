@@ -381,18 +381,24 @@ void choose(App* app, MateRROutputInfo* output)
     tcc::display::canvas_update(app);
 }
 
+// The places of `outputs`, and the index of the current one among them (-1).
+int places_of(App* app, const std::vector<MateRROutputInfo*>& outputs, std::vector<Rect>* rects)
+{
+    int current = -1;
+    for (size_t i = 0; i < outputs.size(); i++) {
+        rects->push_back(geometry_of(outputs[i]));
+        if (outputs[i] == app->current_output)
+            current = int(i);
+    }
+    return current;
+}
+
 // Moves the current output one step in direction (dx, dy), snapping as a
 // drag does.
 void move_current(App* app, int dx, int dy)
 {
-    std::vector<MateRROutputInfo*> outputs = connected(app);
     std::vector<Rect> rects;
-    int moved = -1;
-    for (size_t i = 0; i < outputs.size(); i++) {
-        rects.push_back(geometry_of(outputs[i]));
-        if (outputs[i] == app->current_output)
-            moved = int(i);
-    }
+    int moved = places_of(app, connected(app), &rects);
     double scale = compute_scale(app);
     if (moved < 0 || scale <= 0)
         return;
@@ -451,12 +457,7 @@ gboolean on_canvas_key_press(GtkWidget* widget, GdkEventKey* event, gpointer dat
         return FALSE;
     std::vector<MateRROutputInfo*> outputs = shown_outputs(app);
     std::vector<Rect> rects;
-    int at = -1;
-    for (size_t i = 0; i < outputs.size(); i++) {
-        rects.push_back(geometry_of(outputs[i]));
-        if (outputs[i] == app->current_output)
-            at = int(i);
-    }
+    int at = places_of(app, outputs, &rects);
     int next = output_in_direction(rects, at, dx, dy);
     if (next < 0)
         gtk_widget_error_bell(widget);
