@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -137,12 +138,21 @@ bool is_temp_file_name(const char* name)
 bool write_file_atomic(const std::string& path, const char* data, gsize length, int new_mode,
                        GError** error)
 {
-    const std::string target = resolve_links(path);
+    return write_file_atomic_at(path, data, length, new_mode, LinkAtPath::Keep, error);
+}
+
+bool write_file_atomic_at(const std::string& path, const char* data, gsize length, int new_mode,
+                          LinkAtPath links, GError** error)
+{
+    const std::string target = links == LinkAtPath::Keep ? resolve_links(path) : path;
     const std::string dir = dirname_of(target);
     g_autofree char* temp = g_strdup(temp_file_template(target).c_str());
 
     GStatBuf old_info;
-    bool replaces = g_stat(target.c_str(), &old_info) == 0;
+    bool replaces = (links == LinkAtPath::Keep ? g_stat(target.c_str(), &old_info)
+                                               : g_lstat(target.c_str(), &old_info)) == 0;
+    if (replaces && links == LinkAtPath::Replace && S_ISLNK(old_info.st_mode))
+        replaces = false;  // the link goes; the new file gets `new_mode`
     if (replaces && !S_ISREG(old_info.st_mode)) {
         g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, "%s: not a regular file",
                     target.c_str());
@@ -188,6 +198,60 @@ bool write_file_atomic(const std::string& path, const char* data, gsize length, 
         close(dir_fd);
     }
     return true;
+}
+
+std::optional<std::string> read_regular_file(const std::string& path, gsize max_size,
+                                             GError** error)
+{
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    int fd = g_open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        set_errno_error(error, errno, path);
+        return std::nullopt;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        set_errno_error(error, errno, path);
+        close(fd);
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        close(fd);
+        g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, "%s: not a regular file",
+                    path.c_str());
+        return std::nullopt;
+    }
+    // The size may change while reading: read at most one byte more than
+    // the limit and refuse the file when it grew past it.
+    std::string text;
+    text.resize(std::min(gsize(info.st_size), max_size) + 1);
+    gsize used = 0;
+    for (;;) {
+        if (used == text.size()) {
+            if (text.size() > max_size)
+                break;
+            text.resize(std::min(text.size() * 2, max_size + 1));
+        }
+        ssize_t n = read(fd, text.data() + used, text.size() - used);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            set_errno_error(error, errno, path);
+            close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        used += gsize(n);
+    }
+    close(fd);
+    if (used > max_size) {
+        g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "%s: larger than %lu bytes",
+                    path.c_str(), gulong(max_size));
+        return std::nullopt;
+    }
+    text.resize(used);
+    return text;
 }
 
 unsigned remove_stale_temp_files_in(const std::string& dir)

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <optional>
 #include <string>
 
 // Writing the user's files (wallpaper lists, autostart entries) so that no
@@ -27,6 +28,23 @@ std::string resolve_links(const std::string& path);
 // failure, the old file left as it was and no temporary file left behind.
 bool write_file_atomic(const std::string& path, const char* data, gsize length, int new_mode,
                        GError** error);
+
+// How write_file_atomic_at() treats a symbolic link at the path.
+enum class LinkAtPath {
+    Keep,     // as write_file_atomic(): the file it points to is replaced
+    Replace,  // the link itself is replaced by the new file (files of the
+              // program's own, in folders whose links are never followed)
+};
+
+bool write_file_atomic_at(const std::string& path, const char* data, gsize length, int new_mode,
+                          LinkAtPath links, GError** error);
+
+// Reads a file that may be anything: only a regular file of at most
+// `max_size` bytes is read; a FIFO or a device at the path is refused
+// without waiting on it or reading it.  nullopt with `error` set otherwise
+// (G_FILE_ERROR_NOENT for a missing file).
+std::optional<std::string> read_regular_file(const std::string& path, gsize max_size,
+                                             GError** error);
 
 // The g_mkstemp() template of a temporary file for `target`, in its folder.
 std::string temp_file_template(const std::string& target);

@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "panels/sound/sound-logic.h"
+#include "sound-logic.h"
 
 // A level meter of 15 rounded boxes: the boxes up to the current peak are lit
 // half-transparently, the box of the highest recent peak solidly for one

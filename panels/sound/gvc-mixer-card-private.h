@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panels/sound/gvc-mixer-card.h"
+#include "gvc-mixer-card.h"
 
 // For the mixer control only: the connection a card sends through.  Clearing
 // it (nullptr) cancels a pending profile change; requests then fail.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panels/sound/gvc-mixer-dialog.h"
+#include "gvc-mixer-dialog.h"
 
 // The page's parts, for tests.
 

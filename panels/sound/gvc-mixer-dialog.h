@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "panels/sound/gvc-mixer-control.h"
+#include "gvc-mixer-control.h"
 
 // The sound page: a dialog object that is never shown; its content is moved
 // into the viewport "volume_control_viewport" of the shared builder.

@@ -2,8 +2,8 @@
 
 #include <gtk/gtk.h>
 
-#include "panels/sound/gvc-mixer-card.h"
-#include "panels/sound/gvc-mixer-control.h"
+#include "gvc-mixer-card.h"
+#include "gvc-mixer-control.h"
 
 // One control per loudspeaker position of a card's output, laid out like a
 // room; each plays its test sound through exactly that channel.

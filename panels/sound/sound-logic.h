@@ -8,7 +8,7 @@
 #include <glib.h>
 #include <pulse/pulseaudio.h>
 
-#include "panels/sound/gvc-channel-map.h"
+#include "gvc-channel-map.h"
 
 G_BEGIN_DECLS
 

@@ -2,8 +2,8 @@
 
 #include <gtk/gtk.h>
 
-#include "panels/sound/gvc-mixer-control.h"
-#include "panels/sound/gvc-mixer-dialog.h"
+#include "gvc-mixer-control.h"
+#include "gvc-mixer-dialog.h"
 
 // The sound page's set-up: the mixer control is made at once, the page when
 // the sound server first answers.

@@ -202,4 +202,53 @@ TEST_F(SafeFileTest, StaleTemporaryFilesBesideALinksTargetAreRemoved)
     EXPECT_FALSE(g_file_test(stale.c_str(), G_FILE_TEST_EXISTS));
 }
 
+TEST_F(SafeFileTest, ReplacingALinkAtThePathLeavesItsTargetAlone)
+{
+    ASSERT_TRUE(write(path("repo/index"), "theirs"));
+    ASSERT_EQ(symlink(path("repo/index").c_str(), path("config/index").c_str()), 0);
+    ASSERT_TRUE(tcc::write_file_atomic_at(path("config/index"), "ours", 4, 0600,
+                                          tcc::LinkAtPath::Replace, nullptr));
+    struct stat info;
+    ASSERT_EQ(lstat(path("config/index").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(read_text(path("config/index")), "ours");
+    EXPECT_EQ(read_text(path("repo/index")), "theirs");
+}
+
+// Reading a file that may be a FIFO, a device or far too large: never waits,
+// never reads past the cap.
+struct ReadCase {
+    const char* name;
+    const char* make;  // shell command run in the test folder
+    bool read;
+};
+
+class RegularFiles : public SafeFileTest, public testing::WithParamInterface<ReadCase> {};
+
+TEST_P(RegularFiles, OnlySmallRegularFilesAreRead)
+{
+    g_autofree char* quoted = g_shell_quote(root_.c_str());
+    g_autofree char* command = g_strdup_printf("cd %s && %s", quoted, GetParam().make);
+    ASSERT_EQ(system(command), 0);
+    g_autoptr(GError) error = nullptr;
+    auto text = tcc::read_regular_file(path("f"), 64, &error);
+    EXPECT_EQ(text.has_value(), GetParam().read);
+    if (GetParam().read)
+        EXPECT_EQ(*text, "[x]\n");
+    else
+        EXPECT_NE(error, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RegularFiles,
+    testing::Values(ReadCase{"regular", "printf '[x]\\n' > f", true},
+                    ReadCase{"link_to_regular", "printf '[x]\\n' > g && ln -s g f", true},
+                    ReadCase{"fifo", "mkfifo f", false},
+                    ReadCase{"endless_device", "ln -s /dev/zero f", false},
+                    ReadCase{"folder", "mkdir f", false},
+                    ReadCase{"missing", "true", false},
+                    ReadCase{"over_the_cap", "head -c 65 /dev/zero > f", false}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

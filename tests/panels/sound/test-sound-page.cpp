@@ -18,29 +18,40 @@
 #include "panels/sound/sound-page.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
-#include "tests/panels/sound/sound-test-util.h"
+#include "support/commands.h"
+#include "support/sound-recording.h"
+#include "support/log-capture.h"
+#include "support/wait.h"
 
-using sound_test::LogCapture;
-using sound_test::Process;
-using sound_test::run;
-using sound_test::wait_until;
+using tcc::test::clear_log;
+using tcc::test::kAllLevels;
+using tcc::test::logged;
+using tcc::test::Match;
+using Process = tcc::test::ChildProcess;
+using tcc::test::run_command;
+using tcc::test::poll_until;
+using tcc::test::spin;
+using tcc::test::wait_until;
 
 namespace {
 
-std::string pulse_control(const char* command) {
+std::string pulse_control(const char* command)
+{
     bool ok = false;
     std::string out =
-        run({sound_test::source_root() + "/tests/harness/pulse-control", command}, &ok);
+        run_command({tcc::test::source_root() + "/tests/harness/pulse-control", command}, &ok);
     EXPECT_TRUE(ok) << "pulse-control " << command;
     return out;
 }
 
-int rows(GtkWidget* list) {
+int rows(GtkWidget* list)
+{
     return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(list)), nullptr);
 }
 
 // The name and active flag of each row of a device list.
-std::string list_text(GtkWidget* list) {
+std::string list_text(GtkWidget* list)
+{
     GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(list));
     GtkTreeIter iter;
     std::string out;
@@ -54,7 +65,8 @@ std::string list_text(GtkWidget* list) {
     return out;
 }
 
-bool toggle_row(GtkWidget* list, const char* name) {
+bool toggle_row(GtkWidget* list, const char* name)
+{
     GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(list));
     GtkTreeIter iter;
     int i = 0;
@@ -73,10 +85,14 @@ bool toggle_row(GtkWidget* list, const char* name) {
     return false;
 }
 
-std::string pactl_sink_inputs() { return run({"pactl", "list", "sink-inputs"}); }
+std::string pactl_sink_inputs()
+{
+    return run_command({"pactl", "list", "sink-inputs"});
+}
 
 // The block of "pactl list sink-inputs" of the client "name".
-std::string sink_input_block(const std::string& name) {
+std::string sink_input_block(const std::string& name)
+{
     std::string all = pactl_sink_inputs();
     auto at = all.find("application.name = \"" + name + "\"");
     if (at == std::string::npos)
@@ -86,8 +102,9 @@ std::string sink_input_block(const std::string& name) {
     return all.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-std::string sink_index(const char* name) {
-    std::string out = run({"pactl", "list", "short", "sinks"});
+std::string sink_index(const char* name)
+{
+    std::string out = run_command({"pactl", "list", "short", "sinks"});
     g_auto(GStrv) lines = g_strsplit(out.c_str(), "\n", -1);
     for (char** l = lines; *l; l++) {
         g_auto(GStrv) f = g_strsplit(*l, "\t", -1);
@@ -97,13 +114,15 @@ std::string sink_index(const char* name) {
     return "";
 }
 
-const char* accessible_name(GtkWidget* w) {
+const char* accessible_name(GtkWidget* w)
+{
     return atk_object_get_name(gtk_widget_get_accessible(w));
 }
 
 class SoundPage : public testing::Test {
 protected:
-    void start_page(bool wait = true) {
+    void start_page(bool wait = true)
+    {
         init_mainwindow();
         window = tcc::builder_widget(builder, "window1");
         ASSERT_NE(window, nullptr);
@@ -116,28 +135,31 @@ protected:
         }
     }
     void parts_now() { gvc_mixer_dialog_get_parts(volume_control_get_dialog(), &parts); }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (window)
             gtk_widget_destroy(window);
         window = nullptr;
         g_clear_object(&builder);
-        wait_until([] { return false; }, 0.05);
-        run({"pactl", "set-default-sink", "null_a"});
-        run({"pactl", "set-default-source", "null_in"});
-        run({"pactl", "set-sink-mute", "null_a", "0"});
+        spin(0.05);
+        run_command({"pactl", "set-default-sink", "null_a"});
+        run_command({"pactl", "set-default-source", "null_in"});
+        run_command({"pactl", "set-sink-mute", "null_a", "0"});
         EXPECT_EQ(volume_control_get_dialog(), nullptr);
         EXPECT_EQ(volume_control_get_control(), nullptr);
     }
     GvcMixerControl* control() { return volume_control_get_control(); }
     GvcMixerDialog* page() { return volume_control_get_dialog(); }
-    GvcMixerStream* application(const char* client) {
+    GvcMixerStream* application(const char* client)
+    {
         g_autoptr(GSList) list = gvc_mixer_control_get_streams(control());
         for (GSList* l = list; l; l = l->next)
             if (g_strcmp0(gvc_mixer_stream_get_name(GVC_MIXER_STREAM(l->data)), client) == 0)
                 return GVC_MIXER_STREAM(l->data);
         return nullptr;
     }
-    GtkWidget* bar_of(const char* client) {
+    GtkWidget* bar_of(const char* client)
+    {
         GvcMixerStream* s = application(client);
         return s ? gvc_mixer_dialog_get_bar(page(), gvc_mixer_stream_get_id(s)) : nullptr;
     }
@@ -148,8 +170,9 @@ protected:
 
 }  // namespace
 
-TEST_F(SoundPage, BuiltInItsPlaceWithoutWaitingMessage) {
-    LogCapture log;
+TEST_F(SoundPage, BuiltInItsPlaceWithoutWaitingMessage)
+{
+    clear_log();
     start_page();
     GtkWidget* viewport = tcc::builder_widget(builder, "volume_control_viewport");
     ASSERT_NE(viewport, nullptr);
@@ -165,18 +188,20 @@ TEST_F(SoundPage, BuiltInItsPlaceWithoutWaitingMessage) {
     EXPECT_TRUE(GVC_IS_SOUND_THEME_CHOOSER(parts.theme_chooser));
     EXPECT_TRUE(gtk_widget_is_ancestor(parts.theme_chooser, parts.effects_page));
     EXPECT_TRUE(gtk_widget_get_visible(parts.theme_chooser));
-    EXPECT_STREQ(accessible_name(gvc_channel_bar_get_scale(GVC_CHANNEL_BAR(parts.output_volume_bar))),
-                 "Sound Output Volume");
+    EXPECT_STREQ(
+        accessible_name(gvc_channel_bar_get_scale(GVC_CHANNEL_BAR(parts.output_volume_bar))),
+        "Sound Output Volume");
     // the page's own level monitor gets no bar
     ASSERT_TRUE(wait_until([&] { return gvc_mixer_dialog_get_monitor(page()) != nullptr; }));
     EXPECT_EQ(gvc_mixer_dialog_get_application_count(page()), 0u);
-    wait_until([] { return false; }, 3.5);
+    spin(3.5);
     EXPECT_EQ(volume_control_get_warning_dialog(), nullptr);
-    EXPECT_FALSE(log.contains("", (GLogLevelFlags)(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)))
-        << (log.all().empty() ? "" : log.all()[0].message);
+    EXPECT_FALSE(logged("", Match::Contains, (GLogLevelFlags)(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)))
+        << (tcc::test::log_messages().empty() ? "" : tcc::test::log_messages()[0]);
 }
 
-TEST_F(SoundPage, WaitingMessageWhileTheServerDoesNotAnswer) {
+TEST_F(SoundPage, WaitingMessageWhileTheServerDoesNotAnswer)
+{
     pulse_control("pause");
     start_page(false);
     bool shown = wait_until([] { return volume_control_get_warning_dialog() != nullptr; }, 6);
@@ -192,8 +217,9 @@ TEST_F(SoundPage, WaitingMessageWhileTheServerDoesNotAnswer) {
     EXPECT_EQ(volume_control_get_warning_dialog(), nullptr);
 }
 
-TEST_F(SoundPage, ClosingTheWaitingMessageFirstIsHarmless) {
-    LogCapture log;
+TEST_F(SoundPage, ClosingTheWaitingMessageFirstIsHarmless)
+{
+    clear_log();
     pulse_control("pause");
     start_page(false);
     bool shown = wait_until([] { return volume_control_get_warning_dialog() != nullptr; }, 6);
@@ -203,10 +229,11 @@ TEST_F(SoundPage, ClosingTheWaitingMessageFirstIsHarmless) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(volume_control_get_warning_dialog(), nullptr);
     ASSERT_TRUE(wait_until([&] { return page() != nullptr; }));
-    EXPECT_FALSE(log.contains("", G_LOG_LEVEL_CRITICAL));
+    EXPECT_FALSE(logged("", Match::Contains, G_LOG_LEVEL_CRITICAL));
 }
 
-TEST_F(SoundPage, ApplicationBarMutesAtTheLeftAndUnmutesAway) {
+TEST_F(SoundPage, ApplicationBarMutesAtTheLeftAndUnmutesAway)
+{
     start_page();
     Process app("exec pacat -p --client-name=TccDrag --stream-name=Drag </dev/zero");
     ASSERT_TRUE(wait_until([&] { return bar_of("TccDrag") != nullptr; }));
@@ -215,7 +242,8 @@ TEST_F(SoundPage, ApplicationBarMutesAtTheLeftAndUnmutesAway) {
     EXPECT_TRUE(gtk_widget_is_ancestor(bar, parts.applications_box));
     GtkAdjustment* adj = gvc_channel_bar_get_adjustment(GVC_CHANNEL_BAR(bar));
     gtk_adjustment_set_value(adj, 0);
-    ASSERT_TRUE(wait_until([&] { return sink_input_block("TccDrag").find("Mute: yes") != std::string::npos; }));
+    ASSERT_TRUE(wait_until(
+        [&] { return sink_input_block("TccDrag").find("Mute: yes") != std::string::npos; }));
     EXPECT_TRUE(gvc_channel_bar_get_is_muted(GVC_CHANNEL_BAR(bar)));
     gtk_adjustment_set_value(adj, 32768);
     ASSERT_TRUE(wait_until([&] {
@@ -227,16 +255,18 @@ TEST_F(SoundPage, ApplicationBarMutesAtTheLeftAndUnmutesAway) {
     EXPECT_TRUE(gtk_widget_get_visible(parts.no_applications_label));
 }
 
-TEST_F(SoundPage, MutingTheDefaultOutputGreysTheApplications) {
+TEST_F(SoundPage, MutingTheDefaultOutputGreysTheApplications)
+{
     start_page();
-    run({"pactl", "set-sink-mute", "null_a", "1"});
+    run_command({"pactl", "set-sink-mute", "null_a", "1"});
     ASSERT_TRUE(wait_until([&] { return !gtk_widget_get_sensitive(parts.applications_box); }));
     EXPECT_TRUE(gvc_channel_bar_get_is_muted(GVC_CHANNEL_BAR(parts.output_volume_bar)));
-    run({"pactl", "set-sink-mute", "null_a", "0"});
+    run_command({"pactl", "set-sink-mute", "null_a", "0"});
     ASSERT_TRUE(wait_until([&] { return gtk_widget_get_sensitive(parts.applications_box); }));
 }
 
-TEST_F(SoundPage, AlsaClientsGetNoBarUnderscoresStayVisible) {
+TEST_F(SoundPage, AlsaClientsGetNoBarUnderscoresStayVisible)
+{
     start_page();
     Process alsa("exec pacat -p '--client-name=ALSA plug-in [aplay]' </dev/zero");
     Process under("exec pacat -p --client-name=tcc_under_score </dev/zero");
@@ -244,23 +274,26 @@ TEST_F(SoundPage, AlsaClientsGetNoBarUnderscoresStayVisible) {
     ASSERT_TRUE(wait_until([&] { return application("ALSA plug-in [aplay]") != nullptr; }));
     EXPECT_EQ(bar_of("ALSA plug-in [aplay]"), nullptr);
     GtkWidget* bar = bar_of("tcc_under_score");
-    EXPECT_STREQ(accessible_name(gvc_channel_bar_get_scale(GVC_CHANNEL_BAR(bar))), "tcc_under_score");
+    EXPECT_STREQ(accessible_name(gvc_channel_bar_get_scale(GVC_CHANNEL_BAR(bar))),
+                 "tcc_under_score");
     g_autofree char* name = nullptr;
     g_object_get(bar, "name", &name, nullptr);
     EXPECT_STREQ(name, "tcc__under__score");
     EXPECT_EQ(gvc_mixer_dialog_get_application_count(page()), 1u);
 }
 
-TEST_F(SoundPage, OutputRadioAsksTheServerAndTheMarkFollowsItsAnswer) {
+TEST_F(SoundPage, OutputRadioAsksTheServerAndTheMarkFollowsItsAnswer)
+{
     start_page();
     ASSERT_TRUE(toggle_row(parts.output_device_list, "Null Output B"));
     EXPECT_EQ(list_text(parts.output_device_list), "*Null Output A;Null Output B;");
-    ASSERT_TRUE(wait_until([&] { return list_text(parts.output_device_list) == "Null Output A;*Null Output B;"; }));
-    EXPECT_NE(run({"pactl", "get-default-sink"}).find("null_b"), std::string::npos);
+    ASSERT_TRUE(wait_until(
+        [&] { return list_text(parts.output_device_list) == "Null Output A;*Null Output B;"; }));
+    EXPECT_NE(run_command({"pactl", "get-default-sink"}).find("null_b"), std::string::npos);
     // the current default's radio does nothing
     ASSERT_TRUE(toggle_row(parts.output_device_list, "Null Output B"));
-    wait_until([] { return false; }, 0.2);
-    EXPECT_NE(run({"pactl", "get-default-sink"}).find("null_b"), std::string::npos);
+    spin(0.2);
+    EXPECT_NE(run_command({"pactl", "get-default-sink"}).find("null_b"), std::string::npos);
 }
 
 struct MapCase {
@@ -272,22 +305,24 @@ struct MapCase {
 
 class SoundPageMaps : public SoundPage, public testing::WithParamInterface<MapCase> {};
 
-TEST_P(SoundPageMaps, OutputSettingsFollowTheChannelMap) {
-    std::string module = run({"pactl", "load-module", "module-null-sink", "sink_name=tcc_map",
+TEST_P(SoundPageMaps, OutputSettingsFollowTheChannelMap)
+{
+    std::string module = run_command({"pactl", "load-module", "module-null-sink", "sink_name=tcc_map",
                               std::string("channel_map=") + GetParam().channel_map,
                               "sink_properties=device.description=TccMap"});
     ASSERT_FALSE(module.empty());
-    run({"pactl", "set-default-sink", "tcc_map"});
+    run_command({"pactl", "set-default-sink", "tcc_map"});
     start_page();
     ASSERT_TRUE(wait_until([&] {
         parts_now();
-        return parts.balance_bar && list_text(parts.output_device_list).find("*TccMap") != std::string::npos;
+        return parts.balance_bar &&
+               list_text(parts.output_device_list).find("*TccMap") != std::string::npos;
     }));
     EXPECT_EQ(gtk_widget_get_sensitive(parts.balance_bar), GetParam().balance_sensitive);
     EXPECT_EQ(parts.fade_bar != nullptr, GetParam().fade);
     EXPECT_EQ(parts.subwoofer_bar != nullptr, GetParam().subwoofer);
-    run({"pactl", "set-default-sink", "null_a"});
-    run({"pactl", "unload-module", g_strstrip(module.data())});
+    run_command({"pactl", "set-default-sink", "null_a"});
+    run_command({"pactl", "unload-module", g_strstrip(module.data())});
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, SoundPageMaps,
@@ -299,15 +334,17 @@ INSTANTIATE_TEST_SUITE_P(Maps, SoundPageMaps,
                                                  "front-center,lfe",
                                                  true, true, true}));
 
-TEST_F(SoundPage, InputMeterRisesWithSoundOnTheSource) {
-    std::string feed = run({"pactl", "load-module", "module-null-sink", "sink_name=tcc_feed"});
-    std::string mic = run({"pactl", "load-module", "module-remap-source", "master=tcc_feed.monitor",
+TEST_F(SoundPage, InputMeterRisesWithSoundOnTheSource)
+{
+    std::string feed = run_command({"pactl", "load-module", "module-null-sink", "sink_name=tcc_feed"});
+    std::string mic = run_command({"pactl", "load-module", "module-remap-source", "master=tcc_feed.monitor",
                            "source_name=tcc_mic", "source_properties=device.description=TccMic"});
     ASSERT_FALSE(feed.empty());
     ASSERT_FALSE(mic.empty());
-    run({"pactl", "set-default-source", "tcc_mic"});
+    run_command({"pactl", "set-default-source", "tcc_mic"});
     start_page();
-    ASSERT_TRUE(wait_until([&] { return list_text(parts.input_device_list).find("*TccMic") != std::string::npos; }));
+    ASSERT_TRUE(wait_until(
+        [&] { return list_text(parts.input_device_list).find("*TccMic") != std::string::npos; }));
     ASSERT_TRUE(wait_until([&] { return gvc_mixer_dialog_get_monitor(page()) != nullptr; }));
     GtkAdjustment* peak = gvc_level_bar_get_peak_adjustment(GVC_LEVEL_BAR(parts.level_meter));
     EXPECT_LT(gtk_adjustment_get_value(peak), 0.1);
@@ -316,40 +353,47 @@ TEST_F(SoundPage, InputMeterRisesWithSoundOnTheSource) {
         EXPECT_TRUE(wait_until([&] { return gtk_adjustment_get_value(peak) > 0.5; }))
             << gtk_adjustment_get_value(peak);
     }
-    run({"pactl", "set-default-source", "null_in"});
-    ASSERT_TRUE(wait_until([&] { return list_text(parts.input_device_list).find("*Null Input") != std::string::npos; }));
-    run({"pactl", "unload-module", g_strstrip(mic.data())});
-    run({"pactl", "unload-module", g_strstrip(feed.data())});
+    run_command({"pactl", "set-default-source", "null_in"});
+    ASSERT_TRUE(wait_until([&] {
+        return list_text(parts.input_device_list).find("*Null Input") != std::string::npos;
+    }));
+    run_command({"pactl", "unload-module", g_strstrip(mic.data())});
+    run_command({"pactl", "unload-module", g_strstrip(feed.data())});
 }
 
-TEST_F(SoundPage, ApplicationMovedThroughItsOutputChooser) {
+TEST_F(SoundPage, ApplicationMovedThroughItsOutputChooser)
+{
     start_page();
     Process app("exec pacat -p --client-name=TccMove </dev/zero");
     ASSERT_TRUE(wait_until([&] { return bar_of("TccMove") != nullptr; }));
     GvcMixerStream* stream = application("TccMove");
-    GtkWidget* chooser = gvc_mixer_dialog_get_output_chooser(page(), gvc_mixer_stream_get_id(stream));
+    GtkWidget* chooser =
+        gvc_mixer_dialog_get_output_chooser(page(), gvc_mixer_stream_get_id(stream));
     ASSERT_NE(chooser, nullptr);
     EXPECT_STREQ(accessible_name(chooser), "Output of TccMove");
-    EXPECT_EQ(std::string(gtk_combo_box_get_active_id(GTK_COMBO_BOX(chooser))), sink_index("null_a"));
+    EXPECT_EQ(std::string(gtk_combo_box_get_active_id(GTK_COMBO_BOX(chooser))),
+              sink_index("null_a"));
     gtk_combo_box_set_active_id(GTK_COMBO_BOX(chooser), sink_index("null_b").c_str());
     ASSERT_TRUE(wait_until([&] {
-        return sink_input_block("TccMove").find("Sink: " + sink_index("null_b") + "\n") != std::string::npos;
+        return sink_input_block("TccMove").find("Sink: " + sink_index("null_b") + "\n") !=
+               std::string::npos;
     }));
     // a move made elsewhere shows in the chooser
     std::string block = sink_input_block("TccMove");
     std::string index = block.substr(12, block.find('\n') - 12);
     bool moved = false;
-    run({"pactl", "move-sink-input", index, "null_a"}, &moved);
+    run_command({"pactl", "move-sink-input", index, "null_a"}, &moved);
     ASSERT_TRUE(moved) << index;
     ASSERT_TRUE(wait_until([&] {
         const char* id = gtk_combo_box_get_active_id(GTK_COMBO_BOX(chooser));
         return id && sink_index("null_a") == id;
-    })) << sink_input_block("TccMove") << " chooser: "
-        << (gtk_combo_box_get_active_id(GTK_COMBO_BOX(chooser)) ?: "none") << " sink-index "
-        << gvc_mixer_sink_input_get_sink_index(GVC_MIXER_SINK_INPUT(stream));
+    })) << sink_input_block("TccMove")
+        << " chooser: " << (gtk_combo_box_get_active_id(GTK_COMBO_BOX(chooser)) ?: "none")
+        << " sink-index " << gvc_mixer_sink_input_get_sink_index(GVC_MIXER_SINK_INPUT(stream));
 }
 
-TEST_F(SoundPage, RebuildsFromTheNewServerAfterARestart) {
+TEST_F(SoundPage, RebuildsFromTheNewServerAfterARestart)
+{
     start_page();
     Process app("exec pacat -p --client-name=TccBefore </dev/zero");
     ASSERT_TRUE(wait_until([&] { return bar_of("TccBefore") != nullptr; }));
@@ -359,7 +403,9 @@ TEST_F(SoundPage, RebuildsFromTheNewServerAfterARestart) {
     ASSERT_TRUE(wait_until([&] { return rows(parts.output_device_list) == 0; }, 15));
     EXPECT_FALSE(gtk_widget_get_sensitive(parts.output_volume_bar));
     pulse_control("start");
-    ASSERT_TRUE(wait_until([&] { return list_text(parts.output_device_list) == "*Null Output A;Null Output B;"; }, 30));
+    ASSERT_TRUE(wait_until(
+        [&] { return list_text(parts.output_device_list) == "*Null Output A;Null Output B;"; },
+        30));
     EXPECT_EQ(list_text(parts.input_device_list), "*Null Input;");
     EXPECT_TRUE(gtk_widget_get_sensitive(parts.output_volume_bar));
     EXPECT_EQ(gvc_mixer_dialog_get_application_count(page()), 0u);
@@ -371,15 +417,17 @@ TEST_F(SoundPage, RebuildsFromTheNewServerAfterARestart) {
 
 namespace {
 
-std::string headset(const char* command) {
+std::string headset(const char* command)
+{
     bool ok = false;
     std::string out =
-        run({sound_test::source_root() + "/tests/harness/bluez-headset", command}, &ok);
+        run_command({tcc::test::source_root() + "/tests/harness/bluez-headset", command}, &ok);
     EXPECT_TRUE(ok) << "bluez-headset " << command;
     return out;
 }
 
-std::string card_rows(GtkWidget* list) {
+std::string card_rows(GtkWidget* list)
+{
     GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(list));
     GtkTreeIter iter;
     std::string out;
@@ -400,29 +448,36 @@ std::string card_rows(GtkWidget* list) {
 
 class Hardware : public SoundPage {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         headset("add");
-        ASSERT_TRUE(wait_until([] {
-            return run({"pactl", "list", "short", "cards"}).find("bluez_card") != std::string::npos;
-        }, 20));
+        ASSERT_TRUE(wait_until(
+            [] {
+                return run_command({"pactl", "list", "short", "cards"}).find("bluez_card") !=
+                       std::string::npos;
+            },
+            20));
         start_page();
         ASSERT_TRUE(wait_until([&] { return rows(parts.card_list) == 1; }));
     }
-    void TearDown() override {
-        run({sound_test::source_root() + "/tests/harness/bluez-headset", "remove"});
-        wait_until([] {
-            return run({"pactl", "list", "short", "cards"}).find("bluez_card") == std::string::npos;
+    void TearDown() override
+    {
+        run_command({tcc::test::source_root() + "/tests/harness/bluez-headset", "remove"});
+        poll_until([] {
+            return run_command({"pactl", "list", "short", "cards"}).find("bluez_card") == std::string::npos;
         });
         SoundPage::TearDown();
     }
-    GtkWidget* chooser() {
+    GtkWidget* chooser()
+    {
         parts_now();
         return parts.profile_chooser;
     }
     GtkWidget* test_button() { return gvc_combo_box_get_button(GVC_COMBO_BOX(chooser())); }
 };
 
-TEST_F(Hardware, FirstCardSelectedAtOnceWithItsChooser) {
+TEST_F(Hardware, FirstCardSelectedAtOnceWithItsChooser)
+{
     EXPECT_EQ(card_rows(parts.card_list), "Tarvo Headset|1 Output|a2dp_sink;");
     ASSERT_NE(chooser(), nullptr);
     GtkWidget* combo = gvc_combo_box_get_combo(GVC_COMBO_BOX(chooser()));
@@ -436,30 +491,36 @@ TEST_F(Hardware, FirstCardSelectedAtOnceWithItsChooser) {
     EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(test_button())), "Test Speakers");
 }
 
-TEST_F(Hardware, ProfileChosenReachesTheServerAndTheRowFollows) {
+TEST_F(Hardware, ProfileChosenReachesTheServerAndTheRowFollows)
+{
     GtkWidget* combo = gvc_combo_box_get_combo(GVC_COMBO_BOX(chooser()));
     gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 0);  // "off" sorts first
     ASSERT_TRUE(wait_until([] {
-        return run({"pactl", "list", "cards"}).find("Active Profile: off") != std::string::npos;
+        return run_command({"pactl", "list", "cards"}).find("Active Profile: off") != std::string::npos;
     }));
-    ASSERT_TRUE(wait_until([&] { return card_rows(parts.card_list) == "Tarvo Headset|Disabled|off|grey;"; }));
+    ASSERT_TRUE(wait_until(
+        [&] { return card_rows(parts.card_list) == "Tarvo Headset|Disabled|off|grey;"; }));
     EXPECT_FALSE(gtk_widget_get_visible(test_button()));
-    run({"pactl", "set-card-profile", "bluez_card.11_22_33_44_55_66", "a2dp_sink"});
-    ASSERT_TRUE(wait_until([&] { return card_rows(parts.card_list) == "Tarvo Headset|1 Output|a2dp_sink;"; }));
+    run_command({"pactl", "set-card-profile", "bluez_card.11_22_33_44_55_66", "a2dp_sink"});
+    ASSERT_TRUE(wait_until(
+        [&] { return card_rows(parts.card_list) == "Tarvo Headset|1 Output|a2dp_sink;"; }));
     EXPECT_TRUE(gtk_widget_get_visible(test_button()));
 }
 
-TEST_F(Hardware, RemovedCardTakesItsRowAndChooser) {
+TEST_F(Hardware, RemovedCardTakesItsRowAndChooser)
+{
     headset("remove");
     ASSERT_TRUE(wait_until([&] { return rows(parts.card_list) == 0; }));
     EXPECT_EQ(chooser(), nullptr);
 }
 
-TEST_F(Hardware, SpeakerTestPlaysEachSideOnItsOwnChannel) {
+TEST_F(Hardware, SpeakerTestPlaysEachSideOnItsOwnChannel)
+{
     ASSERT_TRUE(wait_until([&] {
         g_autoptr(GSList) sinks = gvc_mixer_control_get_sinks(control());
         for (GSList* l = sinks; l; l = l->next)
-            if (g_str_has_prefix(gvc_mixer_stream_get_name(GVC_MIXER_STREAM(l->data)), "bluez_sink"))
+            if (g_str_has_prefix(gvc_mixer_stream_get_name(GVC_MIXER_STREAM(l->data)),
+                                 "bluez_sink"))
                 return true;
         return false;
     }));
@@ -477,22 +538,27 @@ TEST_F(Hardware, SpeakerTestPlaysEachSideOnItsOwnChannel) {
     ASSERT_NE(test, nullptr);
     EXPECT_STREQ(gvc_speaker_test_get_device(test), "bluez_sink.11_22_33_44_55_66.a2dp_sink");
     for (auto [position, shown] : std::vector<std::pair<pa_channel_position_t, bool>>{
-             {PA_CHANNEL_POSITION_FRONT_LEFT, true}, {PA_CHANNEL_POSITION_FRONT_RIGHT, true},
-             {PA_CHANNEL_POSITION_FRONT_CENTER, false}, {PA_CHANNEL_POSITION_MONO, false},
-             {PA_CHANNEL_POSITION_LFE, false}, {PA_CHANNEL_POSITION_REAR_LEFT, false}})
+             {PA_CHANNEL_POSITION_FRONT_LEFT, true},
+             {PA_CHANNEL_POSITION_FRONT_RIGHT, true},
+             {PA_CHANNEL_POSITION_FRONT_CENTER, false},
+             {PA_CHANNEL_POSITION_MONO, false},
+             {PA_CHANNEL_POSITION_LFE, false},
+             {PA_CHANNEL_POSITION_REAR_LEFT, false}})
         EXPECT_EQ(gtk_widget_get_visible(gvc_speaker_test_get_control(test, position)), shown)
             << pa_channel_position_to_string(position);
 
     for (auto [position, left_loud] : std::vector<std::pair<pa_channel_position_t, bool>>{
              {PA_CHANNEL_POSITION_FRONT_LEFT, true}, {PA_CHANNEL_POSITION_FRONT_RIGHT, false}}) {
-        sound_test::MonitorRecording rec("bluez_sink.11_22_33_44_55_66.a2dp_sink.monitor");
-        wait_until([] { return false; }, 0.5);
-        GtkWidget* button = gvc_speaker_test_get_button(gvc_speaker_test_get_control(test, position));
+        tcc::test::MonitorRecording rec("bluez_sink.11_22_33_44_55_66.a2dp_sink.monitor");
+        spin(0.5);
+        GtkWidget* button =
+            gvc_speaker_test_get_button(gvc_speaker_test_get_control(test, position));
         gtk_button_clicked(GTK_BUTTON(button));
         EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(button)), "Stop");
         // the sound ends by itself and the control returns to "Test"
-        ASSERT_TRUE(wait_until([&] { return g_strcmp0(gtk_button_get_label(GTK_BUTTON(button)), "Test") == 0; }, 15));
-        wait_until([] { return false; }, 0.3);
+        ASSERT_TRUE(wait_until(
+            [&] { return g_strcmp0(gtk_button_get_label(GTK_BUTTON(button)), "Test") == 0; }, 15));
+        spin(0.3);
         rec.stop();
         auto [left, right] = rec.channel_peaks();
         int loud = left_loud ? left : right, quiet = left_loud ? right : left;
@@ -500,17 +566,20 @@ TEST_F(Hardware, SpeakerTestPlaysEachSideOnItsOwnChannel) {
         EXPECT_LT(quiet, 50) << pa_channel_position_to_string(position);
     }
     // "Stop" silences at once and returns the control to "Test"
-    GtkWidget* button = gvc_speaker_test_get_button(gvc_speaker_test_get_control(test, PA_CHANNEL_POSITION_FRONT_LEFT));
+    GtkWidget* button = gvc_speaker_test_get_button(
+        gvc_speaker_test_get_control(test, PA_CHANNEL_POSITION_FRONT_LEFT));
     gtk_button_clicked(GTK_BUTTON(button));
     gtk_button_clicked(GTK_BUTTON(button));
     EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(button)), "Test");
-    wait_until([] { return false; }, 0.5);
+    spin(0.5);
     EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(button)), "Test");
     gtk_widget_destroy(window);
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     testing::InitGoogleTest(&argc, argv);
     gtk_init(&argc, &argv);
+    tcc::test::install_log_capture();
     return RUN_ALL_TESTS();
 }
