@@ -132,6 +132,8 @@ static void gvc_combo_box_init(GvcComboBox* self)
     gtk_label_set_yalign(GTK_LABEL(self->label), 0.5);
     self->combobox = gtk_combo_box_new_with_model(GTK_TREE_MODEL(self->model));
     GtkCellRenderer* cell = gtk_cell_renderer_text_new();
+    // a long profile name is shortened, never widens the page
+    g_object_set(cell, "ellipsize", PANGO_ELLIPSIZE_END, "max-width-chars", 40, nullptr);
     gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(self->combobox), cell, TRUE);
     gtk_cell_layout_set_attributes(GTK_CELL_LAYOUT(self->combobox), cell, "text", COL_HUMAN_NAME,
                                    nullptr);

@@ -73,6 +73,11 @@ GtkWidget* add_application_row(GvcMixerDialog* dialog, GvcMixerStream* stream, G
     gtk_box_pack_start(GTK_BOX(row), bar, TRUE, TRUE, 0);
     if (GVC_IS_MIXER_SINK_INPUT(stream)) {
         GtkWidget* chooser = gtk_combo_box_text_new();
+        // a long output name is shortened, never widens the page
+        g_autoptr(GList) cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(chooser));
+        for (GList* l = cells; l; l = l->next)
+            g_object_set(l->data, "ellipsize", PANGO_ELLIPSIZE_END, "max-width-chars",
+                         kChooserChars, nullptr);
         g_object_set_data(G_OBJECT(chooser), kStreamKey, stream);
         g_autofree char* name =
             g_strdup_printf(_("Output of %s"), gvc_mixer_stream_get_name(stream));

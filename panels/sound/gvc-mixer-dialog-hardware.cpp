@@ -141,6 +141,7 @@ GtkWidget* create_card_list(GvcMixerDialog* dialog)
         nullptr, pixbuf, "gicon", CARD_ICON_COLUMN, "sensitive", CARD_SENSITIVE_COLUMN, nullptr);
     gtk_tree_view_append_column(GTK_TREE_VIEW(view), column);
     GtkCellRenderer* text = gtk_cell_renderer_text_new();
+    g_object_set(text, "ellipsize", PANGO_ELLIPSIZE_END, "max-width-chars", kListChars, nullptr);
     column = gtk_tree_view_column_new_with_attributes(_("Name"), text, nullptr);
     gtk_tree_view_column_set_cell_data_func(column, text, card_to_text, nullptr, nullptr);
     gtk_tree_view_append_column(GTK_TREE_VIEW(view), column);

@@ -53,6 +53,11 @@ inline constexpr const char* kBarKey = "gvc-mixer-dialog-bar";
 inline constexpr const char* kRowKey = "gvc-mixer-dialog-row";
 inline constexpr const char* kChooserKey = "gvc-mixer-dialog-chooser";
 
+// How wide device names may grow (in characters) before they are
+// shortened: in an application's output chooser and in the lists.
+inline constexpr int kChooserChars = 30;
+inline constexpr int kListChars = 60;
+
 // Columns of the output and input device lists.
 enum { NAME_COLUMN, DEVICE_COLUMN, ACTIVE_COLUMN, ID_COLUMN, SPEAKERS_COLUMN, NUM_COLUMNS };
 

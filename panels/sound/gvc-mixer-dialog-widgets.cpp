@@ -238,6 +238,7 @@ GtkWidget* create_device_list(GvcMixerDialog* dialog, gboolean output, const cha
     gtk_tree_view_append_column(GTK_TREE_VIEW(view), column);
     g_signal_connect_object(radio, "toggled", toggled, dialog, G_CONNECT_DEFAULT);
     GtkCellRenderer* text = gtk_cell_renderer_text_new();
+    g_object_set(text, "ellipsize", PANGO_ELLIPSIZE_END, "max-width-chars", kListChars, nullptr);
     column = gtk_tree_view_column_new_with_attributes("名称", text, nullptr);
     gtk_tree_view_column_set_cell_data_func(column, text, name_to_text, nullptr, nullptr);
     gtk_tree_view_append_column(GTK_TREE_VIEW(view), column);

@@ -37,6 +37,11 @@ void update_control(GtkWidget* box)
     auto* button = GTK_WIDGET(g_object_get_data(G_OBJECT(box), "button"));
     auto* image = GTK_WIDGET(g_object_get_data(G_OBJECT(box), "image"));
     gtk_button_set_label(GTK_BUTTON(button), playing ? _("Stop") : _("Test"));
+    // the name says what a press does now
+    auto* name = static_cast<const char*>(g_object_get_data(G_OBJECT(box), "name"));
+    g_autofree char* accessible =
+        g_strdup_printf(playing ? _("Stop testing %s") : _("Test %s"), name ? name : "");
+    atk_object_set_name(gtk_widget_get_accessible(button), accessible);
     const Position* pos = find_position(p);
     g_autofree char* icon = nullptr;
     if (pos && pos->icon)
@@ -123,20 +128,20 @@ GtkWidget* create_control(GvcSpeakerTest* test, const Position& pos)
     GtkWidget* label = gtk_label_new(name);
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     GtkWidget* button = gtk_button_new_with_label(_("Test"));
-    g_autofree char* accessible = g_strdup_printf(_("Test %s"), name);
-    atk_object_set_name(gtk_widget_get_accessible(button), accessible);
     gtk_box_pack_start(GTK_BOX(row), button, TRUE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), image, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), row, FALSE, FALSE, 0);
     g_object_set_data(G_OBJECT(box), "playing", GINT_TO_POINTER(FALSE));
     g_object_set_data(G_OBJECT(box), "position", GINT_TO_POINTER(pos.position));
+    g_object_set_data_full(G_OBJECT(box), "name", g_strdup(name), g_free);
     g_object_set_data(G_OBJECT(box), "canberra", test->canberra);
     // kept alive with the box: a sound may end after the window closed
     g_object_set_data_full(G_OBJECT(box), "button", g_object_ref(button), g_object_unref);
     g_object_set_data_full(G_OBJECT(box), "image", g_object_ref(image), g_object_unref);
     g_object_set_data_full(G_OBJECT(box), "label", g_object_ref(label), g_object_unref);
     g_signal_connect(button, "clicked", G_CALLBACK(on_test_clicked), box);
+    update_control(box);
     gtk_widget_show_all(box);
     gtk_widget_set_no_show_all(box, TRUE);
     return box;
@@ -144,7 +149,6 @@ GtkWidget* create_control(GvcSpeakerTest* test, const Position& pos)
 
 void update_channel_map(GvcSpeakerTest* test)
 {
-    g_debug("XXX update_channel_map called XXX");
     if (gvc_mixer_card_get_index(test->card) == PA_INVALID_INDEX) {
         g_critical("map != NULL");
         return;

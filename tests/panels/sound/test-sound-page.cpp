@@ -392,6 +392,62 @@ TEST_F(SoundPage, ApplicationMovedThroughItsOutputChooser)
         << " sink-index " << gvc_mixer_sink_input_get_sink_index(GVC_MIXER_SINK_INPUT(stream));
 }
 
+int min_width(GtkWidget* w)
+{
+    int min = 0, natural = 0;
+    gtk_widget_get_preferred_width(w, &min, &natural);
+    return min;
+}
+
+// A device name of 80 characters neither widens the page (on any tab: the
+// notebook is as wide as its widest tab) nor pushes the output volume's Mute
+// box out of the window.
+TEST_F(SoundPage, LongDeviceNameKeepsThePageInTheWindow)
+{
+    start_page();
+    Process app("exec pacat -p --client-name=TccLong </dev/zero");
+    ASSERT_TRUE(wait_until([&] { return bar_of("TccLong") != nullptr; }));
+    int before = min_width(parts.notebook);
+    std::string name;
+    for (int i = 0; i < 80; i++)
+        name += "长";
+    std::string module = run_command({"pactl", "load-module", "module-null-sink",
+                                      "sink_name=tcc_long",
+                                      "sink_properties=device.description=" + name});
+    ASSERT_TRUE(wait_until([&] { return list_text(parts.output_device_list).find(name) !=
+                                        std::string::npos; }));
+    GvcMixerStream* stream = application("TccLong");
+    GtkWidget* chooser =
+        gvc_mixer_dialog_get_output_chooser(page(), gvc_mixer_stream_get_id(stream));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_LE(min_width(parts.notebook), before);
+    int chooser_min = 0, chooser_natural = 0;
+    gtk_widget_get_preferred_width(chooser, &chooser_min, &chooser_natural);
+    EXPECT_LE(chooser_natural, 320);
+
+    // the window shows the sound page
+    GtkWidget* viewport = tcc::builder_widget(builder, "volume_control_viewport");
+    auto* home_or_pages = GTK_NOTEBOOK(tcc::builder_widget(builder, "notebook1"));
+    auto* pages = GTK_NOTEBOOK(tcc::builder_widget(builder, "notebook2"));
+    ASSERT_TRUE(home_or_pages && pages);
+    gtk_notebook_set_current_page(home_or_pages, 1);
+    for (int i = 0; i < gtk_notebook_get_n_pages(pages); i++) {
+        GtkWidget* child = gtk_notebook_get_nth_page(pages, i);
+        if (gtk_widget_is_ancestor(viewport, child)) {
+            gtk_widget_show(child);
+            gtk_notebook_set_current_page(pages, i);
+        }
+    }
+    gtk_window_resize(GTK_WINDOW(window), 1024, 700);
+    GtkWidget* mute = gvc_channel_bar_get_mute_button(GVC_CHANNEL_BAR(parts.output_volume_bar));
+    int x = 0, y = 0;
+    ASSERT_TRUE(wait_until(
+        [&] { return gtk_widget_translate_coordinates(mute, window, 0, 0, &x, &y) && x > 0; }));
+    EXPECT_TRUE(gtk_widget_get_visible(mute));
+    EXPECT_LE(x + gtk_widget_get_allocated_width(mute), gtk_widget_get_allocated_width(window));
+    run_command({"pactl", "unload-module", g_strstrip(module.data())});
+}
+
 TEST_F(SoundPage, RebuildsFromTheNewServerAfterARestart)
 {
     start_page();
@@ -524,7 +580,11 @@ TEST_F(Hardware, SpeakerTestPlaysEachSideOnItsOwnChannel)
                 return true;
         return false;
     }));
+    // the speaker test's own debug lines, as a user with debugging on sees them
+    gvc_log_set_debug(TRUE);
     gtk_button_clicked(GTK_BUTTON(test_button()));
+    gvc_log_set_debug(FALSE);
+    EXPECT_FALSE(logged("XXX", Match::Contains, kAllLevels));
     auto* window = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(page()), "speaker-test"));
     ASSERT_NE(window, nullptr);
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(window)), "Speaker Testing for Tarvo Headset");
@@ -553,8 +613,11 @@ TEST_F(Hardware, SpeakerTestPlaysEachSideOnItsOwnChannel)
         spin(0.5);
         GtkWidget* button =
             gvc_speaker_test_get_button(gvc_speaker_test_get_control(test, position));
+        const char* side = pa_channel_position_to_pretty_string(position);
+        EXPECT_EQ(std::string(accessible_name(button)), std::string("Test ") + side);
         gtk_button_clicked(GTK_BUTTON(button));
         EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(button)), "Stop");
+        EXPECT_EQ(std::string(accessible_name(button)), std::string("Stop testing ") + side);
         // the sound ends by itself and the control returns to "Test"
         ASSERT_TRUE(wait_until(
             [&] { return g_strcmp0(gtk_button_get_label(GTK_BUTTON(button)), "Test") == 0; }, 15));
@@ -580,6 +643,7 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     gtk_init(&argc, &argv);
-    tcc::test::install_log_capture();
+    // debug lines too: the speaker test's are looked at
+    tcc::test::install_log_capture({.debug = true});
     return RUN_ALL_TESTS();
 }
