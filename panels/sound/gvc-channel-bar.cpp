@@ -1,40 +1,11 @@
 #include "gvc-channel-bar.h"
 
+#include "gvc-channel-bar-private.h"
 #include <canberra-gtk.h>
 #include <glib/gi18n-lib.h>
 
 #define ADJUSTMENT_MAX_NORMAL ((gdouble)PA_VOLUME_NORM)
 #define SCROLL_STEP (ADJUSTMENT_MAX_NORMAL / 20.0)
-
-struct _GvcChannelBar {
-    GtkBox parent_instance;
-
-    GtkOrientation orientation;
-    GtkWidget* scale_box;
-    GtkWidget* start_box;
-    GtkWidget* end_box;
-    GtkWidget* image;
-    GtkWidget* label;
-    GtkWidget* low_image;
-    GtkWidget* scale;
-    GtkWidget* high_image;
-    GtkWidget* mute_box;
-    GtkWidget* mute_button;
-    GtkAdjustment* adjustment;
-    GtkAdjustment* zero_adjustment;
-    gboolean show_mute;
-    gboolean is_muted;
-    char* name;
-    char* icon_name;
-    char* low_icon_name;
-    char* high_icon_name;
-    GtkSizeGroup* size_group;
-    gboolean symmetric;
-    gboolean click_lock;
-    gboolean is_amplified;
-    pa_volume_t base_volume;
-    GtkWidget* frame;
-};
 
 enum {
     PROP_0,
@@ -394,19 +365,6 @@ void gvc_channel_bar_set_base_volume(GvcChannelBar* bar, pa_volume_t base_volume
     g_return_if_fail(GVC_IS_CHANNEL_BAR(bar));
     bar->base_volume = base_volume == 0 ? PA_VOLUME_NORM : base_volume;
 }
-
-GtkWidget* gvc_channel_bar_get_scale(GvcChannelBar* bar)
-{
-    g_return_val_if_fail(GVC_IS_CHANNEL_BAR(bar), nullptr);
-    return bar->scale;
-}
-
-GtkWidget* gvc_channel_bar_get_mute_button(GvcChannelBar* bar)
-{
-    g_return_val_if_fail(GVC_IS_CHANNEL_BAR(bar), nullptr);
-    return bar->mute_button;
-}
-
 static void gvc_channel_bar_set_property(GObject* object, guint prop_id, const GValue* value,
                                          GParamSpec* pspec)
 {

@@ -1,24 +1,10 @@
 #include "gvc-combo-box.h"
 
+#include "gvc-combo-box-private.h"
 #include <glib/gi18n-lib.h>
 
 #include "gvc-mixer-card.h"
 #include "gvc-mixer-stream.h"
-
-struct _GvcComboBox {
-    GtkBox parent_instance;
-
-    GtkWidget* box;
-    GtkWidget* start_box;
-    GtkWidget* end_box;
-    GtkWidget* label;
-    GtkWidget* button;
-    GtkListStore* model;
-    GtkWidget* combobox;
-    gboolean set_called;
-    GtkSizeGroup* size_group;
-    gboolean symmetric;
-};
 
 enum { COL_NAME, COL_HUMAN_NAME, NUM_COLS };
 enum { PROP_0, PROP_LABEL, PROP_SHOW_BUTTON, PROP_BUTTON_LABEL, N_PROPS };
@@ -218,16 +204,4 @@ void gvc_combo_box_set_size_group(GvcComboBox* self, GtkSizeGroup* group, gboole
             gtk_size_group_add_widget(group, self->end_box);
     }
     gtk_widget_queue_draw(GTK_WIDGET(self));
-}
-
-GtkWidget* gvc_combo_box_get_combo(GvcComboBox* self)
-{
-    g_return_val_if_fail(GVC_IS_COMBO_BOX(self), nullptr);
-    return self->combobox;
-}
-
-GtkWidget* gvc_combo_box_get_button(GvcComboBox* self)
-{
-    g_return_val_if_fail(GVC_IS_COMBO_BOX(self), nullptr);
-    return self->button;
 }

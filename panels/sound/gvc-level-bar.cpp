@@ -19,7 +19,6 @@ struct _GvcLevelBar {
     guint max_peak_id;
     GvcLevelLayout layout;
     Rgb bg, border, fill;
-    guint redraws;
 };
 
 enum { PROP_0, PROP_PEAK_ADJUSTMENT, PROP_RMS_ADJUSTMENT, PROP_SCALE, PROP_ORIENTATION, N_PROPS };
@@ -37,7 +36,6 @@ gdouble fraction_of(GvcLevelBar* bar, GtkAdjustment* adj)
 
 void queue_redraw(GvcLevelBar* bar)
 {
-    bar->redraws++;
     gtk_widget_queue_draw(GTK_WIDGET(bar));
 }
 
@@ -159,18 +157,6 @@ void gvc_level_bar_set_scale(GvcLevelBar* bar, int scale)
     if (bar->rms_adjustment)
         on_rms_changed(bar->rms_adjustment, bar);
     g_object_notify_by_pspec(G_OBJECT(bar), props[PROP_SCALE]);
-}
-
-const GvcLevelLayout* gvc_level_bar_get_layout(GvcLevelBar* bar)
-{
-    g_return_val_if_fail(GVC_IS_LEVEL_BAR(bar), nullptr);
-    return &bar->layout;
-}
-
-guint gvc_level_bar_get_redraw_count(GvcLevelBar* bar)
-{
-    g_return_val_if_fail(GVC_IS_LEVEL_BAR(bar), 0);
-    return bar->redraws;
 }
 
 namespace {

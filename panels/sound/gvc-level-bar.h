@@ -27,9 +27,4 @@ GtkAdjustment* gvc_level_bar_get_peak_adjustment(GvcLevelBar* bar);
 void gvc_level_bar_set_rms_adjustment(GvcLevelBar* bar, GtkAdjustment* adjustment);
 GtkAdjustment* gvc_level_bar_get_rms_adjustment(GvcLevelBar* bar);
 
-// The current layout (lit boxes, held peak), for tests.
-const GvcLevelLayout* gvc_level_bar_get_layout(GvcLevelBar* bar);
-// How many times the meter asked to be redrawn.
-guint gvc_level_bar_get_redraw_count(GvcLevelBar* bar);
-
 G_END_DECLS

@@ -5,21 +5,6 @@
 #include "gvc-mixer-card-private.h"
 #include "gvc-serial.h"
 
-struct _GvcMixerCard {
-    GObject parent_instance;
-
-    pa_context* context;
-    guint32 id;
-    guint32 index;
-    char* name;
-    char* icon_name;
-    char* profile;
-    char* target_profile;
-    char* human_profile;
-    GList* profiles;
-    pa_operation* profile_op;
-};
-
 enum {
     PROP_0,
     PROP_INDEX,
@@ -79,19 +64,6 @@ void gvc_mixer_card_set_pa_context(GvcMixerCard* card, pa_context* context)
         drop_profile_op(card);
     card->context = context;
 }
-
-gboolean gvc_mixer_card_is_changing_profile(GvcMixerCard* card)
-{
-    g_return_val_if_fail(GVC_IS_MIXER_CARD(card), FALSE);
-    return card->profile_op != nullptr;
-}
-
-const char* gvc_mixer_card_get_target_profile(GvcMixerCard* card)
-{
-    g_return_val_if_fail(GVC_IS_MIXER_CARD(card), nullptr);
-    return card->target_profile;
-}
-
 static void gvc_mixer_card_set_property(GObject* object, guint prop_id, const GValue* value,
                                         GParamSpec* pspec)
 {

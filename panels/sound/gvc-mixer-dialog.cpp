@@ -19,9 +19,9 @@ static GParamSpec* props[N_PROPS];
 
 G_DEFINE_TYPE(GvcMixerDialog, gvc_mixer_dialog, GTK_TYPE_DIALOG)
 
-namespace {
-
 GtkBuilder* main_builder;
+
+namespace {
 
 void add_stream(GvcMixerDialog* dialog, GvcMixerStream* stream)
 {
@@ -283,53 +283,4 @@ gboolean gvc_mixer_dialog_set_page(GvcMixerDialog* dialog, const char* page)
     }
     gtk_notebook_set_current_page(GTK_NOTEBOOK(dialog->pages), num);
     return TRUE;
-}
-
-void gvc_mixer_dialog_get_parts(GvcMixerDialog* d, GvcMixerDialogParts* p)
-{
-    g_return_if_fail(GVC_IS_MIXER_DIALOG(d));
-    *p = {d->pages,
-          d->output_volume_bar,
-          d->input_volume_bar,
-          d->alert_volume_bar,
-          d->level_meter,
-          d->applications_box,
-          d->no_applications_label,
-          d->output_device_list,
-          d->input_device_list,
-          d->output_settings_box,
-          d->balance_bar,
-          d->fade_bar,
-          d->subwoofer_bar,
-          d->effects_page,
-          d->hardware_page,
-          d->card_list,
-          d->profile_chooser,
-          d->theme_chooser};
-}
-
-GtkWidget* gvc_mixer_dialog_get_bar(GvcMixerDialog* dialog, guint stream_id)
-{
-    g_return_val_if_fail(GVC_IS_MIXER_DIALOG(dialog), nullptr);
-    return static_cast<GtkWidget*>(
-        g_hash_table_lookup(dialog->bar_by_stream, GUINT_TO_POINTER(stream_id)));
-}
-
-GtkWidget* gvc_mixer_dialog_get_output_chooser(GvcMixerDialog* dialog, guint stream_id)
-{
-    GtkWidget* bar = gvc_mixer_dialog_get_bar(dialog, stream_id);
-    return bar ? static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(bar), kChooserKey)) : nullptr;
-}
-
-guint gvc_mixer_dialog_get_application_count(GvcMixerDialog* dialog)
-{
-    g_return_val_if_fail(GVC_IS_MIXER_DIALOG(dialog), 0);
-    return dialog->application_count;
-}
-
-gpointer gvc_mixer_dialog_get_monitor(GvcMixerDialog* dialog)
-{
-    g_return_val_if_fail(GVC_IS_MIXER_DIALOG(dialog), nullptr);
-    return dialog->level_meter ? g_object_get_data(G_OBJECT(dialog->level_meter), "pa_stream")
-                               : nullptr;
 }

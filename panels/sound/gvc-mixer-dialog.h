@@ -12,6 +12,9 @@ G_BEGIN_DECLS
 #define GVC_TYPE_MIXER_DIALOG (gvc_mixer_dialog_get_type())
 G_DECLARE_FINAL_TYPE(GvcMixerDialog, gvc_mixer_dialog, GVC, MIXER_DIALOG, GtkDialog)
 
+// The shared builder the page was made with (it looks up its place there).
+extern GtkBuilder* main_builder;
+
 GvcMixerDialog* gvc_mixer_dialog_new(GvcMixerControl* control, GtkBuilder* builder);
 // "applications", "effects", "input", "output" or "hardware"; anything else
 // shows the first tab.

@@ -24,20 +24,6 @@
 
 namespace snd = tcc::sound;
 
-struct _GvcSoundThemeChooser {
-    GtkBox parent_instance;
-
-    GtkWidget* combo_box;
-    GtkWidget* treeview;
-    GtkWidget* theme_box;
-    GtkWidget* selection_box;
-    GtkWidget* click_feedback_button;
-    GtkCellRenderer* radio;
-    GSettings* sound_settings;
-    GSettings* wm_settings;
-    GSettings* marco_settings;
-};
-
 G_DEFINE_TYPE(GvcSoundThemeChooser, gvc_sound_theme_chooser, GTK_TYPE_BOX)
 
 namespace {
@@ -473,12 +459,4 @@ GtkWidget* gvc_sound_theme_chooser_new(void)
 {
     return GTK_WIDGET(g_object_new(GVC_TYPE_SOUND_THEME_CHOOSER, "spacing", 6, "orientation",
                                    GTK_ORIENTATION_VERTICAL, nullptr));
-}
-
-void gvc_sound_theme_chooser_get_parts(GvcSoundThemeChooser* chooser,
-                                       GvcSoundThemeChooserParts* parts)
-{
-    g_return_if_fail(GVC_IS_SOUND_THEME_CHOOSER(chooser));
-    *parts = {chooser->combo_box, chooser->treeview, chooser->selection_box,
-              chooser->click_feedback_button, chooser->radio};
 }

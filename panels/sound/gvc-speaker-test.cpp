@@ -1,20 +1,11 @@
 #include "gvc-speaker-test.h"
 
+#include "gvc-speaker-test-private.h"
 #include <canberra.h>
 #include <glib/gi18n-lib.h>
 
 #include "gvc-mixer-stream.h"
 #include "sound-logic.h"
-
-struct _GvcSpeakerTest {
-    GtkGrid parent_instance;
-
-    GtkWidget* channel_controls[PA_CHANNEL_POSITION_MAX];
-    ca_context* canberra;
-    GvcMixerCard* card;
-    GvcMixerControl* control;
-    char* device;
-};
 
 enum { PROP_0, PROP_CARD, PROP_CONTROL, N_PROPS };
 static GParamSpec* props[N_PROPS];
@@ -284,23 +275,4 @@ GtkWidget* gvc_speaker_test_new(GvcMixerControl* control, GvcMixerCard* card)
     g_return_val_if_fail(control != nullptr, nullptr);
     return GTK_WIDGET(
         g_object_new(GVC_TYPE_SPEAKER_TEST, "card", card, "control", control, nullptr));
-}
-
-GtkWidget* gvc_speaker_test_get_control(GvcSpeakerTest* test, pa_channel_position_t position)
-{
-    g_return_val_if_fail(GVC_IS_SPEAKER_TEST(test), nullptr);
-    if (position < 0 || position >= PA_CHANNEL_POSITION_MAX)
-        return nullptr;
-    return test->channel_controls[position];
-}
-
-GtkWidget* gvc_speaker_test_get_button(GtkWidget* control)
-{
-    return control ? GTK_WIDGET(g_object_get_data(G_OBJECT(control), "button")) : nullptr;
-}
-
-const char* gvc_speaker_test_get_device(GvcSpeakerTest* test)
-{
-    g_return_val_if_fail(GVC_IS_SPEAKER_TEST(test), nullptr);
-    return test->device;
 }

@@ -15,11 +15,4 @@ G_DECLARE_FINAL_TYPE(GvcSpeakerTest, gvc_speaker_test, GVC, SPEAKER_TEST, GtkGri
 
 GtkWidget* gvc_speaker_test_new(GvcMixerControl* control, GvcMixerCard* card);
 
-// The control of a channel position (a vertical box holding image, label and
-// the "Test" button), or nullptr; and its button.
-GtkWidget* gvc_speaker_test_get_control(GvcSpeakerTest* test, pa_channel_position_t position);
-GtkWidget* gvc_speaker_test_get_button(GtkWidget* control);
-// The output device the sounds play on, or nullptr.
-const char* gvc_speaker_test_get_device(GvcSpeakerTest* test);
-
 G_END_DECLS

@@ -4,13 +4,18 @@
 
 #define WAITING_SECONDS 3
 
-namespace {
-
+extern "C" {
 GtkBuilder* top_builder;
 GtkWidget* dialog;
 GtkWidget* warning_dialog;
 guint popup_id;
-GvcMixerControl* control;
+}
+
+GvcMixerControl* tcc::sound::page_control;
+
+namespace {
+
+using tcc::sound::page_control;
 
 void on_warning_response(GtkDialog* message, int, gpointer)
 {
@@ -72,10 +77,11 @@ void release_page(GtkWidget*, gpointer)
         gtk_widget_destroy(dialog);
         dialog = nullptr;
     }
-    if (control) {
-        g_signal_handlers_disconnect_by_func(control, (gpointer)on_control_connecting, nullptr);
-        g_signal_handlers_disconnect_by_func(control, (gpointer)on_control_ready, nullptr);
-        g_clear_object(&control);
+    if (page_control) {
+        g_signal_handlers_disconnect_by_func(page_control, (gpointer)on_control_connecting,
+                                             nullptr);
+        g_signal_handlers_disconnect_by_func(page_control, (gpointer)on_control_ready, nullptr);
+        g_clear_object(&page_control);
     }
     top_builder = nullptr;
 }
@@ -87,29 +93,16 @@ extern "C" void add_volume_control_app(GtkBuilder* builder)
     top_builder = builder;
     gvc_log_init();
     gvc_log_set_debug(FALSE);
-    control = gvc_mixer_control_new("MATE Volume Control Dialog");
-    g_signal_connect(control, "connecting", G_CALLBACK(on_control_connecting), nullptr);
-    g_signal_connect(control, "ready", G_CALLBACK(on_control_ready), nullptr);
+    page_control = gvc_mixer_control_new("MATE Volume Control Dialog");
+    g_signal_connect(page_control, "connecting", G_CALLBACK(on_control_connecting), nullptr);
+    g_signal_connect(page_control, "ready", G_CALLBACK(on_control_ready), nullptr);
     GObject* viewport =
         builder ? gtk_builder_get_object(builder, "volume_control_viewport") : nullptr;
     if (viewport && GTK_IS_WIDGET(viewport))
         g_signal_connect(viewport, "destroy", G_CALLBACK(release_page), nullptr);
     else
         g_warning("Unable to find the sound page's place \"volume_control_viewport\"");
-    gvc_mixer_control_open(control);
+    gvc_mixer_control_open(page_control);
 }
 
 extern "C" void destroy_volume_control(void) {}
-
-GvcMixerControl* volume_control_get_control(void)
-{
-    return control;
-}
-GvcMixerDialog* volume_control_get_dialog(void)
-{
-    return dialog ? GVC_MIXER_DIALOG(dialog) : nullptr;
-}
-GtkWidget* volume_control_get_warning_dialog(void)
-{
-    return warning_dialog;
-}

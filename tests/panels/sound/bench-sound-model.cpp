@@ -16,8 +16,8 @@
 #include "support/growth-report.h"
 #include "support/wait.h"
 
-using tcc::test::report_growth;
 using tcc::test::poll_until;
+using tcc::test::report_growth;
 using tcc::test::spin;
 using tcc::test::wait_until;
 

@@ -21,8 +21,8 @@ using tcc::test::kAllLevels;
 using tcc::test::logged;
 using tcc::test::Match;
 using Process = tcc::test::ChildProcess;
-using tcc::test::run_command;
 using tcc::test::poll_until;
+using tcc::test::run_command;
 using tcc::test::spin;
 using tcc::test::wait_until;
 
@@ -281,7 +281,8 @@ TEST_F(MixerControl, DefaultChangesAreAnnouncedRemovalOfTheDefaultFirst)
         wait_until([&] { return saw("default-sink-changed", gvc_mixer_stream_get_id(b)); }));
     EXPECT_EQ(gvc_mixer_control_get_default_sink(control), b);
 
-    std::string module = run_command({"pactl", "load-module", "module-null-sink", "sink_name=tcc_tmp"});
+    std::string module =
+        run_command({"pactl", "load-module", "module-null-sink", "sink_name=tcc_tmp"});
     ASSERT_FALSE(module.empty());
     ASSERT_TRUE(wait_until([&] { return device(true, "tcc_tmp"); }));
     guint tmp = gvc_mixer_stream_get_id(device(true, "tcc_tmp"));
@@ -393,7 +394,8 @@ TEST_F(MixerControl, CardProfileRequestsOnePendingAtATimeRefusalKeepsProfile)
     EXPECT_STREQ(gvc_mixer_card_get_target_profile(card), "c");
     ASSERT_TRUE(wait_until([&] { return !gvc_mixer_card_is_changing_profile(card); }));
     EXPECT_STREQ(gvc_mixer_card_get_profile(card)->profile, "a");
-    EXPECT_TRUE(logged("Failed to switch profile on 'Foreign' from 'a' to 'c'", Match::Contains, kAllLevels));
+    EXPECT_TRUE(logged("Failed to switch profile on 'Foreign' from 'a' to 'c'", Match::Contains,
+                       kAllLevels));
     EXPECT_FALSE(logged("to 'b'", Match::Contains, kAllLevels));
 
     // a card that goes away while its change is pending is not called back
@@ -413,8 +415,9 @@ TEST_F(MixerControl, ReconnectsAfterTheServerIsLost)
     guint old_role = gvc_mixer_stream_get_id(gvc_mixer_control_get_event_sink_input(control));
 
     pulse_control("kill");
-    ASSERT_TRUE(wait_until(
-        [&] { return logged("Connection failed, reconnecting...", Match::Contains, G_LOG_LEVEL_WARNING); }));
+    ASSERT_TRUE(wait_until([&] {
+        return logged("Connection failed, reconnecting...", Match::Contains, G_LOG_LEVEL_WARNING);
+    }));
     pulse_control("start");
     ASSERT_TRUE(wait_until([&] { return ready_count == 2; }, 30)) << "no second \"ready\"";
     EXPECT_TRUE(saw("stream-removed", gvc_mixer_stream_get_id(old_out)));
@@ -549,7 +552,8 @@ TEST_F(Cards, ProfileChangeWorksThroughTheNewConnectionAfterARestart)
     clear_log();
     guint old_index = gvc_mixer_card_get_index(card());
     pulse_control("kill");
-    ASSERT_TRUE(wait_until([&] { return logged("Connection failed, reconnecting...", Match::Contains, kAllLevels); }));
+    ASSERT_TRUE(wait_until(
+        [&] { return logged("Connection failed, reconnecting...", Match::Contains, kAllLevels); }));
     EXPECT_TRUE(wait_until([&] { return saw("card-removed", old_index); }, 10));
     pulse_control("start");
     ASSERT_TRUE(wait_until([&] { return ready_count == 2; }, 30));

@@ -234,11 +234,13 @@ TEST(Stream, UserChangeOfTheMapPushesServerChangeOnlyNotifies)
     pa_cvolume b = make_volume({30000, 60000});
     gvc_channel_map_volume_changed(map, &b, FALSE);
     EXPECT_EQ(count_signal(stream, "notify::volume"), 1);
-    EXPECT_FALSE(logged("pa_context_set_sink_volume_by_index() failed", Match::Contains, kAllLevels));
+    EXPECT_FALSE(
+        logged("pa_context_set_sink_volume_by_index() failed", Match::Contains, kAllLevels));
     // a user change is pushed; without a connection the push fails and says so
     gvc_channel_map_volume_changed(map, &a, TRUE);
     EXPECT_EQ(count_signal(stream, "notify::volume"), 2);
-    EXPECT_TRUE(logged("pa_context_set_sink_volume_by_index() failed", Match::Contains, G_LOG_LEVEL_WARNING));
+    EXPECT_TRUE(logged("pa_context_set_sink_volume_by_index() failed", Match::Contains,
+                       G_LOG_LEVEL_WARNING));
 }
 
 TEST(Stream, RecordingApplicationPushSendsNothingAndKeepsVolume)
@@ -262,7 +264,8 @@ TEST(Stream, EventStreamPushSendsNothing)
     EXPECT_FALSE(logged("pa_context_set_sink_input_volume() failed", Match::Contains, kAllLevels));
     gvc_mixer_stream_set_is_event_stream(stream, FALSE);
     EXPECT_FALSE(gvc_mixer_stream_push_volume(stream));
-    EXPECT_TRUE(logged("pa_context_set_sink_input_volume() failed", Match::Contains, G_LOG_LEVEL_WARNING));
+    EXPECT_TRUE(
+        logged("pa_context_set_sink_input_volume() failed", Match::Contains, G_LOG_LEVEL_WARNING));
 }
 
 TEST(Stream, MuteNotifiesOnlyOnChangeStringsAlways)
@@ -433,7 +436,8 @@ TEST(Card, ActiveProfileAndItsName)
     // without a connection the request cannot be made
     clear_log();
     EXPECT_FALSE(gvc_mixer_card_change_profile(card, "a"));
-    EXPECT_TRUE(logged("pa_context_set_card_profile_by_index() failed", Match::Contains, G_LOG_LEVEL_WARNING));
+    EXPECT_TRUE(logged("pa_context_set_card_profile_by_index() failed", Match::Contains,
+                       G_LOG_LEVEL_WARNING));
     EXPECT_EQ(gvc_mixer_card_get_target_profile(card), nullptr);
     EXPECT_STREQ(gvc_mixer_card_get_profile(card)->profile, "b");
 }

@@ -8,15 +8,16 @@
 #include <string>
 
 #include "panels/sound/gvc-balance-bar.h"
-#include "panels/sound/gvc-channel-bar.h"
-#include "panels/sound/gvc-combo-box.h"
+#include "panels/sound/gvc-channel-bar-private.h"
+#include "panels/sound/gvc-combo-box-private.h"
 #include "panels/sound/gvc-sound-theme-chooser.h"
-#include "panels/sound/gvc-speaker-test.h"
+#include "panels/sound/gvc-speaker-test-private.h"
 #include "panels/sound/gvc-level-bar.h"
 #include "panels/sound/gvc-mixer-dialog-private.h"
 #include "panels/sound/gvc-mixer-sink-input.h"
 #include "panels/sound/sound-page.h"
 #include "shell/shell-window.h"
+#include "sound-parts.h"
 #include "shell/ui-util.h"
 #include "support/commands.h"
 #include "support/sound-recording.h"
@@ -28,8 +29,8 @@ using tcc::test::kAllLevels;
 using tcc::test::logged;
 using tcc::test::Match;
 using Process = tcc::test::ChildProcess;
-using tcc::test::run_command;
 using tcc::test::poll_until;
+using tcc::test::run_command;
 using tcc::test::spin;
 using tcc::test::wait_until;
 
@@ -196,7 +197,8 @@ TEST_F(SoundPage, BuiltInItsPlaceWithoutWaitingMessage)
     EXPECT_EQ(gvc_mixer_dialog_get_application_count(page()), 0u);
     spin(3.5);
     EXPECT_EQ(volume_control_get_warning_dialog(), nullptr);
-    EXPECT_FALSE(logged("", Match::Contains, (GLogLevelFlags)(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)))
+    EXPECT_FALSE(
+        logged("", Match::Contains, (GLogLevelFlags)(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)))
         << (tcc::test::log_messages().empty() ? "" : tcc::test::log_messages()[0]);
 }
 
@@ -307,9 +309,10 @@ class SoundPageMaps : public SoundPage, public testing::WithParamInterface<MapCa
 
 TEST_P(SoundPageMaps, OutputSettingsFollowTheChannelMap)
 {
-    std::string module = run_command({"pactl", "load-module", "module-null-sink", "sink_name=tcc_map",
-                              std::string("channel_map=") + GetParam().channel_map,
-                              "sink_properties=device.description=TccMap"});
+    std::string module =
+        run_command({"pactl", "load-module", "module-null-sink", "sink_name=tcc_map",
+                     std::string("channel_map=") + GetParam().channel_map,
+                     "sink_properties=device.description=TccMap"});
     ASSERT_FALSE(module.empty());
     run_command({"pactl", "set-default-sink", "tcc_map"});
     start_page();
@@ -336,9 +339,11 @@ INSTANTIATE_TEST_SUITE_P(Maps, SoundPageMaps,
 
 TEST_F(SoundPage, InputMeterRisesWithSoundOnTheSource)
 {
-    std::string feed = run_command({"pactl", "load-module", "module-null-sink", "sink_name=tcc_feed"});
-    std::string mic = run_command({"pactl", "load-module", "module-remap-source", "master=tcc_feed.monitor",
-                           "source_name=tcc_mic", "source_properties=device.description=TccMic"});
+    std::string feed =
+        run_command({"pactl", "load-module", "module-null-sink", "sink_name=tcc_feed"});
+    std::string mic =
+        run_command({"pactl", "load-module", "module-remap-source", "master=tcc_feed.monitor",
+                     "source_name=tcc_mic", "source_properties=device.description=TccMic"});
     ASSERT_FALSE(feed.empty());
     ASSERT_FALSE(mic.empty());
     run_command({"pactl", "set-default-source", "tcc_mic"});
@@ -411,11 +416,11 @@ TEST_F(SoundPage, LongDeviceNameKeepsThePageInTheWindow)
     std::string name;
     for (int i = 0; i < 80; i++)
         name += "长";
-    std::string module = run_command({"pactl", "load-module", "module-null-sink",
-                                      "sink_name=tcc_long",
-                                      "sink_properties=device.description=" + name});
-    ASSERT_TRUE(wait_until([&] { return list_text(parts.output_device_list).find(name) !=
-                                        std::string::npos; }));
+    std::string module =
+        run_command({"pactl", "load-module", "module-null-sink", "sink_name=tcc_long",
+                     "sink_properties=device.description=" + name});
+    ASSERT_TRUE(wait_until(
+        [&] { return list_text(parts.output_device_list).find(name) != std::string::npos; }));
     GvcMixerStream* stream = application("TccLong");
     GtkWidget* chooser =
         gvc_mixer_dialog_get_output_chooser(page(), gvc_mixer_stream_get_id(stream));
@@ -520,7 +525,8 @@ protected:
     {
         run_command({tcc::test::source_root() + "/tests/harness/bluez-headset", "remove"});
         poll_until([] {
-            return run_command({"pactl", "list", "short", "cards"}).find("bluez_card") == std::string::npos;
+            return run_command({"pactl", "list", "short", "cards"}).find("bluez_card") ==
+                   std::string::npos;
         });
         SoundPage::TearDown();
     }
@@ -552,7 +558,8 @@ TEST_F(Hardware, ProfileChosenReachesTheServerAndTheRowFollows)
     GtkWidget* combo = gvc_combo_box_get_combo(GVC_COMBO_BOX(chooser()));
     gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 0);  // "off" sorts first
     ASSERT_TRUE(wait_until([] {
-        return run_command({"pactl", "list", "cards"}).find("Active Profile: off") != std::string::npos;
+        return run_command({"pactl", "list", "cards"}).find("Active Profile: off") !=
+               std::string::npos;
     }));
     ASSERT_TRUE(wait_until(
         [&] { return card_rows(parts.card_list) == "Tarvo Headset|Disabled|off|grey;"; }));
