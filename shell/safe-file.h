@@ -39,13 +39,6 @@ enum class LinkAtPath {
 bool write_file_atomic_at(const std::string& path, const char* data, gsize length, int new_mode,
                           LinkAtPath links, GError** error);
 
-// Reads a file that may be anything: only a regular file of at most
-// `max_size` bytes is read; a FIFO or a device at the path is refused
-// without waiting on it or reading it.  nullopt with `error` set otherwise
-// (G_FILE_ERROR_NOENT for a missing file).
-std::optional<std::string> read_regular_file(const std::string& path, gsize max_size,
-                                             GError** error);
-
 // The g_mkstemp() template of a temporary file for `target`, in its folder.
 std::string temp_file_template(const std::string& target);
 
@@ -60,5 +53,21 @@ unsigned remove_stale_temp_files_in(const std::string& dir);
 // The same for the temporary files of one file: beside it, and beside the
 // file its links lead to.
 unsigned remove_stale_temp_files_for(const std::string& path);
+
+// Reading files that other programs or the user may have put anything at
+// (a FIFO, /dev/zero, a huge file): only a regular file is read, its open
+// never waits for a writer, and no more than a cap is read.
+
+// A descriptor of the regular file at `path`, opened for reading without
+// waiting on a FIFO (blocking reads again once it is known to be a regular
+// file), or -1 with `error` set (G_FILE_ERROR_NOENT when nothing is there,
+// G_FILE_ERROR_INVAL when it is not a regular file).  The caller closes it.
+int open_regular_file(const std::string& path, GError** error);
+
+// The whole contents of the regular file at `path` when it holds at most
+// `max_size` bytes (also when it grows while it is read); otherwise nullopt
+// with `error` set as above (G_FILE_ERROR_FAILED for a file over the cap).
+std::optional<std::string> read_regular_file(const std::string& path, gsize max_size,
+                                             GError** error);
 
 }  // namespace tcc

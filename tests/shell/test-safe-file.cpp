@@ -9,10 +9,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
 #include "shell/safe-file.h"
+#include "support/as-user.h"
 
 namespace {
 
@@ -135,10 +137,11 @@ TEST_F(SafeFileTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
 
 TEST_F(SafeFileTest, ReadOnlyFolderFailsWithAnError)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     std::string file = path("config/list");
     ASSERT_TRUE(write(file, "old"));
+    // Root writes into read-only folders: the write runs as a user.
+    tcc::test::AsOrdinaryUser user(root_);
+    ASSERT_TRUE(user.ok());
     ASSERT_EQ(g_chmod(path("config").c_str(), 0555), 0);
     g_autoptr(GError) error = nullptr;
     EXPECT_FALSE(write(file, "new", &error));
@@ -216,39 +219,34 @@ TEST_F(SafeFileTest, ReplacingALinkAtThePathLeavesItsTargetAlone)
     EXPECT_EQ(read_text(path("repo/index")), "theirs");
 }
 
-// Reading a file that may be a FIFO, a device or far too large: never waits,
-// never reads past the cap.
-struct ReadCase {
-    const char* name;
-    const char* make;  // shell command run in the test folder
-    bool read;
-};
-
-class RegularFiles : public SafeFileTest, public testing::WithParamInterface<ReadCase> {};
-
-TEST_P(RegularFiles, OnlySmallRegularFilesAreRead)
-{
-    g_autofree char* quoted = g_shell_quote(root_.c_str());
-    g_autofree char* command = g_strdup_printf("cd %s && %s", quoted, GetParam().make);
-    ASSERT_EQ(system(command), 0);
-    g_autoptr(GError) error = nullptr;
-    auto text = tcc::read_regular_file(path("f"), 64, &error);
-    EXPECT_EQ(text.has_value(), GetParam().read);
-    if (GetParam().read)
-        EXPECT_EQ(*text, "[x]\n");
-    else
-        EXPECT_NE(error, nullptr);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, RegularFiles,
-    testing::Values(ReadCase{"regular", "printf '[x]\\n' > f", true},
-                    ReadCase{"link_to_regular", "printf '[x]\\n' > g && ln -s g f", true},
-                    ReadCase{"fifo", "mkfifo f", false},
-                    ReadCase{"endless_device", "ln -s /dev/zero f", false},
-                    ReadCase{"folder", "mkdir f", false},
-                    ReadCase{"missing", "true", false},
-                    ReadCase{"over_the_cap", "head -c 65 /dev/zero > f", false}),
-    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
-
 }  // namespace
+
+// What a reader gets for the things a user or a program may put at a path.
+TEST_F(SafeFileTest, ReadsOnlyRegularFilesUpToTheCap)
+{
+    ASSERT_TRUE(write(path("config/small"), "abc"));
+    ASSERT_TRUE(write(path("config/large"), std::string(101, 'x')));
+    ASSERT_EQ(mkfifo(path("config/fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string file;
+        std::optional<std::string> contents;
+        GFileError code;
+    };
+    const Case cases[] = {
+        {path("config/small"), "abc", G_FILE_ERROR_FAILED},
+        {path("config/large"), std::nullopt, G_FILE_ERROR_FAILED},
+        {path("config/fifo"), std::nullopt, G_FILE_ERROR_INVAL},  // must not wait for a writer
+        {"/dev/zero", std::nullopt, G_FILE_ERROR_INVAL},          // must not read for ever
+        {path("config"), std::nullopt, G_FILE_ERROR_INVAL},
+        {path("config/none"), std::nullopt, G_FILE_ERROR_NOENT},
+    };
+    for (const Case& c : cases) {
+        g_autoptr(GError) error = nullptr;
+        std::optional<std::string> got = tcc::read_regular_file(c.file, 100, &error);
+        EXPECT_EQ(got, c.contents) << c.file;
+        if (!c.contents) {
+            EXPECT_TRUE(g_error_matches(error, G_FILE_ERROR, c.code))
+                << c.file << ": " << (error ? error->message : "no error");
+        }
+    }
+}
