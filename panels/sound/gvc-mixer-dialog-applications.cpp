@@ -155,6 +155,8 @@ void build_applications_page(GvcMixerDialog* dialog)
     dialog->applications_box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
     gtk_container_set_border_width(GTK_CONTAINER(dialog->applications_box), 12);
     dialog->applications_scroller = scrolled(dialog->applications_box);
+    atk_object_set_name(gtk_widget_get_accessible(dialog->applications_scroller),
+                        _("Applications"));
     set_margins(dialog->applications_scroller, 12, 0);
     gtk_box_pack_start(GTK_BOX(dialog->applications_page), dialog->applications_scroller, TRUE,
                        TRUE, 0);

@@ -341,6 +341,9 @@ GtkWidget* list_frame(const char* title, GtkWidget* list)
 {
     GtkWidget* frame = titled_frame(title, list);
     GtkWidget* sw = scrolled(list);
+    // the scrolled pane takes the focus too: it is named as its list
+    atk_object_set_name(gtk_widget_get_accessible(sw),
+                        atk_object_get_name(gtk_widget_get_accessible(list)));
     set_margins(sw, 6, 0);
     gtk_container_add(GTK_CONTAINER(frame), sw);
     return frame;

@@ -120,6 +120,7 @@ void build(GvcMixerDialog* dialog)
     dialog->application_size_group = gtk_size_group_new(GTK_SIZE_GROUP_HORIZONTAL);
 
     dialog->pages = gtk_notebook_new();
+    atk_object_set_name(gtk_widget_get_accessible(dialog->pages), _("Sound Preferences"));
     gtk_box_pack_start(GTK_BOX(content), dialog->pages, TRUE, TRUE, 0);
     g_signal_connect(dialog->pages, "key-press-event", G_CALLBACK(on_pages_key_press), nullptr);
     build_applications_page(dialog);

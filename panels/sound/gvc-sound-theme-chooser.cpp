@@ -400,6 +400,8 @@ static void gvc_sound_theme_chooser_init(GvcSoundThemeChooser* chooser)
     gtk_scrolled_window_set_max_content_height(
         GTK_SCROLLED_WINDOW(scrolled), gdk_window_get_height(gdk_get_default_root_window()) / 4);
     gtk_container_add(GTK_CONTAINER(scrolled), chooser->treeview);
+    atk_object_set_name(gtk_widget_get_accessible(scrolled),
+                        atk_object_get_name(gtk_widget_get_accessible(chooser->treeview)));
     gtk_widget_set_margin_top(scrolled, 6);
     gtk_container_add(GTK_CONTAINER(chooser->selection_box), scrolled);
 

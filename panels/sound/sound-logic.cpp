@@ -161,3 +161,17 @@ gboolean gvc_speaker_position_shown(GvcChannelMap* map, pa_channel_position_t po
     return map && gvc_speaker_position_find(position) &&
            gvc_channel_map_has_position(map, position);
 }
+
+namespace tcc::sound {
+
+int volume_percent(double volume)
+{
+    return int(std::lround(volume * 100.0 / PA_VOLUME_NORM));
+}
+
+int balance_percent(double value)
+{
+    return int(std::lround(CLAMP(value, -1.0, 1.0) * 100.0));
+}
+
+}  // namespace tcc::sound

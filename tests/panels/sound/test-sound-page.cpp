@@ -337,6 +337,116 @@ INSTANTIATE_TEST_SUITE_P(Maps, SoundPageMaps,
                                                  "front-center,lfe",
                                                  true, true, true}));
 
+GtkWidget* scale_in(GtkWidget* root)
+{
+    if (GTK_IS_SCALE(root))
+        return root;
+    if (!GTK_IS_CONTAINER(root))
+        return nullptr;
+    g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(root));
+    for (GList* l = children; l; l = l->next)
+        if (GtkWidget* found = scale_in(GTK_WIDGET(l->data)))
+            return found;
+    return nullptr;
+}
+
+// What a screen reader reads for a slider at a value.
+std::string value_text(GtkWidget* scale, double value)
+{
+    gtk_range_set_value(GTK_RANGE(scale), value);
+    double current = 0;
+    g_autofree char* text = nullptr;
+    atk_value_get_value_and_text(ATK_VALUE(gtk_widget_get_accessible(scale)), &current, &text);
+    return text ? text : "<none>";
+}
+
+TEST_F(SoundPage, SlidersGiveTheirValueAsText)
+{
+    std::string module =
+        run_command({"pactl", "load-module", "module-null-sink", "sink_name=tcc_text",
+                     "channel_map=front-left,front-right,rear-left,rear-right,front-center,lfe",
+                     "sink_properties=device.description=TccText"});
+    ASSERT_FALSE(module.empty());
+    run_command({"pactl", "set-default-sink", "tcc_text"});
+    start_page();
+    ASSERT_TRUE(wait_until([&] {
+        parts_now();
+        return parts.subwoofer_bar &&
+               list_text(parts.output_device_list).find("*TccText") != std::string::npos;
+    }));
+    GtkWidget* volume = gvc_channel_bar_get_scale(GVC_CHANNEL_BAR(parts.output_volume_bar));
+    EXPECT_EQ(value_text(volume, 32768), "50 %");
+    EXPECT_EQ(value_text(volume, 65536), "100 %");
+    GtkWidget* balance = scale_in(parts.balance_bar);
+    ASSERT_NE(balance, nullptr);
+    EXPECT_EQ(value_text(balance, -0.5), "Left 50 %");
+    EXPECT_EQ(value_text(balance, 0), "Centre");
+    EXPECT_EQ(value_text(balance, 1), "Right 100 %");
+    EXPECT_EQ(value_text(scale_in(parts.fade_bar), -1), "Rear 100 %");
+    EXPECT_EQ(value_text(scale_in(parts.subwoofer_bar), 65536 / 4.0), "25 %");
+    run_command({"pactl", "set-default-sink", "null_a"});
+    run_command({"pactl", "unload-module", g_strstrip(module.data())});
+}
+
+// The focusable objects of the accessibility tree below `obj`, as a screen
+// reader meets them (a list's cells are read with their row).
+void collect_focusable(AtkObject* obj, std::vector<AtkObject*>& out)
+{
+    AtkRole role = atk_object_get_role(obj);
+    if (role == ATK_ROLE_TABLE_CELL)
+        return;
+    g_autoptr(AtkStateSet) states = atk_object_ref_state_set(obj);
+    if (atk_state_set_contains_state(states, ATK_STATE_FOCUSABLE) &&
+        atk_state_set_contains_state(states, ATK_STATE_VISIBLE))
+        out.push_back(obj);
+    for (int i = 0; i < atk_object_get_n_accessible_children(obj); i++) {
+        AtkObject* child = atk_object_ref_accessible_child(obj, i);
+        if (child) {
+            collect_focusable(child, out);
+            g_object_unref(child);
+        }
+    }
+}
+
+// Checks that each focusable object below `root` has a name that is not its
+// value; returns how many there are.
+size_t expect_focusables_named(GtkWidget* root)
+{
+    std::vector<AtkObject*> focusable;
+    collect_focusable(gtk_widget_get_accessible(root), focusable);
+    for (AtkObject* obj : focusable) {
+        const char* name = atk_object_get_name(obj);
+        std::string value;
+        if (ATK_IS_TEXT(obj)) {
+            g_autofree char* text = atk_text_get_text(ATK_TEXT(obj), 0, -1);
+            value = text ? text : "";
+        }
+        if (GTK_IS_ACCESSIBLE(obj) &&
+            GTK_IS_COMBO_BOX(gtk_accessible_get_widget(GTK_ACCESSIBLE(obj)))) {
+            GtkComboBox* combo = GTK_COMBO_BOX(gtk_accessible_get_widget(GTK_ACCESSIBLE(obj)));
+            GtkTreeIter iter;
+            if (gtk_combo_box_get_active_iter(combo, &iter)) {
+                g_autofree char* text = nullptr;
+                gtk_tree_model_get(gtk_combo_box_get_model(combo), &iter, 0, &text, -1);
+                value = text ? text : "";
+            }
+        }
+        EXPECT_TRUE(name && *name && value != name) << atk_role_get_name(atk_object_get_role(obj))
+                                                    << " named \"" << (name ? name : "") << "\"";
+    }
+    return focusable.size();
+}
+
+// Every control of every tab that takes the focus says what it is for, and
+// not with the value it shows.
+TEST_F(SoundPage, EveryFocusableControlHasAName)
+{
+    start_page();
+    Process app("exec pacat -p --client-name=TccNamed </dev/zero");
+    ASSERT_TRUE(wait_until([&] { return bar_of("TccNamed") != nullptr; }));
+    EXPECT_GT(expect_focusables_named(parts.notebook), 10u);
+}
+
 TEST_F(SoundPage, InputMeterRisesWithSoundOnTheSource)
 {
     std::string feed =
@@ -542,6 +652,7 @@ TEST_F(Hardware, FirstCardSelectedAtOnceWithItsChooser)
 {
     EXPECT_EQ(card_rows(parts.card_list), "Tarvo Headset|1 Output|a2dp_sink;");
     ASSERT_NE(chooser(), nullptr);
+    expect_focusables_named(parts.hardware_page);
     GtkWidget* combo = gvc_combo_box_get_combo(GVC_COMBO_BOX(chooser()));
     GtkTreeIter active;
     ASSERT_TRUE(gtk_combo_box_get_active_iter(GTK_COMBO_BOX(combo), &active));
@@ -604,6 +715,7 @@ TEST_F(Hardware, SpeakerTestPlaysEachSideOnItsOwnChannel)
             test = GVC_SPEAKER_TEST(l->data);
     ASSERT_NE(test, nullptr);
     EXPECT_STREQ(gvc_speaker_test_get_device(test), "bluez_sink.11_22_33_44_55_66.a2dp_sink");
+    expect_focusables_named(window);
     for (auto [position, shown] : std::vector<std::pair<pa_channel_position_t, bool>>{
              {PA_CHANNEL_POSITION_FRONT_LEFT, true},
              {PA_CHANNEL_POSITION_FRONT_RIGHT, true},
