@@ -10,6 +10,7 @@
 
 #include "gvc-sound-theme-chooser-private.h"
 #include "sound-theme-logic.h"
+#include "shell/settings-lock.h"
 #include "shell/settings-util.h"
 
 #define SOUND_SCHEMA "org.mate.sound"
@@ -43,21 +44,35 @@ bool event_sounds(GvcSoundThemeChooser* chooser)
            g_settings_get_boolean(chooser->sound_settings, EVENT_SOUNDS_KEY);
 }
 
-// Writes only a change: a write of the same value would re-run the update.
-void write_boolean(GvcSoundThemeChooser* chooser, const char* key, bool value)
+// A write the system refuses (a locked key) puts the stored state back on
+// show and tells the user.
+void show_stored_state(gpointer chooser)
 {
-    if (has_key(chooser->sound_settings, key) &&
-        bool(g_settings_get_boolean(chooser->sound_settings, key)) != value)
-        g_settings_set_boolean(chooser->sound_settings, key, value);
+    update_theme(GVC_SOUND_THEME_CHOOSER(chooser));
 }
 
-void write_string(GvcSoundThemeChooser* chooser, const char* key, const char* value)
+// Writes only a change: a write of the same value would re-run the update.
+// False when the system refused it.
+bool write_value(GvcSoundThemeChooser* chooser, const char* key, GVariant* value)
 {
+    g_autoptr(GVariant) owned = g_variant_ref_sink(value);
     if (!has_key(chooser->sound_settings, key))
-        return;
-    g_autofree char* old = g_settings_get_string(chooser->sound_settings, key);
-    if (g_strcmp0(old, value) != 0)
-        g_settings_set_string(chooser->sound_settings, key, value);
+        return true;
+    g_autoptr(GVariant) old = g_settings_get_value(chooser->sound_settings, key);
+    if (g_variant_equal(old, owned))
+        return true;
+    return tcc::settings_set_checked(chooser->sound_settings, key, g_variant_ref(owned),
+                                     GTK_WIDGET(chooser), show_stored_state, chooser);
+}
+
+bool write_boolean(GvcSoundThemeChooser* chooser, const char* key, bool value)
+{
+    return write_value(chooser, key, g_variant_new_boolean(value));
+}
+
+bool write_string(GvcSoundThemeChooser* chooser, const char* key, const char* value)
+{
+    return write_value(chooser, key, g_variant_new_string(value));
 }
 
 // -- theme list ----------------------------------------------------------------
@@ -131,8 +146,8 @@ void on_combobox_changed(GtkComboBox*, GvcSoundThemeChooser* chooser)
     std::string id, parent;
     if (!active_theme(chooser, &id, &parent))
         return;
-    write_string(chooser, SOUND_THEME_KEY, id.c_str());
-    write_boolean(chooser, EVENT_SOUNDS_KEY, id != snd::kNoSoundsTheme);
+    if (write_string(chooser, SOUND_THEME_KEY, id.c_str()))
+        write_boolean(chooser, EVENT_SOUNDS_KEY, id != snd::kNoSoundsTheme);
 }
 
 void setup_theme_selector(GvcSoundThemeChooser* chooser)
@@ -187,8 +202,15 @@ void update_alert(GvcSoundThemeChooser* chooser, const std::string& alert)
         snd::remove_custom_theme(dir);
         set_combox_for_theme_name(chooser, plan.select.c_str());
     }
-    if (plan.make_custom)
-        snd::make_custom_theme(dir, _("Custom"), plan.parent);
+    if (plan.make_custom) {
+        g_autoptr(GError) error = nullptr;
+        if (!snd::make_custom_theme(dir, _("Custom"), plan.parent, &error)) {
+            // nothing changes: the theme and the alert stay as they were
+            tcc::show_error(GTK_WIDGET(chooser), _("The alert sound could not be saved"),
+                            error ? error->message : nullptr);
+            return;
+        }
+    }
     if (plan.save_alerts)
         snd::save_custom_alerts(dir, alert);
     if (plan.remove_if_only_index && snd::custom_theme_holds_only_index(dir)) {
@@ -328,7 +350,8 @@ void update_theme(GvcSoundThemeChooser* chooser)
         theme = name ? name : "";
     }
     gtk_widget_set_sensitive(chooser->selection_box, enabled);
-    gtk_widget_set_sensitive(chooser->click_feedback_button, enabled);
+    if (!tcc::widget_locked(chooser->click_feedback_button))
+        gtk_widget_set_sensitive(chooser->click_feedback_button, enabled);
     // showing the stored state writes nothing back
     g_signal_handlers_block_by_func(chooser->combo_box, (gpointer)on_combobox_changed, chooser);
     set_combox_for_theme_name(chooser, theme.c_str());
@@ -416,6 +439,14 @@ static void gvc_sound_theme_chooser_init(GvcSoundThemeChooser* chooser)
     gtk_box_pack_start(GTK_BOX(chooser), chooser->click_feedback_button, FALSE, FALSE, 0);
     g_signal_connect(chooser->click_feedback_button, "toggled",
                      G_CALLBACK(on_click_feedback_toggled), chooser);
+
+    // keys an administrator locked: the controls that write them are
+    // insensitive, with a note saying why
+    tcc::bind_writable(chooser->combo_box, chooser->sound_settings, SOUND_THEME_KEY);
+    tcc::bind_writable(chooser->combo_box, chooser->sound_settings, EVENT_SOUNDS_KEY);
+    // choosing an alert other than the theme's switches to the custom theme
+    tcc::bind_writable(chooser->treeview, chooser->sound_settings, SOUND_THEME_KEY);
+    tcc::bind_writable(chooser->click_feedback_button, chooser->sound_settings, INPUT_SOUNDS_KEY);
 
     if (chooser->sound_settings)
         g_signal_connect(chooser->sound_settings, "changed", G_CALLBACK(on_key_changed), chooser);

@@ -465,6 +465,73 @@ INSTANTIATE_TEST_SUITE_P(Alerts, Preview,
                                          PreviewCase{"the custom theme's parent's bell",
                                                      "tarvo-calm", "Drip", "Default"}));
 
+// The message boxes the chooser showed (named "tarvocc"), closed on reading.
+int close_error_boxes()
+{
+    int found = 0;
+    g_autoptr(GList) tops = gtk_window_list_toplevels();
+    for (GList* l = tops; l; l = l->next) {
+        if (GTK_IS_MESSAGE_DIALOG(l->data) &&
+            g_strcmp0(gtk_widget_get_name(GTK_WIDGET(l->data)), "tarvocc") == 0) {
+            found++;
+            gtk_widget_destroy(GTK_WIDGET(l->data));
+        }
+    }
+    return found;
+}
+
+// The custom theme's folder cannot be made (a file has its name): the user
+// is told, and theme and alert stay as they were.
+TEST_F(ThemeChooser, AlertThatCannotBeSavedIsShownAndChangesNothing)
+{
+    g_mkdir_with_parents(user_sounds().c_str(), 0755);
+    ASSERT_TRUE(write(custom(), "not a folder"));
+    open();
+    choose_alert("Drip");
+    EXPECT_EQ(close_error_boxes(), 1);
+    EXPECT_EQ(active_theme(), "freedesktop");
+    EXPECT_EQ(setting("theme-name"), "freedesktop");
+    EXPECT_EQ(alert_rows(), "*Default|From theme;Drip|Built-in;Chime|Built-in;");
+    EXPECT_EQ(theme_rows().find("__custom"), std::string::npos);
+    g_unlink(custom().c_str());
+}
+
+// Run in a process of its own (sound-themes-locked): the dconf profile whose
+// system database locks the theme is read when dconf is first used.
+TEST_F(ThemeChooser, LockedThemeIsInsensitiveWithItsNoteAndARefusedWriteIsUndone)
+{
+    open();
+    EXPECT_EQ(active_theme(), "tarvo-calm");
+    EXPECT_FALSE(gtk_widget_get_sensitive(parts.combo_box));
+    EXPECT_FALSE(gtk_widget_get_sensitive(parts.treeview));
+    g_autofree char* note = gtk_widget_get_tooltip_text(parts.combo_box);
+    EXPECT_STREQ(note, "Set by the system administrator");
+    // a change that reaches the chooser all the same is refused by the
+    // system: the stored theme comes back and the user is told
+    gtk_combo_box_set_active_id(GTK_COMBO_BOX(parts.combo_box), "freedesktop");
+    EXPECT_EQ(active_theme(), "tarvo-calm");
+    EXPECT_EQ(setting("theme-name"), "tarvo-calm");
+    EXPECT_EQ(close_error_boxes(), 1);
+}
+
+// A dconf profile over the user database and a system database that sets
+// and locks the sound theme.
+void setup_lockdown()
+{
+    std::string dir = std::string(g_get_user_cache_dir()) + "/sound-lockdown";
+    g_mkdir_with_parents((dir + "/keyfiles/locks").c_str(), 0700);
+    write(dir + "/keyfiles/00-sound", "[org/mate/desktop/sound]\ntheme-name='tarvo-calm'\n");
+    write(dir + "/keyfiles/locks/00-sound", "/org/mate/desktop/sound/theme-name\n");
+    bool ok = false;
+    tcc::test::run_command({"dconf", "compile", dir + "/locked", dir + "/keyfiles"}, &ok);
+    if (!ok) {
+        fprintf(stderr, "dconf compile failed\n");
+        exit(1);
+    }
+    write(dir + "/profile", "user-db:user\nfile-db:" + dir + "/locked\n");
+    g_setenv("DCONF_PROFILE", (dir + "/profile").c_str(), TRUE);
+}
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
@@ -478,6 +545,14 @@ int main(int argc, char** argv)
     if (!problem.empty()) {
         fprintf(stderr, "no fixtures: %s\n", problem.c_str());
         return 1;
+    }
+    std::string filter = GTEST_FLAG_GET(filter);
+    if (g_getenv("TARVO_SOUND_LOCKDOWN")) {
+        setup_lockdown();
+        GTEST_FLAG_SET(filter, "*Locked*");
+    } else {
+        GTEST_FLAG_SET(filter,
+                       filter + (filter.find('-') == std::string::npos ? "-" : ":") + "*Locked*");
     }
     gtk_init(&argc, &argv);
     tcc::test::install_log_capture();
