@@ -69,8 +69,7 @@ void update_peak(GvcLevelBar* bar)
         return;
     bar->peak_fraction = fraction_of(bar, bar->peak_adjustment);
     if (bar->peak_fraction > bar->max_peak) {
-        if (bar->max_peak_id)
-            g_source_remove(bar->max_peak_id);
+        g_clear_handle_id(&bar->max_peak_id, g_source_remove);
         bar->max_peak_id = g_timeout_add_seconds(1, on_max_peak_timeout, bar);
         bar->max_peak = bar->peak_fraction;
     }
@@ -294,10 +293,7 @@ static void gvc_level_bar_get_property(GObject* object, guint prop_id, GValue* v
 static void gvc_level_bar_dispose(GObject* object)
 {
     auto* bar = GVC_LEVEL_BAR(object);
-    if (bar->max_peak_id) {
-        g_source_remove(bar->max_peak_id);
-        bar->max_peak_id = 0;
-    }
+    g_clear_handle_id(&bar->max_peak_id, g_source_remove);
     if (bar->peak_adjustment) {
         g_signal_handlers_disconnect_by_func(bar->peak_adjustment, (gpointer)on_peak_changed, bar);
         g_clear_object(&bar->peak_adjustment);

@@ -852,10 +852,7 @@ static void gvc_mixer_control_constructed(GObject* object)
 static void gvc_mixer_control_dispose(GObject* object)
 {
     auto* control = GVC_MIXER_CONTROL(object);
-    if (control->reconnect_id) {
-        g_source_remove(control->reconnect_id);
-        control->reconnect_id = 0;
-    }
+    g_clear_handle_id(&control->reconnect_id, g_source_remove);
     if (control->new_default_stream) {
         g_object_remove_weak_pointer(G_OBJECT(control->new_default_stream),
                                      (gpointer*)&control->new_default_stream);

@@ -7,6 +7,7 @@
 #include "gvc-channel-bar.h"
 #include "gvc-mixer-source.h"
 #include "sound-logic.h"
+#include "shell/ui-util.h"
 
 namespace tcc::mixer_dialog {
 
@@ -139,16 +140,6 @@ void name_to_text(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* model
     } else {
         g_object_set(cell, "text", text, nullptr);
     }
-}
-
-gboolean on_separator_draw(GtkWidget*, cairo_t* cr, gpointer)
-{
-    cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
-    cairo_set_line_width(cr, 0.2);
-    cairo_move_to(cr, 0, 5);
-    cairo_line_to(cr, 800, 5);
-    cairo_stroke(cr);
-    return FALSE;
 }
 
 }  // namespace
@@ -313,7 +304,7 @@ GtkWidget* separator_line()
 {
     GtkWidget* separator = gtk_drawing_area_new();
     gtk_widget_set_size_request(separator, -1, 10);
-    g_signal_connect(separator, "draw", G_CALLBACK(on_separator_draw), nullptr);
+    tcc::connect_separator(separator, 0, 5, 800, 5);
     return separator;
 }
 

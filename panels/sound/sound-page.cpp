@@ -52,10 +52,7 @@ void on_control_connecting(GvcMixerControl*, gpointer)
 
 void on_control_ready(GvcMixerControl* c, gpointer)
 {
-    if (popup_id) {
-        g_source_remove(popup_id);
-        popup_id = 0;
-    }
+    g_clear_handle_id(&popup_id, g_source_remove);
     if (warning_dialog)
         gtk_widget_destroy(warning_dialog);
     if (dialog)
@@ -67,10 +64,7 @@ void on_control_ready(GvcMixerControl* c, gpointer)
 // The page's objects go with the window that shows it.
 void release_page(GtkWidget*, gpointer)
 {
-    if (popup_id) {
-        g_source_remove(popup_id);
-        popup_id = 0;
-    }
+    g_clear_handle_id(&popup_id, g_source_remove);
     if (warning_dialog)
         gtk_widget_destroy(warning_dialog);
     if (dialog) {

@@ -447,6 +447,24 @@ TEST_F(SoundPage, EveryFocusableControlHasAName)
     EXPECT_GT(expect_focusables_named(parts.notebook), 10u);
 }
 
+// The page fits a 1024x768 screen and, at scale 2, a 1920x1080 one (960x540
+// logical pixels) beside the window's navigation and title: every tab, with
+// an application playing.
+TEST_F(SoundPage, EveryTabFitsASmallScreen)
+{
+    start_page();
+    Process app("exec pacat -p --client-name=TccSmall </dev/zero");
+    ASSERT_TRUE(wait_until([&] { return bar_of("TccSmall") != nullptr; }));
+    for (int i = 0; i < gtk_notebook_get_n_pages(GTK_NOTEBOOK(parts.notebook)); i++) {
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(parts.notebook), i);
+        int width = 0, height = 0, natural = 0;
+        gtk_widget_get_preferred_width(parts.notebook, &width, &natural);
+        gtk_widget_get_preferred_height(parts.notebook, &height, &natural);
+        EXPECT_LE(width, 760) << "tab " << i;
+        EXPECT_LE(height, 440) << "tab " << i;
+    }
+}
+
 TEST_F(SoundPage, InputMeterRisesWithSoundOnTheSource)
 {
     std::string feed =
