@@ -167,6 +167,8 @@ void setup_theme_selector(GvcSoundThemeChooser* chooser)
     gtk_combo_box_set_id_column(GTK_COMBO_BOX(chooser->combo_box), THEME_IDENTIFIER_COL);
     g_object_unref(store);
     GtkCellRenderer* text = gtk_cell_renderer_text_new();
+    // a theme's name is the theme author's: a long one is shortened
+    g_object_set(text, "ellipsize", PANGO_ELLIPSIZE_END, "max-width-chars", 40, nullptr);
     gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(chooser->combo_box), text, TRUE);
     gtk_cell_layout_set_attributes(GTK_CELL_LAYOUT(chooser->combo_box), text, "text",
                                    THEME_DISPLAY_COL, nullptr);

@@ -262,6 +262,22 @@ TEST_F(ThemeChooser, ListsTheSessionsThemesAndTheCatalogue)
     EXPECT_FALSE(exists(custom()));
 }
 
+// A theme of the user's with a very long name: the chooser stays narrow
+// (the name is shortened), so the Sound Effects tab fits the window.
+TEST_F(ThemeChooser, LongThemeNameIsShortened)
+{
+    std::string dir = user_sounds() + "/long";
+    ASSERT_TRUE(write(dir + "/index.theme",
+                      "[Sound Theme]\nName=" + std::string(300, 'W') + "\nDirectories=.\n"));
+    g_settings_set_string(settings, "theme-name", "long");
+    open();
+    EXPECT_EQ(active_theme(), "long");
+    int min = 0, natural = 0;
+    gtk_widget_get_preferred_width(chooser, &min, &natural);
+    EXPECT_LE(natural, 700);
+    remove_tree(dir);
+}
+
 TEST_F(ThemeChooser, NoSoundsTurnsEventSoundsOffAndAThemeOn)
 {
     g_settings_set_boolean(settings, "event-sounds", FALSE);
