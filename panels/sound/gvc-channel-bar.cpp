@@ -4,6 +4,8 @@
 #include <canberra-gtk.h>
 #include <glib/gi18n-lib.h>
 
+#include <cstring>
+
 #include "sound-logic.h"
 #include "shell/ui-util.h"
 
@@ -212,12 +214,23 @@ void update_accessible_name(GvcChannelBar* bar)
     AtkObject* a = gtk_widget_get_accessible(bar->scale);
     if (a == nullptr)
         return;
+    AtkObject* mute = bar->mute_button ? gtk_widget_get_accessible(bar->mute_button) : nullptr;
     if (bar->name) {
         g_autofree char* plain = nullptr;
         pango_parse_markup(bar->name, -1, '_', nullptr, &plain, nullptr, nullptr);
         atk_object_set_name(a, plain ? plain : bar->name);
+        // each bar's "Mute" says what it mutes ("Mute Firefox")
+        g_autofree char* what = g_strdup(plain ? plain : bar->name);
+        g_strstrip(what);
+        if (g_str_has_suffix(what, ":"))
+            what[strlen(what) - 1] = '\0';
+        g_autofree char* mute_name = g_strdup_printf(_("Mute %s"), g_strstrip(what));
+        if (mute)
+            atk_object_set_name(mute, mute_name);
     } else {
         atk_object_set_name(a, _("Volume"));
+        if (mute)
+            atk_object_set_name(mute, _("Mute"));
     }
 }
 

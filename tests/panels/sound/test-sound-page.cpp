@@ -445,6 +445,13 @@ TEST_F(SoundPage, EveryFocusableControlHasAName)
     Process app("exec pacat -p --client-name=TccNamed </dev/zero");
     ASSERT_TRUE(wait_until([&] { return bar_of("TccNamed") != nullptr; }));
     EXPECT_GT(expect_focusables_named(parts.notebook), 10u);
+    // the Mute boxes of the bars are told apart by what they mute
+    EXPECT_STREQ(
+        accessible_name(gvc_channel_bar_get_mute_button(GVC_CHANNEL_BAR(bar_of("TccNamed")))),
+        "Mute TccNamed");
+    EXPECT_STREQ(
+        accessible_name(gvc_channel_bar_get_mute_button(GVC_CHANNEL_BAR(parts.alert_volume_bar))),
+        "Mute Alert volume");
 }
 
 // The page fits a 1024x768 screen and, at scale 2, a 1920x1080 one (960x540
