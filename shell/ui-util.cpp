@@ -2,7 +2,6 @@
 
 #include <map>
 #include <string>
-#include <vector>
 
 namespace tcc {
 
@@ -170,75 +169,6 @@ void run_after_first_frame(AfterFirstFrame& pending, GtkWidget* window, int prio
         return FALSE;
     };
     pending.draw_id = g_signal_connect_after(window, "draw", G_CALLBACK(on_draw), &pending);
-}
-
-namespace {
-
-struct ValueText {
-    ValueTextFunc format;
-    gpointer data;
-};
-
-constexpr char kValueTextKey[] = "tcc-value-text";
-
-// The accessible types whose AtkValue now asks the widget for its text, with
-// the function each had before.
-struct PatchedType {
-    GType type;
-    void (*get_value_and_text)(AtkValue*, gdouble*, gchar**);
-};
-std::vector<PatchedType>& patched_types()
-{
-    static std::vector<PatchedType> types;
-    return types;
-}
-
-void value_and_text(AtkValue* obj, gdouble* value, gchar** text)
-{
-    for (const PatchedType& p : patched_types()) {
-        if (!G_TYPE_CHECK_INSTANCE_TYPE(obj, p.type))
-            continue;
-        p.get_value_and_text(obj, value, text);
-        GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(obj));
-        auto* own = widget ? static_cast<ValueText*>(
-                                 g_object_get_data(G_OBJECT(widget), kValueTextKey))
-                           : nullptr;
-        if (own && value && text) {
-            g_free(*text);
-            *text = own->format(*value, own->data);
-        }
-        return;
-    }
-}
-
-}  // namespace
-
-void set_value_text(GtkWidget* range, ValueTextFunc format, gpointer data)
-{
-    if (!GTK_IS_RANGE(range) || !format)
-        return;
-    AtkObject* accessible = gtk_widget_get_accessible(range);
-    if (!ATK_IS_VALUE(accessible))
-        return;
-    GType type = G_OBJECT_TYPE(accessible);
-    bool known = false;
-    for (const PatchedType& p : patched_types())
-        known = known || p.type == type;
-    if (!known) {
-        auto* iface = static_cast<AtkValueIface*>(
-            g_type_interface_peek(G_OBJECT_GET_CLASS(accessible), ATK_TYPE_VALUE));
-        if (!iface || !iface->get_value_and_text)
-            return;
-        // A type made after its parent's patch copied the patched vtable:
-        // the parent's entry serves it.  Otherwise the most derived types
-        // come first, as each keeps a vtable of its own.
-        if (iface->get_value_and_text != value_and_text) {
-            patched_types().insert(patched_types().begin(), {type, iface->get_value_and_text});
-            iface->get_value_and_text = value_and_text;
-        }
-    }
-    g_object_set_data_full(G_OBJECT(range), kValueTextKey, new ValueText{format, data},
-                           [](gpointer p) { delete static_cast<ValueText*>(p); });
 }
 
 }  // namespace tcc

@@ -45,10 +45,4 @@ void run_after_first_frame(AfterFirstFrame& pending, GtkWidget* window, int prio
 // Stops the wait or the idle source, whichever is pending.
 void cancel_after_first_frame(AfterFirstFrame& pending);
 
-// The text a slider (any GtkRange) gives assistive technologies for its
-// value (AtkValue's value text): `format` gets the adjustment's value and
-// returns a newly allocated text ("65 %", "400 ms"), or nullptr for none.
-using ValueTextFunc = char* (*)(double value, gpointer data);
-void set_value_text(GtkWidget* range, ValueTextFunc format, gpointer data);
-
 }  // namespace tcc

@@ -2,7 +2,10 @@
 
 #include <glib/gi18n-lib.h>
 
-#include "shell/ui-util.h"
+#include <cstdlib>
+#include <string>
+
+#include "shell/value-text.h"
 
 struct _GvcBalanceBar {
     GtkBox parent_instance;
@@ -111,25 +114,19 @@ gboolean on_button_release(GtkWidget*, GdkEventButton*, GvcBalanceBar* bar)
     return FALSE;
 }
 
-char* subwoofer_text(double value, gpointer)
-{
-    return g_strdup_printf(_("%d %%"), tcc::sound::volume_percent(value));
-}
-
 // "Centre", or the side the value leans to and how far ("Left 50 %").
-char* balance_text(double value, gpointer data)
+std::string balance_text(double value, bool fade)
 {
-    auto* bar = static_cast<GvcBalanceBar*>(data);
-    bool fade = bar->balance_type == GVC_BALANCE_TYPE_REAR;
     int percent = tcc::sound::balance_percent(value);
     if (percent == 0)
-        return g_strdup(g_dpgettext2(nullptr, "balance", "Centre"));
+        return g_dpgettext2(nullptr, "balance", "Centre");
     const char* side = percent < 0 ? (fade ? g_dpgettext2(nullptr, "balance", "Rear")
                                            : g_dpgettext2(nullptr, "balance", "Left"))
                                    : (fade ? g_dpgettext2(nullptr, "balance", "Front")
                                            : g_dpgettext2(nullptr, "balance", "Right"));
     // TRANSLATORS: a balance bar's value for screen readers, e.g. "Left 50 %"
-    return g_strdup_printf(_("%s %d %%"), side, std::abs(percent));
+    g_autofree char* text = g_strdup_printf(_("%s %d %%"), side, std::abs(percent));
+    return text;
 }
 
 void setup(GvcBalanceBar* bar)
@@ -185,10 +182,12 @@ void setup(GvcBalanceBar* bar)
                            GTK_POS_BOTTOM, nullptr);
     gtk_scale_add_mark(GTK_SCALE(bar->scale), t.upper, GTK_POS_BOTTOM, high);
     gtk_scale_set_draw_value(GTK_SCALE(bar->scale), FALSE);
-    if (bar->balance_type == GVC_BALANCE_TYPE_SUBWOOFER)
-        tcc::set_value_text(bar->scale, subwoofer_text, nullptr);
-    else
-        tcc::set_value_text(bar->scale, balance_text, bar);
+    if (bar->balance_type == GVC_BALANCE_TYPE_SUBWOOFER) {
+        tcc::set_value_text(bar->scale, tcc::percent_of(PA_VOLUME_NORM));
+    } else {
+        bool fade = bar->balance_type == GVC_BALANCE_TYPE_REAR;
+        tcc::set_value_text(bar->scale, [fade](double value) { return balance_text(value, fade); });
+    }
     gtk_widget_add_events(bar->scale, GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
     g_signal_connect(bar->scale, "scroll-event", G_CALLBACK(on_scroll), bar);
     g_signal_connect(bar->scale, "button-press-event", G_CALLBACK(on_button_press), bar);

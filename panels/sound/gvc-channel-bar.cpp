@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "sound-logic.h"
-#include "shell/ui-util.h"
+#include "shell/value-text.h"
 
 #define ADJUSTMENT_MAX_NORMAL ((gdouble)PA_VOLUME_NORM)
 #define SCROLL_STEP (ADJUSTMENT_MAX_NORMAL / 20.0)
@@ -30,11 +30,6 @@ static GParamSpec* props[N_PROPS];
 G_DEFINE_TYPE(GvcChannelBar, gvc_channel_bar, GTK_TYPE_BOX)
 
 namespace {
-
-char* volume_text(double value, gpointer)
-{
-    return g_strdup_printf(_("%d %%"), tcc::sound::volume_percent(value));
-}
 
 void update_mute_control(GvcChannelBar* bar)
 {
@@ -540,7 +535,7 @@ static void gvc_channel_bar_init(GvcChannelBar* bar)
     bar->scale = gtk_scale_new(GTK_ORIENTATION_VERTICAL, bar->adjustment);
     gtk_scale_set_draw_value(GTK_SCALE(bar->scale), FALSE);
     // a screen reader says "65 %", not 42598
-    tcc::set_value_text(bar->scale, volume_text, nullptr);
+    tcc::set_value_text(bar->scale, tcc::percent_of(PA_VOLUME_NORM));
     gtk_widget_add_events(bar->scale, GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
     g_signal_connect(bar->scale, "button-press-event", G_CALLBACK(on_scale_button_press), bar);
     g_signal_connect(bar->scale, "button-release-event", G_CALLBACK(on_scale_button_release), bar);

@@ -164,11 +164,6 @@ gboolean gvc_speaker_position_shown(GvcChannelMap* map, pa_channel_position_t po
 
 namespace tcc::sound {
 
-int volume_percent(double volume)
-{
-    return int(std::lround(volume * 100.0 / PA_VOLUME_NORM));
-}
-
 int balance_percent(double value)
 {
     return int(std::lround(CLAMP(value, -1.0, 1.0) * 100.0));

@@ -78,9 +78,6 @@ G_END_DECLS
 
 namespace tcc::sound {
 
-// The whole percent of a volume (PA_VOLUME_NORM is 100), rounded.
-int volume_percent(double volume);
-
 // A balance or fade value (-1 … 1) as a side and its share in percent, or 0
 // for the centre; negative percents are the `low` side.
 int balance_percent(double value);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace tcc::test {
 
@@ -11,8 +12,8 @@ double median(std::vector<double> runs)
     return runs.empty() ? 0 : runs[runs.size() / 2];
 }
 
-void report_growth(const int (&sizes)[2], int runs, const GrowthLabels& labels,
-                   const std::function<void(int)>& prepare,
+void report_growth(tcc::bench::Report& report, const int (&sizes)[2], int runs,
+                   const GrowthLabels& labels, const std::function<void(int)>& prepare,
                    const std::function<double(int)>& ours,
                    const std::function<double(int)>& floor)
 {
@@ -20,9 +21,13 @@ void report_growth(const int (&sizes)[2], int runs, const GrowthLabels& labels,
     for (int k = 0; k < 2; k++) {
         prepare(sizes[k]);
         std::vector<double> a, b;
-        for (int run = 0; run < runs; run++) {
+        for (int run = 0; run < tcc::bench::rounds(runs); run++) {
             a.push_back(ours(sizes[k]));
             b.push_back(floor(sizes[k]));
+            std::string at = " (" + std::to_string(sizes[k]) + " " + labels.items + ")";
+            if (!report.check(a.back() >= 0, std::string(labels.ours) + " did its work" + at) ||
+                !report.check(b.back() >= 0, std::string(labels.floor) + " did its work" + at))
+                return;
         }
         ours_ms[k] = median(a) * 1000;
         floor_ms[k] = median(b) * 1000;

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "bench/bench-report.h"
+
 namespace tcc::test {
 
 // The median of a benchmark's runs (0 for none).
@@ -17,9 +19,11 @@ struct GrowthLabels {
 };
 
 // For each size: prepare(size), then `runs` runs of ours() and of floor()
-// (seconds each); prints the medians, their ratio and the growth.
-void report_growth(const int (&sizes)[2], int runs, const GrowthLabels& labels,
-                   const std::function<void(int)>& prepare,
+// (seconds each, negative when the work went wrong, which `report` takes as
+// an error); prints the medians, their ratio and the growth.  In quick mode
+// each runs once.
+void report_growth(tcc::bench::Report& report, const int (&sizes)[2], int runs,
+                   const GrowthLabels& labels, const std::function<void(int)>& prepare,
                    const std::function<double(int)>& ours,
                    const std::function<double(int)>& floor);
 

@@ -868,14 +868,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 "front-left,aux0",
                                 {PA_CHANNEL_POSITION_FRONT_LEFT}}));
 
-TEST(ValueText, VolumesInPercentAndBalanceAsSideAndShare)
+TEST(ValueText, BalanceAsSideAndShare)
 {
     using tcc::sound::balance_percent;
-    using tcc::sound::volume_percent;
-    EXPECT_EQ(volume_percent(0), 0);
-    EXPECT_EQ(volume_percent(PA_VOLUME_NORM), 100);
-    EXPECT_EQ(volume_percent(PA_VOLUME_NORM * 0.655), 66);  // rounded
-    EXPECT_EQ(volume_percent(PA_VOLUME_NORM * 1.5), 150);
     EXPECT_EQ(balance_percent(-0.5), -50);
     EXPECT_EQ(balance_percent(0.004), 0);
     EXPECT_EQ(balance_percent(2), 100);

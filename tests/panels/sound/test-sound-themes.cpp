@@ -22,6 +22,7 @@
 #include "panels/sound/sound-theme-logic.h"
 #include "support/keys.h"
 #include "support/commands.h"
+#include "support/dconf-db.h"
 #include "support/log-capture.h"
 #include "support/sound-recording.h"
 #include "support/system-overlay.h"
@@ -512,10 +513,11 @@ TEST_F(ThemeChooser, AlertThatCannotBeSavedIsShownAndChangesNothing)
     g_unlink(custom().c_str());
 }
 
-// Run in a process of its own (sound-themes-locked): the dconf profile whose
-// system database locks the theme is read when dconf is first used.
+// With the administrator's database of admin-db/ (sound-themes-locked): the
+// theme is set and locked there.
 TEST_F(ThemeChooser, LockedThemeIsInsensitiveWithItsNoteAndARefusedWriteIsUndone)
 {
+    ASSERT_FALSE(tcc::test::dconf_db_dir().empty()) << "run with tarvo-session --dconf-db";
     open();
     EXPECT_EQ(active_theme(), "tarvo-calm");
     EXPECT_FALSE(gtk_widget_get_sensitive(parts.combo_box));
@@ -530,22 +532,20 @@ TEST_F(ThemeChooser, LockedThemeIsInsensitiveWithItsNoteAndARefusedWriteIsUndone
     EXPECT_EQ(close_error_boxes(), 1);
 }
 
-// A dconf profile over the user database and a system database that sets
-// and locks the sound theme.
-void setup_lockdown()
+// A lock added while the chooser is open greys the control of that key at
+// once, with the note; taken away, the control comes back.
+TEST_F(ThemeChooser, LockedLiveKeyGreysItsControlAtOnce)
 {
-    std::string dir = std::string(g_get_user_cache_dir()) + "/sound-lockdown";
-    g_mkdir_with_parents((dir + "/keyfiles/locks").c_str(), 0700);
-    write(dir + "/keyfiles/00-sound", "[org/mate/desktop/sound]\ntheme-name='tarvo-calm'\n");
-    write(dir + "/keyfiles/locks/00-sound", "/org/mate/desktop/sound/theme-name\n");
-    bool ok = false;
-    tcc::test::run_command({"dconf", "compile", dir + "/locked", dir + "/keyfiles"}, &ok);
-    if (!ok) {
-        fprintf(stderr, "dconf compile failed\n");
-        exit(1);
-    }
-    write(dir + "/profile", "user-db:user\nfile-db:" + dir + "/locked\n");
-    g_setenv("DCONF_PROFILE", (dir + "/profile").c_str(), TRUE);
+    ASSERT_FALSE(tcc::test::dconf_db_dir().empty()) << "run with tarvo-session --dconf-db";
+    open();
+    GtkWidget* sounds = parts.click_feedback_button;
+    ASSERT_TRUE(gtk_widget_get_sensitive(sounds));
+    ASSERT_TRUE(tcc::test::set_dconf_lock("/org/mate/desktop/sound/input-feedback-sounds"));
+    EXPECT_TRUE(wait_until([&] { return !gtk_widget_get_sensitive(sounds); }));
+    g_autofree char* note = gtk_widget_get_tooltip_text(sounds);
+    EXPECT_STREQ(note, "Set by the system administrator");
+    ASSERT_TRUE(tcc::test::set_dconf_lock("/org/mate/desktop/sound/input-feedback-sounds", false));
+    EXPECT_TRUE(wait_until([&] { return gtk_widget_get_sensitive(sounds); }));
 }
 
 int main(int argc, char** argv)
@@ -561,14 +561,6 @@ int main(int argc, char** argv)
     if (!problem.empty()) {
         fprintf(stderr, "no fixtures: %s\n", problem.c_str());
         return 1;
-    }
-    std::string filter = GTEST_FLAG_GET(filter);
-    if (g_getenv("TARVO_SOUND_LOCKDOWN")) {
-        setup_lockdown();
-        GTEST_FLAG_SET(filter, "*Locked*");
-    } else {
-        GTEST_FLAG_SET(filter,
-                       filter + (filter.find('-') == std::string::npos ? "-" : ":") + "*Locked*");
     }
     gtk_init(&argc, &argv);
     tcc::test::install_log_capture();
