@@ -38,4 +38,9 @@ bool settings_set_checked(GSettings* settings, const char* key, GVariant* value,
 // away with its button and never blocks the caller.  `secondary` may be null.
 GtkWidget* show_error(GtkWidget* near, const char* primary, const char* secondary);
 
+// show_error() for other kinds of message (an information, a question); a
+// `modal` one keeps the rest of the program from input while it is shown.
+GtkWidget* show_message(GtkWidget* near, GtkMessageType type, const char* primary,
+                        const char* secondary, bool modal = false);
+
 }  // namespace tcc

@@ -8,6 +8,7 @@
 
 #include "config.h"
 #include "datetime-page.h"
+#include "shell/settings-lock.h"
 
 namespace {
 
@@ -30,12 +31,9 @@ std::vector<std::string> language_names()
 
 void show_not_found(const char* typed)
 {
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
-                                               GTK_BUTTONS_OK, _("Can not find timezone %s"), typed);
+    g_autofree char* text = g_strdup_printf(_("Can not find timezone %s"), typed);
+    GtkWidget* dialog = tcc::show_message(nullptr, GTK_MESSAGE_QUESTION, text, nullptr, true);
     gtk_window_set_title(GTK_WINDOW(dialog), _("Tips"));
-    gtk_widget_set_name(dialog, "tarvocc");
-    g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
-    gtk_widget_show(dialog);
 }
 
 }  // namespace
