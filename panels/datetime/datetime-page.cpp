@@ -222,8 +222,8 @@ void add_time_and_data_app(GtkBuilder* b)
     if (timedata.time_zone_combobox && GTK_IS_COMBO_BOX_TEXT(timedata.time_zone_combobox) &&
         timedata.zone_table) {
         fill_zone_combo(GTK_COMBO_BOX_TEXT(timedata.time_zone_combobox), *timedata.zone_table);
-        if (timedata.searchEntry && timedata.completion)
-            gtk_entry_set_completion(GTK_ENTRY(timedata.searchEntry), timedata.completion);
+        if (timedata.searchEntry)
+            tcc::datetime::attach_zone_search(GTK_ENTRY(timedata.searchEntry));
     } else {
         // Without a zone table there is nothing to choose or find.
         set_sensitive(timedata.time_zone_combobox, false);
@@ -268,6 +268,7 @@ void time_data_destory(void)
     g_clear_object(&timedata.dateFormat_settings);
     g_clear_object(&timedata.completion);
     g_clear_object(&timedata.completion_store);
+    tcc::datetime::zone_search_destroy();
     if (timedata.zone_table) {
         for (TimeLocation& record : *timedata.zone_table)
             destroy_loc(&record);
