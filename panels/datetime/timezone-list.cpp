@@ -112,8 +112,11 @@ void on_cities_read(GObject*, GAsyncResult* res, gpointer)
         g_warning("Could not read the cities of %s: %s", locations_file.c_str(),
                   result->problem.c_str());
     s.finder.set_city_choices(std::move(result->choices));
-    if (timedata.searchEntry)
-        refresh_results(gtk_entry_get_text(GTK_ENTRY(timedata.searchEntry)));
+    // The list is made again with the cities, and the completion, which
+    // may have found nothing before them, looks again.
+    GtkWidget* entry = timedata.searchEntry;
+    if (entry && GTK_IS_ENTRY(entry) && *gtk_entry_get_text(GTK_ENTRY(entry)))
+        g_signal_emit_by_name(entry, "changed");
     if (!s.pending_enter.empty()) {
         std::string typed = std::move(s.pending_enter);
         s.pending_enter.clear();
