@@ -142,6 +142,14 @@ void activate_target(std::size_t i)
     g_autoptr(GtkWidget) focus = GTK_WIDGET(g_weak_ref_get(&t.focus));
     g_autoptr(GtkWidget) mark = GTK_WIDGET(g_weak_ref_get(&t.highlight));
     bring_forward(show);
+    // A row: selected, scrolled to and the list's cursor on it.
+    if (t.row && GTK_IS_TREE_VIEW(show))
+        if (g_autoptr(GtkTreePath) path = gtk_tree_row_reference_get_path(t.row)) {
+            GtkTreeView* view = GTK_TREE_VIEW(show);
+            gtk_tree_view_expand_to_path(view, path);
+            gtk_tree_view_set_cursor(view, path, nullptr, FALSE);
+            gtk_tree_view_scroll_to_cell(view, path, nullptr, TRUE, 0.5, 0);
+        }
     // A combo box passes the focus on to its button.
     if (focus && gtk_widget_is_sensitive(focus))
         gtk_widget_grab_focus(focus);

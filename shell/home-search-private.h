@@ -29,6 +29,10 @@ struct Target {
     unsigned page = 0;
     std::string label;
     std::vector<std::string> texts;
+    // A row of a list (the list is `show`): the row, and the part of the
+    // page it is in (a tab's name, or the list's own) for the result.
+    GtkTreeRowReference* row = nullptr;
+    std::string context;
 
     Target(GtkWidget* s, GtkWidget* f, GtkWidget* h, unsigned p)
         : page(p)
@@ -39,6 +43,8 @@ struct Target {
     }
     ~Target()
     {
+        if (row)
+            gtk_tree_row_reference_free(row);
         g_weak_ref_clear(&show);
         g_weak_ref_clear(&focus);
         g_weak_ref_clear(&highlight);
@@ -64,6 +70,8 @@ struct Search {
     bool settled = false;    // the panels' set-up is over
     bool searching = false;  // the entry has a query
     bool stale = false;      // a search has used the index
+    bool lists_changed = false;  // rows of an indexed list came, went or changed
+    std::set<GtkTreeModel*> watched;  // weak: the lists whose changes are followed
     // The control to scroll to once the page it is on has been laid out.
     GWeakRef scroll_target;
     GdkFrameClock* scroll_clock = nullptr;  // weak
@@ -85,6 +93,9 @@ std::string page_name(unsigned page);
 bool indexable(const PageInfo& info);
 // Adds the page, its controls and its tabs to the index, once.
 void index_page(unsigned page);
+
+// Forgets the index: the next query makes it again from the pages.
+void drop_index(Search& s);
 
 // The result list (home-search-results.cpp).
 bool reachable(Target& t);

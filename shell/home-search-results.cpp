@@ -9,6 +9,7 @@
 #include "home-search-private.h"
 #include "home-search.h"
 #include "panel-calls.h"
+#include "settings-lock.h"
 #include "shell-pages.h"
 #include "shell-window.h"
 
@@ -78,6 +79,9 @@ bool reachable(Target& t)
     g_autoptr(GtkWidget) show = GTK_WIDGET(g_weak_ref_get(&t.show));
     if (!show || !shown_on_page(show, t.page))
         return false;
+    // A row while it is in its list.
+    if (t.row && !gtk_tree_row_reference_valid(t.row))
+        return false;
     // A notebook tab is offered when its label is shown as well.
     g_autoptr(GtkWidget) highlight = GTK_WIDGET(g_weak_ref_get(&t.highlight));
     return !highlight || highlight == show || gtk_widget_get_visible(highlight);
@@ -86,6 +90,9 @@ bool reachable(Target& t)
 std::vector<std::size_t> reachable_matches(const char* query, std::size_t limit)
 {
     Search& s = state();
+    // A list whose rows changed is read again, as the page is now.
+    if (s.lists_changed)
+        drop_index(s);
     home_search_update_index();
     std::vector<std::size_t> found;
     for (const SearchMatch& m : s.index.query(query ? query : "")) {
@@ -123,6 +130,17 @@ GtkWidget* make_row(std::size_t i)
     g_autoptr(GtkWidget) shows = GTK_WIDGET(g_weak_ref_get(const_cast<GWeakRef*>(&t.show)));
     bool whole_page = shows && shows == loaded_page(s.builder, t.page);
     std::string where = whole_page ? _("Page") : page_name(t.page);
+    // A row of a list says which list it is in.
+    std::string shown_where = where;
+    if (t.row && !t.context.empty()) {
+        // TRANSLATORS: where a row of a list is: the list (a tab's name) and
+        // the page.
+        g_autofree char* in = g_strdup_printf(_("in %s on the page %s"), t.context.c_str(), where.c_str());
+        shown_where = in;
+    }
+    // A control an administrator locked is found all the same, marked.
+    g_autoptr(GtkWidget) focus = GTK_WIDGET(g_weak_ref_get(const_cast<GWeakRef*>(&t.focus)));
+    bool locked = focus && widget_locked(focus);
     GtkWidget* row = gtk_list_box_row_new();
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     g_object_set(box, "margin-start", 12, "margin-end", 12, "margin-top", 6, "margin-bottom", 6, nullptr);
@@ -130,15 +148,31 @@ GtkWidget* make_row(std::size_t i)
     gtk_label_set_xalign(GTK_LABEL(name), 0);
     gtk_label_set_ellipsize(GTK_LABEL(name), PANGO_ELLIPSIZE_END);
     gtk_widget_set_hexpand(name, TRUE);
-    GtkWidget* page = gtk_label_new(where.c_str());
+    GtkWidget* page = gtk_label_new(shown_where.c_str());
     gtk_style_context_add_class(gtk_widget_get_style_context(page), "dim-label");
     gtk_container_add(GTK_CONTAINER(box), name);
+    if (locked) {
+        GtkWidget* lock = gtk_image_new_from_icon_name("changes-prevent-symbolic", GTK_ICON_SIZE_MENU);
+        gtk_widget_set_tooltip_text(lock, locked_note());
+        gtk_container_add(GTK_CONTAINER(box), lock);
+    }
     gtk_container_add(GTK_CONTAINER(box), page);
     gtk_container_add(GTK_CONTAINER(row), box);
     // TRANSLATORS: search results read by a screen reader: a control's
-    // name and the page it is on; a page's name.
-    g_autofree char* accessible = whole_page ? g_strdup_printf(_("The page %s"), t.label.c_str())
-                                             : g_strdup_printf(_("%s, on the page %s"), t.label.c_str(), where.c_str());
+    // name and the page it is on; a row of a list, the list and the page;
+    // a page's name.
+    g_autofree char* accessible =
+        whole_page ? g_strdup_printf(_("The page %s"), t.label.c_str())
+        : t.row && !t.context.empty()
+            ? g_strdup_printf(_("%s, in %s on the page %s"), t.label.c_str(), t.context.c_str(), where.c_str())
+            : g_strdup_printf(_("%s, on the page %s"), t.label.c_str(), where.c_str());
+    if (locked) {
+        // TRANSLATORS: a search result whose control is locked: the result
+        // and the note "Set by the system administrator".
+        g_autofree char* marked = g_strdup_printf(_("%s (%s)"), accessible, locked_note());
+        g_free(accessible);
+        accessible = g_strdup(marked);
+    }
     atk_object_set_name(gtk_widget_get_accessible(row), accessible);
     g_object_set_data(G_OBJECT(row), kTargetKey, GSIZE_TO_POINTER(i + 1));
     gtk_widget_show_all(row);
@@ -158,11 +192,8 @@ void run_query()
     // added controls since, a sound device that came): the index made at
     // idle time serves the first one, later ones make it again (about a
     // millisecond with every page).
-    if (!query.empty() && !s.searching && s.stale) {
-        s.targets.clear();
-        s.index = SearchIndex();
-        s.indexed.clear();
-    }
+    if (!query.empty() && !s.searching && s.stale)
+        drop_index(s);
     s.searching = !query.empty();
     s.stale = s.stale || s.searching;
     if (query.empty()) {

@@ -11,6 +11,7 @@
 #include "home-search-private.h"
 #include "message-catalogue.h"
 #include "shell-pages.h"
+#include "shell-window.h"
 
 namespace tcc::home_search {
 
@@ -160,7 +161,9 @@ std::size_t add_target(std::unique_ptr<Target> target, const std::vector<std::st
     return i;
 }
 
-void add_control(GtkWidget* w, PageWalk& walk)
+// Adds the control; returns the name it is shown with (empty: none, and it
+// was left out).
+std::string add_control(GtkWidget* w, PageWalk& walk)
 {
     // The control's own names first: its accessible name when one was
     // given, its button text, the labels that name it.
@@ -207,7 +210,7 @@ void add_control(GtkWidget* w, PageWalk& walk)
         label = trimmed(std::string_view(tooltip).substr(0, std::string_view(tooltip).find('\n')));
     if (label.empty() || !has_letter(label)) {
         walk.captions.clear();
-        return;
+        return {};
     }
     // The headings above a control with a name of its own find it as its
     // tooltip does; the one that is its only name, as a label.
@@ -221,6 +224,104 @@ void add_control(GtkWidget* w, PageWalk& walk)
     auto target = std::make_unique<Target>(w, w, w, walk.page);
     target->label = shown_label(label);
     add_target(std::move(target), labels, tooltips, {});
+    return shown_label(label);
+}
+
+// The name of the notebook tab a widget is on, or empty.
+std::string tab_name(GtkWidget* w)
+{
+    for (GtkWidget* child = w; child; child = gtk_widget_get_parent(child)) {
+        GtkWidget* parent = gtk_widget_get_parent(child);
+        if (!parent || parent == notebook2)
+            break;
+        if (!GTK_IS_NOTEBOOK(parent))
+            continue;
+        GtkWidget* tab = gtk_notebook_get_tab_label(GTK_NOTEBOOK(parent), child);
+        std::vector<GtkLabel*> labels;
+        if (tab)
+            collect_labels(tab, labels);
+        if (!labels.empty())
+            return shown_label(label_text(labels.front()));
+    }
+    return {};
+}
+
+// The text a row is shown with: the first text of its first column that
+// shows one, as the list's own cell functions make it.
+std::string row_text(GtkTreeView* view, GtkTreeModel* model, GtkTreeIter* iter)
+{
+    g_autoptr(GList) columns = gtk_tree_view_get_columns(view);
+    for (GList* c = columns; c; c = c->next) {
+        GtkTreeViewColumn* column = GTK_TREE_VIEW_COLUMN(c->data);
+        if (!gtk_tree_view_column_get_visible(column))
+            continue;
+        gtk_tree_view_column_cell_set_cell_data(column, model, iter, FALSE, FALSE);
+        g_autoptr(GList) cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+        for (GList* r = cells; r; r = r->next) {
+            if (!GTK_IS_CELL_RENDERER_TEXT(r->data) || !gtk_cell_renderer_get_visible(GTK_CELL_RENDERER(r->data)))
+                continue;
+            g_autofree char* text = nullptr;
+            g_object_get(r->data, "text", &text, nullptr);
+            std::string shown = text ? trimmed(text) : std::string();
+            if (has_letter(shown))
+                return shown.substr(0, shown.find('\n'));
+        }
+    }
+    return {};
+}
+
+void on_list_changed(GtkTreeModel*)
+{
+    state().lists_changed = true;
+}
+
+void on_list_gone(gpointer, GObject* model)
+{
+    state().watched.erase(reinterpret_cast<GtkTreeModel*>(model));
+}
+
+// The index is made again when rows of a list it holds come, go or change.
+void watch_list(GtkTreeModel* model)
+{
+    Search& s = state();
+    if (!s.watched.insert(model).second)
+        return;
+    g_object_weak_ref(G_OBJECT(model), on_list_gone, nullptr);
+    for (const char* signal : {"row-inserted", "row-deleted", "row-changed", "rows-reordered"})
+        g_signal_connect(model, signal, G_CALLBACK(on_list_changed), nullptr);
+}
+
+void add_rows(GtkTreeModel* model, GtkTreeIter* parent, GtkTreeView* view, const std::string& context,
+              unsigned page)
+{
+    GtkTreeIter iter;
+    for (gboolean ok = gtk_tree_model_iter_children(model, &iter, parent); ok;
+         ok = gtk_tree_model_iter_next(model, &iter)) {
+        std::string text = row_text(view, model, &iter);
+        if (!text.empty()) {
+            auto target = std::make_unique<Target>(GTK_WIDGET(view), GTK_WIDGET(view), GTK_WIDGET(view), page);
+            target->label = text;
+            target->context = context;
+            g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(model, &iter);
+            target->row = gtk_tree_row_reference_new(model, path);
+            std::vector<std::string> labels;
+            add_with_english(labels, text);
+            add_target(std::move(target), labels, {}, {});
+        }
+        add_rows(model, &iter, view, context, page);
+    }
+}
+
+// Every row of a list, as it is now, each with the list (its tab's name, or
+// the list's own) it is in.
+void add_list_rows(GtkTreeView* view, const std::string& list_name, unsigned page)
+{
+    GtkTreeModel* model = gtk_tree_view_get_model(view);
+    if (!model)
+        return;
+    watch_list(model);
+    std::string context = tab_name(GTK_WIDGET(view));
+    add_rows(model, nullptr, view, context.empty() ? list_name : context, page);
 }
 
 void walk_widget(GtkWidget* w, PageWalk& walk);
@@ -266,7 +367,9 @@ void walk_widget(GtkWidget* w, PageWalk& walk)
         return;
     }
     if (is_control(w)) {
-        add_control(w, walk);
+        std::string name = add_control(w, walk);
+        if (GTK_IS_TREE_VIEW(w))
+            add_list_rows(GTK_TREE_VIEW(w), name, walk.page);
         return;
     }
     if (GTK_IS_CONTAINER(w))

@@ -36,6 +36,14 @@ GtkWidget* object_widget(const char* id)
     return object && GTK_IS_WIDGET(object) ? GTK_WIDGET(object) : nullptr;
 }
 
+void drop_index(Search& s)
+{
+    s.targets.clear();
+    s.index = SearchIndex();
+    s.indexed.clear();
+    s.lists_changed = false;
+}
+
 namespace {
 
 // Once the panels are set up (they may take the focus for a page that is
@@ -75,9 +83,7 @@ void reset(Search& s)
 {
     cancel_after_first_frame(s.pending);
     cancel_scroll(s);
-    s.targets.clear();
-    s.index = SearchIndex();
-    s.indexed.clear();
+    drop_index(s);
     s.settled = false;
     s.searching = false;
     s.stale = false;
