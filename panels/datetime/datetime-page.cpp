@@ -65,6 +65,16 @@ void init_hour_format()
     set_toggle_active(use24 ? timedata.radiobutton24 : timedata.radiobutton12, true);
     g_signal_connect(timedata.time_format, "changed::use-24h-format",
                      G_CALLBACK(on_time_format_changed), page_data());
+    // The page writes the key itself: locked, the buttons say so.
+    tcc::bind_writable(timedata.radiobutton12, timedata.time_format, kUse24h);
+    tcc::bind_writable(timedata.radiobutton24, timedata.time_format, kUse24h);
+}
+
+// A write the system refused: the buttons show the stored format again.
+void show_stored_hour_format(gpointer)
+{
+    if (timedata.time_format)
+        on_time_format_changed(timedata.time_format, kUse24h, nullptr);
 }
 
 void disconnect_page_handlers(gpointer instance)
@@ -495,7 +505,9 @@ void save_setting(GtkButton*, gpointer)
 void change_hour_format(GtkButton*, gpointer)
 {
     if (timedata.time_format)
-        g_settings_set_boolean(timedata.time_format, kUse24h, toggle_active(timedata.radiobutton24));
+        tcc::settings_set_checked(timedata.time_format, kUse24h,
+                                  g_variant_new_boolean(toggle_active(timedata.radiobutton24)),
+                                  timedata.radiobutton24, show_stored_hour_format, nullptr);
 }
 
 

@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -1030,6 +1031,28 @@ TEST_F(DatetimePage, ControlsAreNamedByWhatTheyDo)
     EXPECT_STRNE(gtk_entry_get_placeholder_text(GTK_ENTRY(widget("searchEntry"))), "");
 }
 
+// ---- keys an administrator locked ------------------------------------------------------
+
+// Run with --locked-keys: a system database locks the panel clock's format
+// to 24 hours.
+class LockedKeys : public DatetimePage {};
+
+TEST_F(LockedKeys, ClockFormatIsInsensitiveSaysWhyAndARefusedWriteIsUndone)
+{
+    start();
+    for (const char* id : {"radiobutton12", "radiobutton24"}) {
+        EXPECT_FALSE(gtk_widget_get_sensitive(widget(id))) << id;
+        g_autofree char* tip = gtk_widget_get_tooltip_text(widget(id));
+        EXPECT_STREQ(tip, "Set by the system administrator") << id;
+    }
+    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget("radiobutton24"))));
+    // A change that reaches the key anyway is refused, undone and told.
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget("radiobutton12")), TRUE);
+    iterate();
+    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget("radiobutton24"))));
+    EXPECT_FALSE(message_dialogs("The setting was not changed").empty());
+}
+
 // ---- degraded sessions ----------------------------------------------------------------------------
 
 class WithoutFixtureSchemas : public DatetimePage {};
@@ -1107,6 +1130,38 @@ TEST_F(NoTimeService, SilentServiceLeavesNetworkTimeOffAndLogsTheRefusals)
 
 static GTestDBus* silent_bus = nullptr;
 
+namespace {
+
+// A system database, compiled by dconf, that locks the panel clock's format,
+// and a profile that reads it after the user's own.
+bool lock_clock_format()
+{
+    g_autofree char* dir = g_dir_make_tmp("datetime-locks-XXXXXX", nullptr);
+    std::string keyfiles = std::string(dir) + "/keyfiles";
+    std::string db = std::string(dir) + "/db";
+    std::string profile = std::string(dir) + "/profile";
+    g_mkdir_with_parents((keyfiles + "/locks").c_str(), 0700);
+    bool ok = g_file_set_contents((keyfiles + "/00-clock").c_str(),
+                                  "[org/mate/panel/indicator/calendar]\nuse-24h-format=true\n", -1, nullptr) &&
+              g_file_set_contents((keyfiles + "/locks/00-clock").c_str(),
+                                  "/org/mate/panel/indicator/calendar/use-24h-format\n", -1, nullptr) &&
+              g_file_set_contents(profile.c_str(), ("user-db:user\nfile-db:" + db + "\n").c_str(), -1,
+                                  nullptr);
+    const char* compile[] = {"dconf", "compile", db.c_str(), keyfiles.c_str(), nullptr};
+    int status = -1;
+    ok = ok && g_spawn_sync(nullptr, const_cast<char**>(compile), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                            nullptr, nullptr, nullptr, &status, nullptr) &&
+         g_spawn_check_wait_status(status, nullptr);
+    if (!ok) {
+        std::fprintf(stderr, "cannot compile the lock database in %s\n", dir);
+        return false;
+    }
+    g_setenv("DCONF_PROFILE", profile.c_str(), TRUE);
+    return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
@@ -1131,8 +1186,12 @@ int main(int argc, char** argv)
         g_setenv("DBUS_SESSION_BUS_ADDRESS", session.c_str(), TRUE);
         g_setenv("DISPLAY", display.c_str(), TRUE);
         GTEST_FLAG_SET(filter, "NoTimeService.Silent*");
+    } else if (mode == "locked-keys") {
+        if (!lock_clock_format())
+            return 1;
+        GTEST_FLAG_SET(filter, "LockedKeys.*");
     } else if (GTEST_FLAG_GET(filter) == "*") {
-        GTEST_FLAG_SET(filter, "-WithoutFixtureSchemas.*:NoTimeService.*");
+        GTEST_FLAG_SET(filter, "-WithoutFixtureSchemas.*:NoTimeService.*:LockedKeys.*");
     }
     // Local times of the page are those of one known zone.
     g_setenv("TZ", "Asia/Shanghai", TRUE);
