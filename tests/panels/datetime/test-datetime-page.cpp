@@ -1031,6 +1031,21 @@ TEST_F(DatetimePage, ControlsAreNamedByWhatTheyDo)
     EXPECT_STRNE(gtk_entry_get_placeholder_text(GTK_ENTRY(widget("searchEntry"))), "");
 }
 
+// The page needs no sideways scrolling in the smallest window it is shown in:
+// 960x540 logical pixels (1920x1080 at scale 2; 1024x768 is larger), beside
+// the navigation row.
+TEST_F(DatetimePage, FitsTheSmallestScreenBesideTheNavigation)
+{
+    start();
+    int page = 0, navigation = 0, natural = 0;
+    gtk_widget_get_preferred_width(widget("datetime_page"), &page, &natural);
+    gtk_widget_get_preferred_width(widget("nav_scroll"), &navigation, &natural);
+    EXPECT_LE(page + navigation, 960) << "page " << page << ", navigation " << navigation;
+    int height = 0;
+    gtk_widget_get_preferred_height_for_width(widget("datetime_page"), page, &height, &natural);
+    EXPECT_LE(height, 540);
+}
+
 // ---- keys an administrator locked ------------------------------------------------------
 
 // Run with --locked-keys: a system database locks the panel clock's format
