@@ -145,13 +145,3 @@ class AtspiApp:
             raise AssertionError("the main window has no X window")
         subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=False)
         subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True)
-
-    def type(self, text):
-        """Types the text, as keys, into the focused widget of the main
-        window (what a program sees only from real key presses, as an entry
-        completion's list, follows)."""
-        wid = wait_for(self.window_id)
-        if wid is None:
-            raise AssertionError("the main window has no X window")
-        subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=False)
-        subprocess.run(["xdotool", "type", "--delay", "30", text], check=True)

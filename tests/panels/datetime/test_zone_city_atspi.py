@@ -35,7 +35,11 @@ class ZoneCityTest(unittest.TestCase):
         entry = app.wait_find("text", entry_name)
         entry.queryComponent().grabFocus()
         self.assertTrue(wait_for(lambda: app.focused() is not None and app.focused().name == entry_name))
-        app.type(typed)
+        # The text through the accessibility bus (exact, in any script), then
+        # a key typed and taken back: the completion list opens on real keys.
+        app.set_text(entry, typed)
+        app.key("space", "BackSpace")
+        self.assertTrue(wait_for(lambda: app.text_of(entry) == typed), app.text_of(entry))
         return entry
 
     def sent_zones(self):
