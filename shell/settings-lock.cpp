@@ -240,15 +240,15 @@ bool widget_locked(GtkWidget* widget)
     return state && state->locked;
 }
 
-namespace {
-
-GtkWidget* message_box(GtkWidget* near, GtkMessageType type, const char* primary,
-                       const char* secondary)
+GtkWidget* show_message(GtkWidget* near, GtkMessageType type, const char* primary,
+                        const char* secondary, bool modal)
 {
     GtkWidget* top = near ? gtk_widget_get_toplevel(near) : nullptr;
     GtkWindow* parent = top && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
-    GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, type,
-                                            GTK_BUTTONS_OK, "%s", primary);
+    GtkDialogFlags flags = GTK_DIALOG_DESTROY_WITH_PARENT;
+    if (modal)
+        flags = GtkDialogFlags(flags | GTK_DIALOG_MODAL);
+    GtkWidget* box = gtk_message_dialog_new(parent, flags, type, GTK_BUTTONS_OK, "%s", primary);
     if (secondary)
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", secondary);
     gtk_widget_set_name(box, "tarvocc");
@@ -258,16 +258,14 @@ GtkWidget* message_box(GtkWidget* near, GtkMessageType type, const char* primary
     return box;
 }
 
-}  // namespace
-
 GtkWidget* show_error(GtkWidget* near, const char* primary, const char* secondary)
 {
-    return message_box(near, GTK_MESSAGE_ERROR, primary, secondary);
+    return show_message(near, GTK_MESSAGE_ERROR, primary, secondary);
 }
 
 GtkWidget* show_notice(GtkWidget* near, const char* primary, const char* secondary)
 {
-    return message_box(near, GTK_MESSAGE_INFO, primary, secondary);
+    return show_message(near, GTK_MESSAGE_INFO, primary, secondary);
 }
 
 GtkWidget* question_box(GtkMessageType type, const char* title, const char* text,

@@ -81,4 +81,9 @@ GtkWidget* add_page_locked_note(GtkWidget* box, const std::vector<GtkWidget*>& c
 // "Every setting on this page is set by the system administrator.", translated.
 const char* page_locked_note();
 
+// show_error() for other kinds of message (an information, a question); a
+// `modal` one keeps the rest of the program from input while it is shown.
+GtkWidget* show_message(GtkWidget* near, GtkMessageType type, const char* primary,
+                        const char* secondary, bool modal = false);
+
 }  // namespace tcc
