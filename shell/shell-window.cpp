@@ -10,6 +10,7 @@
 
 #include "command-line.h"
 #include "config.h"
+#include "export-settings.h"
 #include "home-search.h"
 #include "outside/outside-panels.h"
 #include "page-table.h"
@@ -436,6 +437,7 @@ void init_signals(void)
         // Made when a page is first needed (tcc::ensure_navigation()).
         g_navigation_pending = true;
     }
+    tcc::connect_export_button(builder);
     sec_hide();
     init_button_text_color(TCC_BUTTON_TEXT);
     tcc::home_search_init(builder, window);
