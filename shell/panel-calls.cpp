@@ -26,6 +26,7 @@ struct Scheduler {
     std::vector<SetupState> state;
     AfterFirstFrame pending;
     guint ready_id = 0;
+    bool navigation_made = false;
 };
 
 Scheduler& scheduler()
@@ -113,6 +114,12 @@ void all_set_up()
 gboolean set_up_next(gpointer)
 {
     Scheduler& s = scheduler();
+    // The navigation first, in a turn of its own.
+    if (!s.navigation_made) {
+        s.navigation_made = true;
+        ensure_navigation();
+        return G_SOURCE_CONTINUE;
+    }
     auto it = std::find(s.state.begin(), s.state.end(), SetupState::Waiting);
     if (it == s.state.end()) {
         all_set_up();
@@ -142,6 +149,7 @@ void defer_panel_setup(GtkBuilder* builder)
 {
     Scheduler& s = scheduler();
     s.builder = builder;
+    s.navigation_made = false;
     s.state.assign(panel_registry().size(), SetupState::Waiting);
     // The panel area is not sized or drawn before a page is opened (it is
     // loaded then, when only the window was); the pages without a panel (the
