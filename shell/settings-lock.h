@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <vector>
+
 // Keys an administrator locked (dconf's system databases and their lock
 // lists) and writes the system refuses.  Every page uses these, so that a
 // locked control looks and reads the same everywhere.
@@ -37,5 +39,33 @@ bool settings_set_checked(GSettings* settings, const char* key, GVariant* value,
 // widget name "tarvocc", transient for `near`'s window (or none), that goes
 // away with its button and never blocks the caller.  `secondary` may be null.
 GtkWidget* show_error(GtkWidget* near, const char* primary, const char* secondary);
+
+// The same kind of message box for news that is not an error (something
+// done, and what it left out).
+GtkWidget* show_notice(GtkWidget* near, const char* primary, const char* secondary);
+
+// Sets the sensitivity a page wants for `widget` (its mode, another choice):
+// while a key locks the widget it stays insensitive and the wish is taken
+// once the lock goes.  Plain gtk_widget_set_sensitive() for other widgets.
+void set_sensitive_unless_locked(GtkWidget* widget, bool sensitive);
+
+// g_settings_bind() of `key` to `property` of `object` (a control or its
+// adjustment) with bind_writable() on `control`, and a refused write never
+// shown as done: when the system refuses a change of the property (a lock
+// that came before its notice), the property returns to the stored value and
+// show_write_refused() says so.  Undo with g_settings_unbind(object, property).
+// Returns false, leaving `control` insensitive, when the key is missing.
+bool bind_checked(GSettings* settings, const char* key, gpointer object, const char* property,
+                  GtkWidget* control);
+
+// The note of a page whose every control an administrator set: a label made
+// at the top of `box` (a GtkBox of the page), shown while every one of
+// `controls` is locked through bind_writable() and hidden otherwise, so that
+// the page says it once instead of only through each control's tooltip.
+// Null controls are left out; with none left the note never shows.
+GtkWidget* add_page_locked_note(GtkWidget* box, const std::vector<GtkWidget*>& controls);
+
+// "Every setting on this page is set by the system administrator.", translated.
+const char* page_locked_note();
 
 }  // namespace tcc
