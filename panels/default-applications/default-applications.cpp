@@ -84,6 +84,21 @@ GList* remove_hidden_browsers(GList* list)
     return list;
 }
 
+// A combo's accessible name is its choice unless it has one of its own: it
+// takes its label's ("Web browser"), so that a screen reader says what it
+// chooses rather than what is chosen.
+void name_after_label(GtkWidget* combo)
+{
+    g_autoptr(GList) labels = gtk_widget_list_mnemonic_labels(combo);
+    if (!labels || !GTK_IS_LABEL(labels->data))
+        return;
+    std::string name = gtk_label_get_text(GTK_LABEL(labels->data));
+    while (!name.empty() && (name.back() == ':' || name.back() == ' '))
+        name.pop_back();
+    if (AtkObject* accessible = gtk_widget_get_accessible(combo))
+        atk_object_set_name(accessible, name.c_str());
+}
+
 // The text form of an application's icon, or "binary" when it has none.
 char* icon_name_of(GAppInfo* app)
 {
@@ -182,6 +197,7 @@ void show_dialog(GtkBuilder* builder)
         GtkWidget* combo = capplet->combos[i];
         if (!combo)
             continue;
+        name_after_label(combo);
         g_signal_handlers_disconnect_by_func(combo, reinterpret_cast<gpointer>(kHandlers[i]),
                                              nullptr);
         g_signal_connect(combo, "changed", G_CALLBACK(kHandlers[i]), nullptr);

@@ -29,6 +29,7 @@
 #include "panels/mouse/mouse-private.h"
 #include "shell/settings-lock.h"
 #include "shell/shell-window.h"
+#include "shell/value-text.h"
 #include "shell/ui-util.h"
 #include "support/dconf-db.h"
 #include "support/log-capture.h"
@@ -1054,6 +1055,27 @@ TEST_F(NoSchemas, PageComesUpInsensitiveAndTheTestStillWorks)
 
 }  // namespace
 
+
+
+// ---- for a screen reader, and on small screens ------------------------------
+
+TEST_F(Touchpad, EveryControlIsNamedAndEverySliderSaysItsValueInItsUnit)
+{
+    start_with_touchpad();
+    GtkWidget* notebook = widget("prefs_widget");
+    for (int tab = 0; tab < gtk_notebook_get_n_pages(GTK_NOTEBOOK(notebook)); tab++) {
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook), tab);
+        iterate();
+        EXPECT_EQ(unnamed_controls(widget("mouse_page")), std::vector<std::string>{}) << tab;
+        EXPECT_EQ(controls_without_value_text(widget("mouse_page")), std::vector<std::string>{});
+    }
+    gtk_range_set_value(GTK_RANGE(widget("double_click_speed")), 400);
+    gtk_range_set_value(GTK_RANGE(widget("senstive_speed")), 4);
+    EXPECT_EQ(tcc::value_text(widget("double_click_speed")), "400 milliseconds");
+    EXPECT_EQ(tcc::value_text(widget("senstive_speed")), "4 pixels");
+    EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(widget("double_click_speed"))),
+                 "Double-click time");
+}
 
 // ---- an administrator's locks (run with --dconf-db admin-db) ----------------
 
