@@ -163,6 +163,16 @@ std::vector<std::string> controls_without_value_text(GtkWidget* root)
     return found;
 }
 
+bool fits_page_room(GtkWidget* page, int* min_width)
+{
+    int minimum = 0, natural = 0;
+    if (page)
+        gtk_widget_get_preferred_width(page, &minimum, &natural);
+    if (min_width)
+        *min_width = minimum;
+    return page && minimum <= kPageRoomWidth;
+}
+
 void close_message_dialogs(int response)
 {
     GList* windows = gtk_window_list_toplevels();

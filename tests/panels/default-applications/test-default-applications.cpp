@@ -234,6 +234,13 @@ protected:
     }
 };
 
+TEST_F(DefaultAppsPage, FitsTheSmallestScreen)
+{
+    start_shell({.set_up = add_default_app, .tear_down = default_app_destory, .page = "data_app"});
+    int width = 0;
+    EXPECT_TRUE(fits_page_room(widget("default_app_page"), &width)) << width;
+}
+
 TEST_F(DefaultAppsPage, EveryComboIsNamedByItsLabelNotByItsChoice)
 {
     start_shell({.set_up = add_default_app, .tear_down = default_app_destory, .page = "data_app"});

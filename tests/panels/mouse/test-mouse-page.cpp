@@ -1059,6 +1059,13 @@ TEST_F(NoSchemas, PageComesUpInsensitiveAndTheTestStillWorks)
 
 // ---- for a screen reader, and on small screens ------------------------------
 
+TEST_F(Touchpad, BothTabsFitTheSmallestScreen)
+{
+    start_with_touchpad();
+    int width = 0;
+    EXPECT_TRUE(fits_page_room(widget("mouse_page"), &width)) << width;
+}
+
 TEST_F(Touchpad, EveryControlIsNamedAndEverySliderSaysItsValueInItsUnit)
 {
     start_with_touchpad();

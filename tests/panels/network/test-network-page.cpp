@@ -810,6 +810,13 @@ bool use_partial_schemas(const char* source)
 
 // ---- for a screen reader and the keyboard ------------------------------------
 
+TEST_F(ProxyPage, FitsTheSmallestScreen)
+{
+    start_shell({.set_up = add_network_app, .tear_down = destory_network_app, .page = "data_net"});
+    int width = 0;
+    EXPECT_TRUE(fits_page_room(widget("net_proxy_page"), &width)) << width;
+}
+
 TEST_F(ProxyPage, EveryControlIsNamedByWhatItDoes)
 {
     start_shell({.set_up = add_network_app, .tear_down = destory_network_app, .page = "data_net"});

@@ -245,6 +245,12 @@ TEST_F(SystemCheckPage, SignalFromAnotherSenderIsIgnored)
         EXPECT_EQ(text.find("forged"), std::string::npos) << text;
 }
 
+TEST_F(SystemCheckPage, FitsTheSmallestScreen)
+{
+    int width = 0;
+    EXPECT_TRUE(fits_page_room(widget("tarvo_system_info_notebook"), &width)) << width;
+}
+
 TEST_F(SystemCheckPage, EveryControlOfThePageAndTheDialogIsNamed)
 {
     EXPECT_EQ(unnamed_controls(widget("tarvo_system_info_notebook")), std::vector<std::string>{});
