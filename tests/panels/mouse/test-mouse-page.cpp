@@ -27,6 +27,7 @@
 #include "panels/mouse/mouse-logic.h"
 #include "panels/mouse/mouse-page.h"
 #include "panels/mouse/mouse-private.h"
+#include "mouse-test-devices.h"
 #include "shell/settings-lock.h"
 #include "shell/shell-window.h"
 #include "shell/value-text.h"
