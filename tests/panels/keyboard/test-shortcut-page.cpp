@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
+#include <gdk/gdkx.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
 
 #include <deque>
 #include <functional>
@@ -776,6 +778,66 @@ TEST_F(ShortcutPageWithoutWm, WindowManagerBindingBlocksOnlyWithItsModifiers)
     EXPECT_EQ(answers.seen.size(), 1u);
 }
 
+// True once another client holds a passive grab of the key with exactly
+// these modifiers on the root window (a grab of our own is then refused).
+bool key_grabbed_elsewhere(guint keyval, unsigned int modifiers)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    KeyCode code = XKeysymToKeycode(xdisplay, keyval);
+    Window root = DefaultRootWindow(xdisplay);
+    gdk_x11_display_error_trap_push(display);
+    XGrabKey(xdisplay, code, modifiers, root, False, GrabModeAsync, GrabModeAsync);
+    XSync(xdisplay, False);
+    int error = gdk_x11_display_error_trap_pop(display);
+    if (error == 0) {
+        XUngrabKey(xdisplay, code, modifiers, root);
+        XSync(xdisplay, False);
+    }
+    return error == BadAccess;
+}
+
+bool settings_daemon_on_bus()
+{
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner", g_variant_new("(s)", "org.mate.SettingsDaemon"), G_VARIANT_TYPE("(b)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    gboolean owned = FALSE;
+    if (reply)
+        g_variant_get(reply, "(b)", &owned);
+    return owned;
+}
+
+// With the real settings daemon and its keybindings plugin, started the
+// way the X session starts it (its start scripts give it the desktop's
+// custom-shortcut schema).
+class ShortcutDaemon : public ShortcutPage {
+protected:
+    bool needs_wm() const override { return false; }
+};
+
+TEST_F(ShortcutDaemon, AddedShortcutRunsItsCommandAndTheDaemonStays)
+{
+    ASSERT_TRUE(settings_daemon_on_bus());
+    const std::string mark = tcc::test::scratch_dir("shortcut-ran") + "/ran";
+    open_tab();
+    Answers answers;
+    answers.plan({GTK_RESPONSE_OK, "Mark", "touch " + mark, {}, ""});
+    gtk_button_clicked(GTK_BUTTON(gtk_builder_get_object(builder_, "add-button")));
+    EXPECT_TRUE(answers.done());
+    ASSERT_TRUE(wait_until([] { return custom_exists(0); }));
+    capture_and_wait(kCustomDir + std::string("custom0/"), "ctrl+alt+k");
+    ASSERT_TRUE(wait_until([] { return custom_key(0, "binding") == "<Primary><Alt>k"; }));
+    ASSERT_TRUE(wait_until([] { return key_grabbed_elsewhere(GDK_KEY_k, ControlMask | Mod1Mask); },
+                           10, "the settings daemon grabs the new shortcut's key"));
+    xdotool({"key", "ctrl+alt+k"});
+    EXPECT_TRUE(wait_until([&] { return g_file_test(mark.c_str(), G_FILE_TEST_EXISTS); }, 10,
+                           "the shortcut's command ran"));
+    EXPECT_TRUE(settings_daemon_on_bus());
+}
+
 TEST(Accelerators, ParseNameAndLabelAgainstTheKeyboard)
 {
     guint key = 0, code = 0;
@@ -935,10 +997,12 @@ int main(int argc, char** argv)
     if (g_getenv("TARVO_SHORTCUT_LOCKDOWN")) {
         setup_lockdown();
         GTEST_FLAG_SET(filter, "*Lockdown*");
+    } else if (g_getenv("TARVO_SHORTCUT_DAEMON")) {
+        GTEST_FLAG_SET(filter, "ShortcutDaemon.*");
     } else {
         std::string filter = GTEST_FLAG_GET(filter);
         GTEST_FLAG_SET(filter, filter + (filter.find('-') == std::string::npos ? "-" : ":") +
-                                   "*Lockdown*");
+                                   "*Lockdown*:ShortcutDaemon.*");
     }
     gtk_init(&argc, &argv);
     tcc::test::install_log_capture();
