@@ -11,6 +11,7 @@
 #include "dconf-util.h"
 #include "eggaccelerators.h"
 #include "eggcellrendererkeys.h"
+#include "mate-keyboard-properties.h"
 #include "shell/settings-util.h"
 #include "shell/ui-util.h"
 #include "wm-common.h"
@@ -1082,6 +1083,9 @@ extern "C" void init_keybinding_tabs(GtkBuilder* builder)
         g_signal_connect(view, "row-activated", G_CALLBACK(start_editing_kb_cb), nullptr);
 
         GtkCellRenderer* text = gtk_cell_renderer_text_new();
+        // A custom shortcut's name may be of any length.
+        g_object_set(text, "ellipsize", PANGO_ELLIPSIZE_END, "max-width-chars", kMaxCellChars,
+                     nullptr);
         GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes(
             _("Function description"), text, "text", DESCRIPTION_COLUMN, nullptr);
         gtk_tree_view_column_set_cell_data_func(column, text, description_set_func, nullptr,

@@ -4,7 +4,7 @@
 //
 // Suites, chosen per session by --gtest_filter in meson.build:
 //   KeyboardPage, Layouts, Chooser   with the settings daemon
-//   NoDaemon                         without it (its name has no owner)
+//   NoDaemon, LongTexts              without it (its name has no owner)
 //   HungDaemonTest                   without it; the test owns its name
 //   NoOwnSchemas                     without this system's own schemas
 #include <gtest/gtest.h>
@@ -381,6 +381,38 @@ TEST_F(Layouts, TheDrawingDialogOpensForTheSelectedGroup)
         EXPECT_TRUE(gtk_window_get_skip_taskbar_hint(shown));
         gtk_widget_destroy(GTK_WIDGET(shown));
     }
+}
+
+// A window wider than X allows ends the program; long texts are shortened.
+// (Without the settings daemon, which would try the long layout on the X
+// server and then stop applying layouts for the tests that follow.)
+using LongTexts = PageTest;
+
+TEST_F(LongTexts, LayoutIdsAndShortcutNamesAreShortenedOnScreen)
+{
+    run({"dconf", "reset", "-f", "/org/mate/desktop/keybindings/"});
+    const std::string long_id(5000, 'W');
+    gsettings_set(kKbd, "layouts", "['us', '" + long_id + "']");
+    g_autoptr(GSettings) custom = g_settings_new_with_path(
+        "org.tarvo.control-center.keybinding", "/org/mate/desktop/keybindings/custom0/");
+    g_settings_set_string(custom, "name", std::string(4000, 'W').c_str());
+    g_settings_set_string(custom, "action", "true");
+    g_settings_sync();
+    start_page();
+    ASSERT_TRUE(wait_until([] { return rows().size() == 2; }));
+    const std::pair<int, const char*> tabs[] = {{0, "xkb_layouts_selected"},
+                                                {1, "shortcut_treeview"}};
+    for (auto [tab, list] : tabs) {
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("keyboard_notebook")), tab);
+        ASSERT_TRUE(wait_until([list = list] { return gtk_widget_get_mapped(widget(list)); }));
+        gdk_display_sync(gdk_display_get_default());
+        iterate();
+        int natural = 0;
+        gtk_widget_get_preferred_width(window, nullptr, &natural);
+        EXPECT_LT(natural, 1920) << list;
+        EXPECT_LT(gtk_widget_get_allocated_width(window), 1920) << list;
+    }
+    run({"dconf", "reset", "-f", "/org/mate/desktop/keybindings/"});
 }
 
 // ---- the layout chooser ------------------------------------------------------
