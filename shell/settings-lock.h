@@ -38,4 +38,11 @@ bool settings_set_checked(GSettings* settings, const char* key, GVariant* value,
 // away with its button and never blocks the caller.  `secondary` may be null.
 GtkWidget* show_error(GtkWidget* near, const char* primary, const char* secondary);
 
+// The one way a page asks the user before it goes on: a modal question box
+// named "tarvocc", transient for `near`'s window, titled `title`, with the
+// buttons `no_label` (the default, also Escape) and `yes_label`.  Returns
+// true when the user chose `yes_label`.  `secondary` may be null.
+bool ask_question(GtkWidget* near, const char* title, const char* primary, const char* secondary,
+                  const char* no_label, const char* yes_label);
+
 }  // namespace tcc

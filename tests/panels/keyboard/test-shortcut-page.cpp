@@ -23,6 +23,7 @@
 #include "panels/keyboard/eggcellrendererkeys.h"
 #include "panels/keyboard/mate-keybinding-properties.h"
 #include "panels/keyboard/wm-common.h"
+#include "shell/settings-lock.h"
 #include "shortcut-fixture.h"
 #include "support/log-capture.h"
 #include "support/wait.h"
@@ -438,14 +439,14 @@ protected:
     // Click, wait for the capture to hold the grab, press the keys.
     void capture(const std::string& what, const std::string& keys)
     {
-        // The window manager may hold the pointer for a moment while it
-        // passes a click on (a grab then fails and the cell is not edited,
-        // as with any refused grab): click again.
-        for (int attempt = 0; attempt < 3 && !capturing(); attempt++) {
-            click_accel(what);
-            tcc::test::poll_until([&] { return capturing(); }, 3);
-        }
-        ASSERT_TRUE(capturing()) << "no capture on " << what;
+        // A window without the focus gets its first click through the
+        // window manager, which holds the pointer meanwhile: the capture's
+        // grab would be refused.
+        ASSERT_TRUE(wait_until(
+            [&] { return wm_window == 0 || gtk_window_is_active(GTK_WINDOW(window_)); }, 10,
+            "the window has the focus"));
+        click_accel(what);
+        ASSERT_TRUE(wait_until([&] { return capturing(); }, 10, "the click starts a capture on " + what));
         ASSERT_TRUE(block_accels);
         xdotool({"key", keys});
     }
@@ -529,7 +530,9 @@ TEST_F(ShortcutPage, TakenAcceleratorIsRefusedNamingItsShortcut)
     ASSERT_TRUE(wait_until([&] { return answers.done(); }));
     ASSERT_EQ(answers.seen.size(), 1u);
     EXPECT_EQ(answers.seen[0],
-              "The shortcut \"Ctrl+Alt+T\" is already used for\n\"Terminal\",please reset!!!\n");
+              "The shortcut \"Ctrl+Alt+T\" is already used for \"Terminal\".\n"
+              "Choose another key combination, or change the other shortcut first.");
+    EXPECT_EQ(answers.titles[0], "Shortcut already in use");
     EXPECT_EQ(custom_key(1, "binding"), "disabled");
     EXPECT_EQ(cell_text(kCustomDir + std::string("custom1/")), "Disabled");
     EXPECT_FALSE(block_accels);
@@ -547,7 +550,8 @@ TEST_F(ShortcutPage, TypingKeysNeedAModifier)
     ASSERT_EQ(answers.seen.size(), 1u);
     EXPECT_EQ(answers.seen[0],
               "The shortcut \"A\" cannot be used because it will become impossible to type using "
-              "this key.\nPlease try with a key such as Control, Alt or Shift at the same time.\n");
+              "this key.\nPlease try with a key such as Control, Alt or Shift at the same time.");
+    EXPECT_EQ(answers.titles[0], "Shortcut not changed");
     EXPECT_EQ(custom_key(0, "binding"), "disabled");
 
     capture_and_wait(path, "F5");
@@ -609,7 +613,7 @@ TEST_F(ShortcutPage, CommonApplicationShortcutWarnsWithUseAnywayAndCancel)
     EXPECT_EQ(custom_key(0, "binding"), "<Control><Alt>e");
     EXPECT_EQ(cell_text(path), "Ctrl+Alt+E");
 
-    answers.plan({GTK_RESPONSE_ACCEPT, {}, {}, {}, ""});
+    answers.plan({GTK_RESPONSE_YES, {}, {}, {}, ""});
     capture_and_wait(path, "ctrl+c");
     ASSERT_TRUE(wait_until([&] { return answers.done(); }));
     ASSERT_TRUE(wait_until([&] { return custom_key(0, "binding") == "<Primary>c"; }));
@@ -664,6 +668,7 @@ TEST_F(ShortcutPage, EditingAndClearingTheCommandRemovesTheShortcut)
     iter = row("Text editor");
     update_custom_shortcut(model(), &*iter);
     EXPECT_TRUE(answers.done());
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(custom_shortcut_dialog)), "Edit Custom Shortcut");
     EXPECT_FALSE(custom_exists(0));
     EXPECT_EQ(row("Text editor"), std::nullopt);
     EXPECT_EQ(children("Custom Shortcuts"), 1);
@@ -689,7 +694,7 @@ TEST_F(ShortcutPage, ChosenDesktopFileGivesOnlyItsProgram)
     answers.plan({GTK_RESPONSE_ACCEPT, {}, {}, noexec, ""});
     answers.plan({GTK_RESPONSE_OK, {}, {}, {}, ""});
     filechoose_result(nullptr, nullptr);
-    EXPECT_TRUE(answers.done());
+    EXPECT_TRUE(wait_until([&] { return answers.done(); }));
     ASSERT_EQ(answers.seen.size(), 1u);
     EXPECT_EQ(answers.seen[0], "Cannot Get Exec Path from Desktop\n"
                                "Cannot Get Exec Path from Desktop, Command not change!");
@@ -769,8 +774,9 @@ TEST_F(ShortcutPageWithoutWm, WindowManagerBindingBlocksOnlyWithItsModifiers)
     capture_and_wait(path, "alt+F4");
     ASSERT_TRUE(wait_until([&] { return answers.done(); }));
     ASSERT_EQ(answers.seen.size(), 1u);
-    EXPECT_EQ(answers.seen[0],
-              "The shortcut \"Alt+F4\" is already used for\n\"close\",please reset!!!\n");
+    EXPECT_EQ(answers.seen[0], "The shortcut \"Alt+F4\" is already used for \"close\".\n"
+                               "Choose another key combination, or change the other shortcut "
+                               "first.");
     EXPECT_EQ(custom_key(0, "binding"), "disabled");
 
     capture_and_wait(path, "ctrl+F4");
@@ -836,6 +842,31 @@ TEST_F(ShortcutDaemon, AddedShortcutRunsItsCommandAndTheDaemonStays)
     EXPECT_TRUE(wait_until([&] { return g_file_test(mark.c_str(), G_FILE_TEST_EXISTS); }, 10,
                            "the shortcut's command ran"));
     EXPECT_TRUE(settings_daemon_on_bus());
+}
+
+// The page's messages: an error box over a modal dialog (the custom-shortcut
+// dialog while it runs) is modal itself, or it could not be answered; a
+// question returns the user's choice.
+TEST(Messages, ErrorOverAModalDialogIsModalAndAQuestionReturnsTheChoice)
+{
+    for (bool modal : {true, false}) {
+        GtkWidget* parent = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_modal(GTK_WINDOW(parent), modal);
+        gtk_widget_show(parent);
+        GtkWidget* box = tcc::show_error(parent, "primary", nullptr);
+        EXPECT_EQ(bool(gtk_window_get_modal(GTK_WINDOW(box))), modal);
+        EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(box)), GTK_WINDOW(parent));
+        gtk_widget_destroy(parent);
+    }
+    for (int response : {GTK_RESPONSE_YES, GTK_RESPONSE_NO, GTK_RESPONSE_DELETE_EVENT}) {
+        Answers answers;
+        answers.plan({response, {}, {}, {}, ""});
+        bool yes = tcc::ask_question(nullptr, "Title", "Go on?", "Really.", "_No", "_Yes");
+        EXPECT_EQ(yes, response == GTK_RESPONSE_YES);
+        ASSERT_EQ(answers.titles.size(), 1u);
+        EXPECT_EQ(answers.titles[0], "Title");
+        EXPECT_EQ(answers.seen[0], "Go on?\nReally.");
+    }
 }
 
 TEST(Accelerators, ParseNameAndLabelAgainstTheKeyboard)
