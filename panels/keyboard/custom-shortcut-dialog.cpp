@@ -227,6 +227,41 @@ extern "C" void filechoose_result(GtkButton*, gpointer)
 
 namespace tcc::keys::tab {
 
+namespace {
+
+// The selected row when it holds a custom shortcut.
+KeyEntry* selected_custom(GtkTreeModel** model, GtkTreeIter* iter)
+{
+    if (!page.treeview ||
+        !gtk_tree_selection_get_selected(gtk_tree_view_get_selection(page.treeview), model, iter))
+        return nullptr;
+    KeyEntry* entry = entry_at(*model, iter);
+    return entry && entry->command ? entry : nullptr;
+}
+
+}  // namespace
+
+void edit_selected(GtkWidget*, gpointer)
+{
+    GtkTreeModel* model = nullptr;
+    GtkTreeIter iter;
+    if (selected_custom(&model, &iter))
+        update_custom_shortcut(model, &iter);
+}
+
+void update_buttons()
+{
+    if (page.remove_button && page.treeview)
+        selection_changed(gtk_tree_view_get_selection(page.treeview), page.remove_button);
+    if (page.edit_button) {
+        GtkTreeModel* model = nullptr;
+        GtkTreeIter iter;
+        KeyEntry* entry = selected_custom(&model, &iter);
+        gtk_widget_set_sensitive(page.edit_button,
+                                 entry && (entry->desc_editable || entry->cmd_editable));
+    }
+}
+
 void load_dialog()
 {
     shortcut_builder = gtk_builder_new();

@@ -136,8 +136,11 @@ extern "C" gboolean start_editing_cb(GtkTreeView* tree_view, GdkEventButton* eve
     return TRUE;
 }
 
+// Enter or Space on a shortcut row waits for its new keys, whatever column
+// the cursor is in (a custom shortcut's name and command have the Edit
+// button); on a section row it folds or unfolds the section.
 extern "C" void start_editing_kb_cb(GtkTreeView* treeview, GtkTreePath* path,
-                                    GtkTreeViewColumn* column, gpointer)
+                                    GtkTreeViewColumn*, gpointer)
 {
     GtkTreeModel* model = gtk_tree_view_get_model(treeview);
     GtkTreeIter iter;
@@ -149,12 +152,6 @@ extern "C" void start_editing_kb_cb(GtkTreeView* treeview, GtkTreePath* path,
             gtk_tree_view_collapse_row(treeview, path);
         else
             gtk_tree_view_expand_row(treeview, path, FALSE);
-        return;
-    }
-    if (entry->desc_editable && column == gtk_tree_view_get_column(treeview, 0)) {
-        gtk_widget_grab_focus(GTK_WIDGET(treeview));
-        gtk_tree_view_set_cursor(treeview, path, column, FALSE);
-        update_custom_shortcut(model, &iter);
         return;
     }
     gtk_widget_grab_focus(GTK_WIDGET(treeview));

@@ -23,6 +23,9 @@ struct Page {
     GtkWidget* swindow = nullptr;
     GtkWidget* key_window = nullptr;  // the window whose key presses are filtered
     GtkCellRenderer* accel_renderer = nullptr;
+    GtkWidget* remove_button = nullptr;
+    GtkWidget* edit_button = nullptr;
+    gulong edit_selection_handler = 0;
     gulong workspaces_handler = 0;
     bool have_system_entries = false;
     std::vector<KeyEntrySystem> system_entries;
@@ -59,5 +62,10 @@ void capture_started(GtkCellRenderer*, GtkCellEditable* editable, gchar*, gpoint
 // The custom-shortcut dialog (custom-shortcut-dialog.cpp), from its
 // interface file, made transient for the main window.
 void load_dialog();
+// The Edit button: opens the dialog on the selected custom shortcut.
+void edit_selected(GtkWidget*, gpointer);
+// The remove and edit buttons follow the selection and the writability of
+// the selected shortcut's keys.
+void update_buttons();
 
 }  // namespace tcc::keys::tab

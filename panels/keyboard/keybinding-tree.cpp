@@ -128,6 +128,8 @@ void entry_changed(KeyEntry* entry)
             return TRUE;
         },
         &search);
+    // A lock added or lifted changes what the buttons may do.
+    update_buttons();
 }
 
 

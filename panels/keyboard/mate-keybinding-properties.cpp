@@ -147,14 +147,24 @@ extern "C" void init_keybinding_tabs(GtkBuilder* builder)
 
     GtkWidget* add = tcc::builder_widget(builder, "add-button");
     GtkWidget* remove = tcc::builder_widget(builder, "remove-button");
+    page.remove_button = remove;
+    page.edit_button = tcc::builder_widget(builder, "edit-button");
     if (add)
         g_signal_connect(add, "clicked", G_CALLBACK(cb_add_button_clicked), builder);
     if (remove)
         g_signal_connect(remove, "clicked", G_CALLBACK(cb_remove_button_clicked), builder);
+    if (page.edit_button)
+        g_signal_connect(page.edit_button, "clicked", G_CALLBACK(edit_selected), nullptr);
     if (page.treeview && remove) {
         g_signal_connect(gtk_tree_view_get_selection(page.treeview), "changed",
                          G_CALLBACK(selection_changed), remove);
         gtk_widget_set_sensitive(remove, FALSE);
+    }
+    if (page.treeview && page.edit_button) {
+        page.edit_selection_handler = g_signal_connect(
+            gtk_tree_view_get_selection(page.treeview), "changed",
+            G_CALLBACK(+[](GtkTreeSelection*, gpointer) { update_buttons(); }), nullptr);
+        gtk_widget_set_sensitive(page.edit_button, FALSE);
     }
 
     load_dialog();
@@ -180,17 +190,20 @@ extern "C" void destroy_keybinding_tabs(GtkBuilder* builder)
         }
         disconnect_func(page.treeview, (gpointer)start_editing_cb);
         disconnect_func(page.treeview, (gpointer)start_editing_kb_cb);
-        disconnect_func(gtk_tree_view_get_selection(page.treeview), (gpointer)selection_changed);
+        GtkTreeSelection* selection = gtk_tree_view_get_selection(page.treeview);
+        disconnect_func(selection, (gpointer)selection_changed);
+        g_clear_signal_handler(&page.edit_selection_handler, selection);
         while (GtkTreeViewColumn* column = gtk_tree_view_get_column(page.treeview, 0))
             gtk_tree_view_remove_column(page.treeview, column);
         gtk_tree_view_set_model(page.treeview, nullptr);
     }
     if (page.key_window)
         disconnect_func(page.key_window, (gpointer)maybe_block_accels);
-    for (const char* id : {"add-button", "remove-button"}) {
+    for (const char* id : {"add-button", "remove-button", "edit-button"}) {
         if (GObject* button = gtk_builder_get_object(page.builder, id)) {
             disconnect_func(button, (gpointer)cb_add_button_clicked);
             disconnect_func(button, (gpointer)cb_remove_button_clicked);
+            disconnect_func(button, (gpointer)edit_selected);
         }
     }
     if (wm_settings && page.workspaces_handler)

@@ -57,6 +57,9 @@ const char* kTabUi = R"(<interface>
           <object class="GtkButton" id="add-button"><property name="label">Add</property></object>
         </child>
         <child>
+          <object class="GtkButton" id="edit-button"><property name="label">Edit</property></object>
+        </child>
+        <child>
           <object class="GtkButton" id="remove-button"><property name="label">Remove</property></object>
         </child>
       </object>
@@ -389,6 +392,32 @@ protected:
         return found;
     }
 
+    // The text the cell shows while it waits for keys, or "" when it does not wait.
+    std::string capture_text()
+    {
+        std::string text;
+        gtk_container_forall(
+            GTK_CONTAINER(view_),
+            [](GtkWidget* child, gpointer data) {
+                if (EGG_IS_CELL_EDITABLE_EVENT_BOX(child) &&
+                    GTK_IS_LABEL(gtk_bin_get_child(GTK_BIN(child))))
+                    *static_cast<std::string*>(data) =
+                        gtk_label_get_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(child))));
+            },
+            &text);
+        return text;
+    }
+
+    void wait_for_focus()
+    {
+        // A window without the focus gets its first click through the
+        // window manager, which holds the pointer meanwhile: the capture's
+        // grab would be refused.
+        ASSERT_TRUE(wait_until(
+            [&] { return wm_window == 0 || gtk_window_is_active(GTK_WINDOW(window_)); }, 10,
+            "the window has the focus"));
+    }
+
     // A real click on the row's accelerator cell.
     void click_accel(const std::string& what)
     {
@@ -439,12 +468,7 @@ protected:
     // Click, wait for the capture to hold the grab, press the keys.
     void capture(const std::string& what, const std::string& keys)
     {
-        // A window without the focus gets its first click through the
-        // window manager, which holds the pointer meanwhile: the capture's
-        // grab would be refused.
-        ASSERT_TRUE(wait_until(
-            [&] { return wm_window == 0 || gtk_window_is_active(GTK_WINDOW(window_)); }, 10,
-            "the window has the focus"));
+        wait_for_focus();
         click_accel(what);
         ASSERT_TRUE(wait_until([&] { return capturing(); }, 10, "the click starts a capture on " + what));
         ASSERT_TRUE(block_accels);
@@ -597,6 +621,49 @@ TEST_F(ShortcutPage, NumLockIsNeverPartOfACapture)
     xdotool({"key", "Num_Lock"});
     ASSERT_TRUE(wait_until([&] { return custom_key(0, "binding") != "disabled"; }));
     EXPECT_EQ(custom_key(0, "binding"), "<Primary>F7");
+}
+
+TEST_F(ShortcutPage, EnterOnAShortcutRowWaitsForItsKeysAndSaysSo)
+{
+    write_custom(0, "Editor", "pluma", "disabled");
+    open_tab();
+    // Were the name dialog to open instead, it is cancelled.
+    Answers answers;
+    answers.plan({GTK_RESPONSE_CANCEL, {}, {}, {}, ""});
+    auto iter = row("Editor");
+    ASSERT_TRUE(iter);
+    g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(model(), &*iter);
+    gtk_widget_grab_focus(GTK_WIDGET(view_));
+    gtk_tree_view_set_cursor(view_, path, gtk_tree_view_get_column(view_, 0), FALSE);
+    wait_for_focus();
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(wait_until([&] { return capturing(); }, 10, "Enter starts a capture"));
+    EXPECT_EQ(capture_text(), "New shortcut...");
+    EXPECT_FALSE(answers.done());
+    xdotool({"key", "ctrl+alt+e"});
+    ASSERT_TRUE(wait_until([] { return custom_key(0, "binding") == "<Primary><Alt>e"; }));
+}
+
+TEST_F(ShortcutPage, EditButtonOpensTheNameAndCommandOfTheSelectedCustomShortcut)
+{
+    write_custom(0, "Editor", "pluma", "disabled");
+    open_tab();
+    GtkWidget* edit = GTK_WIDGET(gtk_builder_get_object(builder_, "edit-button"));
+    EXPECT_FALSE(gtk_widget_get_sensitive(edit));
+    auto close = row("Close window");
+    ASSERT_TRUE(close);
+    gtk_tree_selection_select_iter(gtk_tree_view_get_selection(view_), &*close);
+    EXPECT_FALSE(gtk_widget_get_sensitive(edit));
+    auto iter = row("Editor");
+    gtk_tree_selection_select_iter(gtk_tree_view_get_selection(view_), &*iter);
+    EXPECT_TRUE(gtk_widget_get_sensitive(edit));
+    Answers answers;
+    answers.plan({GTK_RESPONSE_OK, "Text editor", "pluma --new-window", {}, ""});
+    gtk_button_clicked(GTK_BUTTON(edit));
+    EXPECT_TRUE(answers.done());
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(custom_shortcut_dialog)), "Edit Custom Shortcut");
+    ASSERT_TRUE(wait_until([] { return custom_key(0, "name") == "Text editor"; }));
+    EXPECT_EQ(custom_key(0, "action"), "pluma --new-window");
 }
 
 TEST_F(ShortcutPage, CommonApplicationShortcutWarnsWithUseAnywayAndCancel)
