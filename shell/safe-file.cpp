@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -202,6 +203,78 @@ unsigned remove_stale_temp_files_for(const std::string& path)
     if (target != path)
         removed += remove_stale(dirname_of(target), basename_of(target));
     return removed;
+}
+
+int open_regular_file(const std::string& path, GError** error)
+{
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    int fd = g_open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        set_errno_error(error, errno, path);
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        int code = errno;
+        close(fd);
+        set_errno_error(error, code, path);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        close(fd);
+        g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, "%s: not a regular file",
+                    path.c_str());
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::optional<std::string> read_regular_file(const std::string& path, gsize max_size,
+                                             GError** error)
+{
+    int fd = open_regular_file(path, error);
+    if (fd < 0)
+        return std::nullopt;
+    auto too_large = [&] {
+        g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "%s: larger than %lu bytes",
+                    path.c_str(), static_cast<unsigned long>(max_size));
+        return std::nullopt;
+    };
+    struct stat info;
+    if (fstat(fd, &info) == 0 && gsize(info.st_size) > max_size) {
+        close(fd);
+        return too_large();
+    }
+    // The size may change while reading: read at most one byte more than the
+    // cap and refuse the file when it grew past it.
+    std::string data;
+    data.resize(std::min(gsize(info.st_size), max_size) + 1);
+    gsize used = 0;
+    for (;;) {
+        if (used == data.size()) {
+            if (data.size() > max_size)
+                break;
+            data.resize(std::min(data.size() * 2, max_size + 1));
+        }
+        ssize_t n = read(fd, data.data() + used, data.size() - used);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            int code = errno;
+            close(fd);
+            set_errno_error(error, code, path);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        used += gsize(n);
+    }
+    close(fd);
+    if (used > max_size)
+        return too_large();
+    data.resize(used);
+    return data;
 }
 
 }  // namespace tcc

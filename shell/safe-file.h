@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <optional>
 #include <string>
 
 // Writing the user's files (wallpaper lists, autostart entries) so that no
@@ -42,5 +43,21 @@ unsigned remove_stale_temp_files_in(const std::string& dir);
 // The same for the temporary files of one file: beside it, and beside the
 // file its links lead to.
 unsigned remove_stale_temp_files_for(const std::string& path);
+
+// Reading files that other programs or the user may have put anything at
+// (a FIFO, /dev/zero, a huge file): only a regular file is read, its open
+// never waits for a writer, and no more than a cap is read.
+
+// A descriptor of the regular file at `path`, opened for reading without
+// waiting on a FIFO (blocking reads again once it is known to be a regular
+// file), or -1 with `error` set (G_FILE_ERROR_NOENT when nothing is there,
+// G_FILE_ERROR_INVAL when it is not a regular file).  The caller closes it.
+int open_regular_file(const std::string& path, GError** error);
+
+// The whole contents of the regular file at `path` when it holds at most
+// `max_size` bytes (also when it grows while it is read); otherwise nullopt
+// with `error` set as above (G_FILE_ERROR_FAILED for a file over the cap).
+std::optional<std::string> read_regular_file(const std::string& path, gsize max_size,
+                                             GError** error);
 
 }  // namespace tcc

@@ -99,43 +99,15 @@ std::string filename_to_utf8(const std::string& filename)
 // blocks on a FIFO or a device at the path.
 std::optional<std::string> read_small_file(const std::string& path, ReadStatus& status)
 {
-    status = ReadStatus::Failed;
-    int fd = g_open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            status = ReadStatus::Missing;
-        return std::nullopt;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || gsize(info.st_size) > kMaxListFileSize) {
-        close(fd);
-        return std::nullopt;
-    }
-    std::string text;
-    text.resize(gsize(info.st_size) + 1);
-    gsize used = 0;
-    for (;;) {
-        if (used == text.size()) {
-            if (text.size() > kMaxListFileSize)
-                break;
-            text.resize(std::min(text.size() * 2, kMaxListFileSize + 1));
-        }
-        ssize_t n = read(fd, text.data() + used, text.size() - used);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        used += gsize(n);
-    }
-    close(fd);
-    if (used > kMaxListFileSize)
-        return std::nullopt;
-    text.resize(used);
-    status = ReadStatus::Read;
+    g_autoptr(GError) error = nullptr;
+    std::optional<std::string> text = tcc::read_regular_file(path, kMaxListFileSize, &error);
+    if (text)
+        status = ReadStatus::Read;
+    else if (g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT) ||
+             g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOTDIR))
+        status = ReadStatus::Missing;
+    else
+        status = ReadStatus::Failed;
     return text;
 }
 

@@ -1,5 +1,7 @@
 #include "zone-table.h"
 
+#include "shell/safe-file.h"
+
 #include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
@@ -163,15 +165,9 @@ std::optional<ZoneTable> read_zone_table_file(const std::string& path, const Rec
 {
     // Only a regular file is read: opening a FIFO would wait for a writer,
     // and a device could be read for ever.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = tcc::open_regular_file(path, nullptr);
     if (fd < 0)
         return std::nullopt;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return std::nullopt;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(fdopen(fd, "r"), &std::fclose);
     if (!file) {
         close(fd);

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 using tcc::gsp::kDesktopGroup;
@@ -130,63 +131,11 @@ void set_errno_error(GError** error, int code, const char* path)
 
 bool load_desktop_file(GKeyFile* keyfile, const char* path, GKeyFileFlags flags, GError** error)
 {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer.
-    int fd = g_open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
-    if (fd < 0) {
-        set_errno_error(error, errno, path);
+    std::optional<std::string> data =
+        tcc::read_regular_file(path, gsize(kMaxDesktopFileSize), error);
+    if (!data)
         return false;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        int code = errno;
-        close(fd);
-        set_errno_error(error, code, path);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        close(fd);
-        g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, "%s: not a regular file", path);
-        return false;
-    }
-    if (st.st_size > kMaxDesktopFileSize) {
-        close(fd);
-        g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "%s: larger than %ld bytes", path,
-                    long(kMaxDesktopFileSize));
-        return false;
-    }
-
-    // The size may change while reading: read at most one byte more than
-    // the limit and refuse the file when it grew past it.
-    std::string data;
-    data.resize(size_t(st.st_size) + 1);
-    size_t used = 0;
-    for (;;) {
-        if (used == data.size()) {
-            if (data.size() > size_t(kMaxDesktopFileSize))
-                break;
-            data.resize(std::min(data.size() * 2 + 1, size_t(kMaxDesktopFileSize) + 1));
-        }
-        ssize_t n = read(fd, data.data() + used, data.size() - used);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            int code = errno;
-            close(fd);
-            set_errno_error(error, code, path);
-            return false;
-        }
-        if (n == 0)
-            break;
-        used += size_t(n);
-    }
-    close(fd);
-    if (used > size_t(kMaxDesktopFileSize)) {
-        g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "%s: larger than %ld bytes", path,
-                    long(kMaxDesktopFileSize));
-        return false;
-    }
-
-    if (!g_key_file_load_from_data(keyfile, data.data(), used, flags, error))
+    if (!g_key_file_load_from_data(keyfile, data->data(), data->size(), flags, error))
         return false;
     if (!g_key_file_has_group(keyfile, kDesktopGroup)) {
         g_set_error(error, G_KEY_FILE_ERROR, G_KEY_FILE_ERROR_GROUP_NOT_FOUND,

@@ -9,10 +9,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
 #include "shell/safe-file.h"
+#include "support/as-user.h"
 
 namespace {
 
@@ -135,10 +137,11 @@ TEST_F(SafeFileTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
 
 TEST_F(SafeFileTest, ReadOnlyFolderFailsWithAnError)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     std::string file = path("config/list");
     ASSERT_TRUE(write(file, "old"));
+    // Root writes into read-only folders: the write runs as a user.
+    tcc::test::AsOrdinaryUser user(root_);
+    ASSERT_TRUE(user.ok());
     ASSERT_EQ(g_chmod(path("config").c_str(), 0555), 0);
     g_autoptr(GError) error = nullptr;
     EXPECT_FALSE(write(file, "new", &error));
@@ -203,3 +206,33 @@ TEST_F(SafeFileTest, StaleTemporaryFilesBesideALinksTargetAreRemoved)
 }
 
 }  // namespace
+
+// What a reader gets for the things a user or a program may put at a path.
+TEST_F(SafeFileTest, ReadsOnlyRegularFilesUpToTheCap)
+{
+    ASSERT_TRUE(write(path("config/small"), "abc"));
+    ASSERT_TRUE(write(path("config/large"), std::string(101, 'x')));
+    ASSERT_EQ(mkfifo(path("config/fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string file;
+        std::optional<std::string> contents;
+        GFileError code;
+    };
+    const Case cases[] = {
+        {path("config/small"), "abc", G_FILE_ERROR_FAILED},
+        {path("config/large"), std::nullopt, G_FILE_ERROR_FAILED},
+        {path("config/fifo"), std::nullopt, G_FILE_ERROR_INVAL},  // must not wait for a writer
+        {"/dev/zero", std::nullopt, G_FILE_ERROR_INVAL},          // must not read for ever
+        {path("config"), std::nullopt, G_FILE_ERROR_INVAL},
+        {path("config/none"), std::nullopt, G_FILE_ERROR_NOENT},
+    };
+    for (const Case& c : cases) {
+        g_autoptr(GError) error = nullptr;
+        std::optional<std::string> got = tcc::read_regular_file(c.file, 100, &error);
+        EXPECT_EQ(got, c.contents) << c.file;
+        if (!c.contents) {
+            EXPECT_TRUE(g_error_matches(error, G_FILE_ERROR, c.code))
+                << c.file << ": " << (error ? error->message : "no error");
+        }
+    }
+}
