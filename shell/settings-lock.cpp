@@ -19,6 +19,7 @@ struct LockState {
     char* own_tooltip = nullptr;
     bool locked = false;
     bool sensitive_before = true;
+    bool forcing = false;  // while update() itself changes the sensitivity
 };
 
 constexpr char kStateKey[] = "tcc-lock-state";
@@ -45,6 +46,7 @@ void update(GtkWidget* widget)
     if (locked == state->locked)
         return;
     state->locked = locked;
+    state->forcing = true;
     if (locked) {
         g_free(state->own_tooltip);
         state->own_tooltip = gtk_widget_get_tooltip_text(widget);
@@ -55,6 +57,22 @@ void update(GtkWidget* widget)
         gtk_widget_set_tooltip_text(widget, state->own_tooltip);
         g_clear_pointer(&state->own_tooltip, g_free);
         gtk_widget_set_sensitive(widget, state->sensitive_before);
+    }
+    state->forcing = false;
+}
+
+// A page that makes a locked control sensitive (its own rules, such as a
+// selection) is remembered for the unlock; the control stays insensitive.
+void on_sensitive_changed(GtkWidget* widget, GParamSpec*, gpointer)
+{
+    auto* state = static_cast<LockState*>(g_object_get_data(G_OBJECT(widget), kStateKey));
+    if (!state || !state->locked || state->forcing)
+        return;
+    state->sensitive_before = gtk_widget_get_sensitive(widget);
+    if (state->sensitive_before) {
+        state->forcing = true;
+        gtk_widget_set_sensitive(widget, FALSE);
+        state->forcing = false;
     }
 }
 
@@ -82,6 +100,7 @@ void bind_writable(GtkWidget* widget, GSettings* settings, const char* key)
     if (!state) {
         state = new LockState;
         g_object_set_data_full(G_OBJECT(widget), kStateKey, state, free_state);
+        g_signal_connect(widget, "notify::sensitive", G_CALLBACK(on_sensitive_changed), nullptr);
     }
     state->bindings.push_back({settings, key});
     g_object_add_weak_pointer(G_OBJECT(settings),

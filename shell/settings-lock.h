@@ -15,7 +15,9 @@ const char* locked_note();
 // of `settings` is not writable, and follows "writable-changed" for as long
 // as both live.  A widget may be tied to several keys: it is locked while any
 // of them is.  Its own tooltip comes back when every key is writable again.
-// Null arguments and keys the schema lacks are ignored.
+// Null arguments and keys the schema lacks are ignored.  While it is locked,
+// the widget stays insensitive whatever the page sets; the page's last
+// choice comes back with the unlock.
 void bind_writable(GtkWidget* widget, GSettings* settings, const char* key);
 
 // True while a key bound with bind_writable() locks the widget.

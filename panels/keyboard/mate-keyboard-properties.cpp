@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mate-keyboard-properties-xkb.h"
+#include "shell/settings-lock.h"
 #include "shell/settings-util.h"
 #include "shell/ui-util.h"
 
@@ -37,8 +38,10 @@ gpointer scale_adjustment(GtkBuilder* builder, const char* id)
 }
 
 // A two-way binding of a key to a property.  A sensitivity that mirrors a
-// key is not tied to the key's writability as well.
-void bind(GSettings* settings, const char* key, gpointer object, const char* property)
+// key is not tied to the key's writability as well.  The control (the
+// widget itself, or the scale of an adjustment) is locked with the key.
+void bind(GSettings* settings, const char* key, gpointer object, const char* property,
+          GtkWidget* control = nullptr)
 {
     if (!object)
         return;
@@ -55,6 +58,9 @@ void bind(GSettings* settings, const char* key, gpointer object, const char* pro
     page.bindings.emplace_back(g_object_ref(object), property);
     if (!mirrors_sensitivity && GTK_IS_WIDGET(object))
         page.bindings.emplace_back(g_object_ref(object), "sensitive");
+    if (!control && !mirrors_sensitivity && GTK_IS_WIDGET(object))
+        control = GTK_WIDGET(object);
+    tcc::bind_writable(control, settings, key);
 }
 
 void awake_done(GObject* source, GAsyncResult* result, gpointer)
@@ -151,13 +157,16 @@ void setup_dialog(GtkBuilder* builder)
 {
     bind(page.keyboard_settings, "repeat", widget(builder, "repeat_toggle"), "active");
     bind(page.keyboard_settings, "repeat", widget(builder, "repeat_table"), "sensitive");
-    bind(page.keyboard_settings, "delay", scale_adjustment(builder, "repeat_delay_scale"), "value");
-    bind(page.keyboard_settings, "rate", scale_adjustment(builder, "repeat_speed_scale"), "value");
+    bind(page.keyboard_settings, "delay", scale_adjustment(builder, "repeat_delay_scale"), "value",
+         widget(builder, "repeat_delay_scale"));
+    bind(page.keyboard_settings, "rate", scale_adjustment(builder, "repeat_speed_scale"), "value",
+         widget(builder, "repeat_speed_scale"));
     bind(page.interface_settings, "cursor-blink", widget(builder, "cursor_toggle"), "active");
     bind(page.tip_settings, "show-lock-tip", widget(builder, "keyboar_tip_toggle"), "active");
     bind(page.interface_settings, "cursor-blink", widget(builder, "cursor_hbox"), "sensitive");
     bind(page.interface_settings, "cursor-blink-time",
-         scale_adjustment(builder, "cursor_blink_time_scale"), "value");
+         scale_adjustment(builder, "cursor_blink_time_scale"), "value",
+         widget(builder, "cursor_blink_time_scale"));
 
     setup_xkb_tabs(builder);
 

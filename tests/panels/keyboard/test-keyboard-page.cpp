@@ -19,11 +19,13 @@
 #include <gtk/gtkunixprint.h>
 
 #include "keyboard-test-util.h"
+#include "shortcut-fixture.h"
 #include "support/log-capture.h"
 #include "support/shell-fixture.h"
 #include "support/wait.h"
 #include "panels/keyboard/mate-keyboard-properties-xkb.h"
 #include "panels/keyboard/mate-keyboard-properties.h"
+#include "shell/settings-lock.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
 
@@ -812,9 +814,83 @@ TEST_F(NoOwnSchemas, TheTipIsGreyedAndTheRestOfThePageWorks)
 
 }  // namespace
 
+// ---- keys an administrator locked ------------------------------------------
+
+// Run in a process of its own (meson.build): the dconf profile is read when
+// dconf is first used.  A file database over the user's locks these keys.
+void use_locked_profile()
+{
+    std::string dir = tcc::test::scratch_dir("keyboard-locks");
+    g_mkdir_with_parents((dir + "/keyfiles/locks").c_str(), 0700);
+    tcc::test::write_file(dir + "/keyfiles/00-site",
+                          "[org/mate/desktop/peripherals/keyboard]\ndelay=700\nrate=40\n"
+                          "[org/mate/desktop/interface]\ncursor-blink-time=900\n"
+                          "[org/mate/desktop/peripherals/keyboard/kbd]\nlayouts=['us', 'de']\n"
+                          "[org/mate/desktop/peripherals/keyboard/general]\ndefault-group=-1\n");
+    tcc::test::write_file(dir + "/keyfiles/locks/00-site",
+                          "/org/mate/desktop/peripherals/keyboard/delay\n"
+                          "/org/mate/desktop/peripherals/keyboard/rate\n"
+                          "/org/mate/desktop/interface/cursor-blink-time\n"
+                          "/org/mate/desktop/peripherals/keyboard/kbd/layouts\n"
+                          "/org/mate/desktop/peripherals/keyboard/general/default-group\n");
+    run({"dconf", "compile", dir + "/site", dir + "/keyfiles"});
+    tcc::test::write_file(dir + "/profile", "user-db:user\nfile-db:" + dir + "/site\n");
+    g_setenv("DCONF_PROFILE", (dir + "/profile").c_str(), TRUE);
+}
+
+using Locked = PageTest;
+
+std::string tooltip(const char* id)
+{
+    g_autofree char* text = gtk_widget_get_tooltip_text(widget(id));
+    return text ? text : "";
+}
+
+TEST_F(Locked, LockedKeysGreyTheirControlsWithTheNoteAndRefusedWritesAreShown)
+{
+    start_page();
+    ASSERT_TRUE(wait_until([] { return shows({"English (US)", "German"}); })) << joined_rows();
+    EXPECT_EQ(gtk_range_get_value(GTK_RANGE(widget("repeat_delay_scale"))), 700);
+    const char* locked[] = {"repeat_delay_scale", "repeat_speed_scale", "cursor_blink_time_scale",
+                            "xkb_layouts_add", "xkb_layouts_remove", "xkb_layouts_move_up",
+                            "xkb_layouts_move_down", "xkb_reset_to_defaults",
+                            "chk_new_windows_inherit_layout"};
+    // Selecting a row makes the page choose its buttons again: the lock wins.
+    select_row(1);
+    for (const char* id : locked) {
+        EXPECT_FALSE(sensitive(id)) << id;
+        EXPECT_EQ(tooltip(id), tcc::locked_note()) << id;
+    }
+    for (const char* id : {"repeat_toggle", "cursor_toggle", "keyboar_tip_toggle",
+                           "chk_separate_group_per_window", "xkb_layouts_show"}) {
+        EXPECT_TRUE(sensitive(id)) << id;
+        EXPECT_NE(tooltip(id), tcc::locked_note()) << id;
+    }
+
+    // A write the system refuses: the box shows the stored value, the user is told.
+    GtkWidget* inherit = widget("chk_new_windows_inherit_layout");
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(inherit), FALSE);
+    EXPECT_TRUE(active("chk_new_windows_inherit_layout"));
+    EXPECT_EQ(gsettings_get(kGeneral, "default-group"), "-1");
+    EXPECT_EQ(tcc::test::message_dialogs("The setting was not changed").size(), 1u);
+    tcc::test::close_message_dialogs();
+    GSList* list = xkb_layouts_get_selected_list();
+    list = g_slist_append(list, g_strdup("fr"));
+    xkb_layouts_set_selected_list(list);
+    clear_xkb_elements_list(list);
+    EXPECT_EQ(tcc::test::message_dialogs("The setting was not changed").size(), 1u);
+    tcc::test::close_message_dialogs();
+    EXPECT_EQ(gsettings_get(kKbd, "layouts"), "['us', 'de']");
+    EXPECT_TRUE(shows({"English (US)", "German"}));
+}
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    if (g_getenv("TARVO_KEYBOARD_LOCKS")) {
+        use_locked_profile();
+        GTEST_FLAG_SET(filter, "Locked.*");
+    }
     gtk_init(&argc, &argv);
     tcc::test::install_log_capture();
     return RUN_ALL_TESTS();
