@@ -20,6 +20,7 @@
 
 #include "keyboard-test-util.h"
 #include "shortcut-fixture.h"
+#include "support/keys.h"
 #include "support/log-capture.h"
 #include "support/shell-fixture.h"
 #include "support/wait.h"
@@ -467,6 +468,87 @@ void with_chooser(std::function<void(GtkWindow*)> body)
 }
 
 using Chooser = KeyboardPage;
+
+std::string active_text(GtkWindow* chooser, const char* id)
+{
+    GtkComboBox* combo = GTK_COMBO_BOX(part(chooser, id));
+    GtkTreeIter iter;
+    g_autofree char* text = nullptr;
+    if (gtk_combo_box_get_active_iter(combo, &iter))
+        gtk_tree_model_get(gtk_combo_box_get_model(combo), &iter, 0, &text, -1);
+    return text ? text : "";
+}
+
+void type_into(GtkWidget* widget, const char* text)
+{
+    for (const char* c = text; *c; c++)
+        tcc::test::press_key(widget, gdk_unicode_to_keyval(guint(*c)));
+}
+
+// The chooser needs no more than 960x540 (1920x1080 at scale 2), and a size
+// saved on a larger screen is cut to the monitor (1920x1080 here).
+TEST_F(Chooser, FitsHalfAFullHdScreenAndASavedSizeIsKeptOnTheMonitor)
+{
+    const char* preview = "org.mate.peripherals-keyboard-xkb.preview";
+    for (auto [key, value] : {std::pair{"x", "5000"}, {"y", "4000"}, {"width", "4000"},
+                              {"height", "3000"}})
+        gsettings_set(preview, key, value);
+    start_page();
+    with_chooser([](GtkWindow* chooser) {
+        EXPECT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(chooser)); }));
+        int min_w = 0, nat_w = 0, min_h = 0, nat_h = 0;
+        gtk_widget_get_preferred_width(GTK_WIDGET(chooser), &min_w, &nat_w);
+        gtk_widget_get_preferred_height_for_width(GTK_WIDGET(chooser), min_w, &min_h, &nat_h);
+        EXPECT_LE(min_w, 960);
+        EXPECT_LE(min_h, 540);
+        int x = 0, y = 0, w = 0, h = 0;
+        gtk_window_get_size(chooser, &w, &h);
+        gtk_window_get_position(chooser, &x, &y);
+        EXPECT_LE(w, 1920);
+        EXPECT_LE(h, 1080);
+        EXPECT_LE(x + w, 1920);
+        EXPECT_LE(y + h, 1080);
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    });
+    reset_schema(preview);
+}
+
+TEST_F(Chooser, TypingSelectsTheMatchingCountryOrLanguage)
+{
+    start_page();
+    with_chooser([](GtkWindow* chooser) {
+        EXPECT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(chooser)); }));
+        type_into(part(chooser, "xkb_countries_available"), "germ");
+        EXPECT_EQ(active_text(chooser, "xkb_countries_available"), "Germany");
+        EXPECT_EQ(active_text(chooser, "xkb_country_variants_available").rfind("German", 0), 0u);
+        // A letter that continues no name starts a new search.
+        type_into(part(chooser, "xkb_countries_available"), "fr");
+        EXPECT_EQ(active_text(chooser, "xkb_countries_available"), "France");
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(part(chooser, "choosers_nb")), 1);
+        EXPECT_TRUE(wait_until([&] { return gtk_widget_get_mapped(part(chooser, "xkb_languages_available")); }));
+        type_into(part(chooser, "xkb_languages_available"), "spa");
+        EXPECT_EQ(active_text(chooser, "xkb_languages_available").rfind("Spanish", 0), 0u)
+            << active_text(chooser, "xkb_languages_available");
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    });
+}
+
+TEST_F(Chooser, OpensOnTheCountryOfTheUsersLocale)
+{
+    start_page();
+    const struct {
+        const char* lang;
+        const char* country;
+    } cases[] = {{"de_DE.UTF-8", "Germany"}, {"zh_CN.UTF-8", "China"}};
+    for (const auto& c : cases) {
+        g_setenv("LANG", c.lang, TRUE);
+        with_chooser([&](GtkWindow* chooser) {
+            EXPECT_EQ(active_text(chooser, "xkb_countries_available"), c.country) << c.lang;
+            gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+        });
+    }
+    g_setenv("LANG", "C.UTF-8", TRUE);
+}
 
 TEST_F(Chooser, FirstOpeningShowsTheEleventhCountryAndItsFirstLayout)
 {
