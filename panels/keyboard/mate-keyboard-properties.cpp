@@ -1,5 +1,7 @@
 #include "mate-keyboard-properties.h"
 
+#include <glib/gi18n-lib.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -155,6 +157,18 @@ void create_dialog(GtkBuilder* builder)
 
 void setup_dialog(GtkBuilder* builder)
 {
+    // What a screen reader says for the scales: their values with units.
+    tcc::set_scale_value_text(widget(builder, "repeat_delay_scale"), [](double ms) {
+        return g_strdup_printf(_("%d ms"), int(ms + 0.5));
+    });
+    tcc::set_scale_value_text(widget(builder, "repeat_speed_scale"), [](double rate) {
+        int n = int(rate + 0.5);
+        return g_strdup_printf(ngettext("%d repeat per second", "%d repeats per second", n), n);
+    });
+    tcc::set_scale_value_text(widget(builder, "cursor_blink_time_scale"), [](double ms) {
+        return g_strdup_printf(_("%d ms per blink"), int(ms + 0.5));
+    });
+
     bind(page.keyboard_settings, "repeat", widget(builder, "repeat_toggle"), "active");
     bind(page.keyboard_settings, "repeat", widget(builder, "repeat_table"), "sensitive");
     bind(page.keyboard_settings, "delay", scale_adjustment(builder, "repeat_delay_scale"), "value",

@@ -24,6 +24,7 @@
 #include "support/log-capture.h"
 #include "support/shell-fixture.h"
 #include "support/wait.h"
+#include "panels/keyboard/mate-keybinding-properties.h"
 #include "panels/keyboard/mate-keyboard-properties-xkb.h"
 #include "panels/keyboard/mate-keyboard-properties.h"
 #include "shell/settings-lock.h"
@@ -719,18 +720,40 @@ TEST_F(Chooser, OkWithoutAVariantOnlySavesTheWindowAndTheNextOpeningTakesItsSize
     reset_schema("org.mate.peripherals-keyboard-xkb.preview");
 }
 
-// Every control of the page and of the chooser can be named by a screen
-// reader and reached with the keyboard.
+// Every control of the page and of its dialogs can be named by a screen
+// reader and reached with the keyboard; the name says what the control does,
+// never what it holds, and a scale's value reads with its unit.
 void expect_named_controls(GtkWidget* top)
 {
     if (!gtk_widget_get_visible(top))
         return;
+    const char* id = GTK_IS_BUILDABLE(top) ? gtk_buildable_get_name(GTK_BUILDABLE(top)) : "";
     if (gtk_widget_get_can_focus(top) && !GTK_IS_NOTEBOOK(top) && !GTK_IS_SCROLLED_WINDOW(top)) {
-        const char* name = atk_object_get_name(gtk_widget_get_accessible(top));
-        EXPECT_TRUE(name && *name) << G_OBJECT_TYPE_NAME(top) << " "
-                                   << gtk_buildable_get_name(GTK_BUILDABLE(top));
+        AtkObject* accessible = gtk_widget_get_accessible(top);
+        std::string name = atk_object_get_name(accessible) ?: "";
+        EXPECT_FALSE(name.empty()) << G_OBJECT_TYPE_NAME(top) << " " << id;
+        std::string value;
+        if (GTK_IS_ENTRY(top))
+            value = gtk_entry_get_text(GTK_ENTRY(top));
+        GtkTreeIter iter;
+        if (GTK_IS_COMBO_BOX(top) && gtk_combo_box_get_active_iter(GTK_COMBO_BOX(top), &iter)) {
+            g_autofree char* text = nullptr;
+            gtk_tree_model_get(gtk_combo_box_get_model(GTK_COMBO_BOX(top)), &iter, 0, &text, -1);
+            value = text ? text : "";
+        }
+        if (!value.empty()) {
+            EXPECT_NE(name, value) << id << " is named by its value";
+        }
+        if (GTK_IS_SCALE(top)) {
+            double number = 0;
+            g_autofree char* text = nullptr;
+            atk_value_get_value_and_text(ATK_VALUE(accessible), &number, &text);
+            std::string shown = text ? text : "";
+            EXPECT_NE(shown.find_first_not_of("0123456789.,- "), std::string::npos)
+                << id << " value text \"" << shown << "\" has no unit";
+        }
     }
-    if (GTK_IS_CONTAINER(top)) {
+    if (GTK_IS_CONTAINER(top) && !GTK_IS_COMBO_BOX(top)) {
         GList* children = gtk_container_get_children(GTK_CONTAINER(top));
         for (GList* l = children; l; l = l->next)
             expect_named_controls(GTK_WIDGET(l->data));
@@ -738,14 +761,28 @@ void expect_named_controls(GtkWidget* top)
     }
 }
 
-TEST_F(KeyboardPage, EveryControlHasAnAccessibleName)
+TEST_F(KeyboardPage, EveryControlHasAnAccessibleNameAndScalesReadWithUnits)
 {
     start_page();
-    expect_named_controls(widget("keyboard_notebook"));
+    GtkNotebook* tabs = GTK_NOTEBOOK(widget("keyboard_notebook"));
+    for (int tab = 0; tab < gtk_notebook_get_n_pages(tabs); tab++)
+        expect_named_controls(gtk_notebook_get_nth_page(tabs, tab));
+    gtk_range_set_value(GTK_RANGE(widget("repeat_delay_scale")), 660);
+    double number = 0;
+    g_autofree char* delay = nullptr;
+    atk_value_get_value_and_text(ATK_VALUE(gtk_widget_get_accessible(widget("repeat_delay_scale"))),
+                                 &number, &delay);
+    EXPECT_STREQ(delay, "660 ms");
     with_chooser([](GtkWindow* chooser) {
         expect_named_controls(GTK_WIDGET(chooser));
         gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
     });
+    ASSERT_NE(custom_shortcut_dialog, nullptr);
+    gtk_entry_set_text(GTK_ENTRY(custom_shortcut_name_entry), "Terminal");
+    gtk_entry_set_text(GTK_ENTRY(custom_shortcut_command_entry), "mate-terminal");
+    gtk_widget_show(custom_shortcut_dialog);
+    expect_named_controls(custom_shortcut_dialog);
+    gtk_widget_hide(custom_shortcut_dialog);
 }
 
 // ---- drag and drop with real pointer events ---------------------------------
