@@ -61,6 +61,7 @@ GtkWidget* header(const char* title, int width, double xalign)
     GtkWidget* viewport = gtk_viewport_new(nullptr, nullptr);
     gtk_viewport_set_shadow_type(GTK_VIEWPORT(viewport), GTK_SHADOW_NONE);
     gtk_widget_set_size_request(viewport, width, 30);
+    gtk_widget_set_hexpand(viewport, TRUE);
     tcc::set_widget_background(viewport, "#f0f0f0");
     GtkWidget* label = gtk_label_new(title);
     gtk_label_set_xalign(GTK_LABEL(label), float(xalign));
@@ -120,7 +121,9 @@ extern "C" void init_keybinding_tabs(GtkBuilder* builder)
         page.accel_renderer = keys;
         column = gtk_tree_view_column_new_with_attributes(_("Hotkey"), keys, nullptr);
         gtk_tree_view_column_set_cell_data_func(column, keys, accel_set_func, nullptr, nullptr);
-        gtk_tree_view_column_set_widget(column, header(_("Hotkey"), 500, 0.05));
+        // The header is as wide as the column's least width, so that the page
+        // fits a small screen; the column takes the room there is.
+        gtk_tree_view_column_set_widget(column, header(_("Hotkey"), 200, 0.05));
         gtk_tree_view_column_set_min_width(column, 200);
         gtk_tree_view_column_set_resizable(column, FALSE);
         gtk_tree_view_append_column(view, column);

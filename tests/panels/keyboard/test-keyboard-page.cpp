@@ -222,6 +222,25 @@ TEST_F(KeyboardPage, IsPageFiveAndKeepsItsHiddenSection)
     EXPECT_FALSE(logged("SettingsDaemon")) << log_text();
 }
 
+// 1920x1080 at scale 2 leaves 960x540 for the window: with the shell's page
+// list beside it and its title above, the page needs no more than 720x460,
+// on each of its tabs.
+TEST_F(KeyboardPage, FitsASmallScreenOnEachTab)
+{
+    start_page();
+    GtkNotebook* tabs = GTK_NOTEBOOK(widget("keyboard_notebook"));
+    for (int tab = 0; tab < gtk_notebook_get_n_pages(tabs); tab++) {
+        gtk_notebook_set_current_page(tabs, tab);
+        iterate();
+        GtkWidget* page = widget("keyboard_page");
+        int min_w = 0, nat_w = 0, min_h = 0, nat_h = 0;
+        gtk_widget_get_preferred_width(page, &min_w, &nat_w);
+        gtk_widget_get_preferred_height_for_width(page, 720, &min_h, &nat_h);
+        EXPECT_LE(min_w, 720) << "tab " << tab;
+        EXPECT_LE(min_h, 460) << "tab " << tab;
+    }
+}
+
 TEST_F(KeyboardPage, RepeatOffGreysItsScalesAndAnOutsideChangeTurnsThemBackOn)
 {
     start_page();
