@@ -272,4 +272,21 @@ void capture_started(GtkCellRenderer*, GtkCellEditable* editable, gchar*, gpoint
 }
 
 
+void cursor_follows_selection(GtkTreeSelection* selection, gpointer)
+{
+    GtkTreeView* view = gtk_tree_selection_get_tree_view(selection);
+    GtkTreeModel* model = nullptr;
+    GtkTreeIter iter;
+    if (!view || !gtk_tree_selection_get_selected(selection, &model, &iter))
+        return;
+    g_autoptr(GtkTreePath) selected = gtk_tree_model_get_path(model, &iter);
+    GtkTreePath* cursor = nullptr;
+    gtk_tree_view_get_cursor(view, &cursor, nullptr);
+    bool same = cursor && gtk_tree_path_compare(cursor, selected) == 0;
+    if (cursor)
+        gtk_tree_path_free(cursor);
+    if (!same)
+        gtk_tree_view_set_cursor(view, selected, nullptr, FALSE);
+}
+
 }  // namespace tcc::keys::tab

@@ -26,6 +26,7 @@ struct Page {
     GtkWidget* remove_button = nullptr;
     GtkWidget* edit_button = nullptr;
     gulong edit_selection_handler = 0;
+    gulong cursor_selection_handler = 0;
     gulong workspaces_handler = 0;
     bool have_system_entries = false;
     std::vector<KeyEntrySystem> system_entries;
@@ -58,6 +59,9 @@ void read_system_entries();
 // Capture (keybinding-capture.cpp): connected to the accelerator
 // renderer's "editing-started".
 void capture_started(GtkCellRenderer*, GtkCellEditable* editable, gchar*, gpointer);
+// A row selected from elsewhere (the home page's search) gets the cursor
+// too, so that Enter acts on it.
+void cursor_follows_selection(GtkTreeSelection* selection, gpointer);
 
 // The custom-shortcut dialog (custom-shortcut-dialog.cpp), from its
 // interface file, made transient for the main window.

@@ -163,6 +163,10 @@ extern "C" void init_keybinding_tabs(GtkBuilder* builder)
                          G_CALLBACK(selection_changed), remove);
         gtk_widget_set_sensitive(remove, FALSE);
     }
+    if (page.treeview)
+        page.cursor_selection_handler =
+            g_signal_connect(gtk_tree_view_get_selection(page.treeview), "changed",
+                             G_CALLBACK(cursor_follows_selection), nullptr);
     if (page.treeview && page.edit_button) {
         page.edit_selection_handler = g_signal_connect(
             gtk_tree_view_get_selection(page.treeview), "changed",
@@ -196,6 +200,7 @@ extern "C" void destroy_keybinding_tabs(GtkBuilder* builder)
         GtkTreeSelection* selection = gtk_tree_view_get_selection(page.treeview);
         disconnect_func(selection, (gpointer)selection_changed);
         g_clear_signal_handler(&page.edit_selection_handler, selection);
+        g_clear_signal_handler(&page.cursor_selection_handler, selection);
         while (GtkTreeViewColumn* column = gtk_tree_view_get_column(page.treeview, 0))
             gtk_tree_view_remove_column(page.treeview, column);
         gtk_tree_view_set_model(page.treeview, nullptr);

@@ -644,6 +644,28 @@ TEST_F(ShortcutPage, EnterOnAShortcutRowWaitsForItsKeysAndSaysSo)
     ASSERT_TRUE(wait_until([] { return custom_key(0, "binding") == "<Primary><Alt>e"; }));
 }
 
+// The home page's search selects a row, scrolls to it and focuses the list:
+// Enter then waits for that row's keys.
+TEST_F(ShortcutPage, EnterOnARowSelectedFromElsewhereWaitsForItsKeys)
+{
+    write_custom(0, "Editor", "pluma", "disabled");
+    write_custom(1, "Files", "caja", "disabled");
+    open_tab();
+    auto first = row("Files");
+    g_autoptr(GtkTreePath) first_path = gtk_tree_model_get_path(model(), &*first);
+    gtk_tree_view_set_cursor(view_, first_path, nullptr, FALSE);
+    auto iter = row("Editor");
+    ASSERT_TRUE(iter);
+    gtk_tree_selection_select_iter(gtk_tree_view_get_selection(view_), &*iter);
+    gtk_widget_grab_focus(GTK_WIDGET(view_));
+    wait_for_focus();
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(wait_until([&] { return capturing(); }, 10, "Enter starts a capture"));
+    xdotool({"key", "ctrl+alt+e"});
+    ASSERT_TRUE(wait_until([] { return custom_key(0, "binding") == "<Primary><Alt>e"; }));
+    EXPECT_EQ(custom_key(1, "binding"), "disabled");
+}
+
 TEST_F(ShortcutPage, EditButtonOpensTheNameAndCommandOfTheSelectedCustomShortcut)
 {
     write_custom(0, "Editor", "pluma", "disabled");
