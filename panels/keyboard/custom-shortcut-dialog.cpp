@@ -24,9 +24,13 @@ extern "C" gboolean edit_custom_shortcut(KeyEntry* entry)
     GtkEntry* command = GTK_ENTRY(custom_shortcut_command_entry);
     gtk_entry_set_text(name, entry->description ? entry->description->c_str() : "");
     gtk_widget_set_sensitive(custom_shortcut_name_entry, entry->desc_editable);
+    gtk_widget_set_tooltip_text(custom_shortcut_name_entry,
+                                entry->desc_editable ? nullptr : tcc::locked_note());
     gtk_widget_grab_focus(custom_shortcut_name_entry);
     gtk_entry_set_text(command, entry->command ? entry->command->c_str() : "");
     gtk_widget_set_sensitive(custom_shortcut_command_entry, entry->cmd_editable);
+    gtk_widget_set_tooltip_text(custom_shortcut_command_entry,
+                                entry->cmd_editable ? nullptr : tcc::locked_note());
     // A new shortcut has no settings until the dialog is confirmed.
     gtk_window_set_title(GTK_WINDOW(custom_shortcut_dialog),
                          entry->settings ? _("Edit Custom Shortcut") : _("Add Shortcuts"));
@@ -79,24 +83,25 @@ extern "C" void update_custom_shortcut(GtkTreeModel* model, GtkTreeIter* iter)
     if (entry->command && !entry->command->empty()) {
         g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(model, iter);
         gtk_tree_model_row_changed(model, path, iter);
-        // A refused write shows the stored text again, and says so.
+        // Only changed texts are written (a cancelled dialog writes nothing);
+        // a refused write shows the stored text again, and says so.
         auto reread = [](gpointer data) {
             auto* e = static_cast<KeyEntry*>(data);
             keybinding_description_changed(e->settings, nullptr, e);
             keybinding_command_changed(e->settings, nullptr, e);
         };
-        if (entry->desc_gsettings_key) {
-            if (!entry->description || entry->description->empty())
-                g_settings_reset(entry->settings, entry->desc_gsettings_key->c_str());
+        auto store = [&](const std::optional<std::string>& key, const std::string& text) {
+            if (!key || read_string(entry->settings, key) == text)
+                return;
+            if (text.empty())
+                g_settings_reset(entry->settings, key->c_str());
             else
-                tcc::settings_set_checked(entry->settings, entry->desc_gsettings_key->c_str(),
-                                          g_variant_new_string(entry->description->c_str()),
-                                          tree_toplevel(), reread, entry);
-        }
-        if (entry->cmd_gsettings_key)
-            tcc::settings_set_checked(entry->settings, entry->cmd_gsettings_key->c_str(),
-                                      g_variant_new_string(entry->command->c_str()),
-                                      tree_toplevel(), reread, entry);
+                tcc::settings_set_checked(entry->settings, key->c_str(),
+                                          g_variant_new_string(text.c_str()), tree_toplevel(),
+                                          reread, entry);
+        };
+        store(entry->desc_gsettings_key, entry->description.value_or(""));
+        store(entry->cmd_gsettings_key, *entry->command);
     } else {
         remove_custom_shortcut(model, iter);
     }

@@ -1079,6 +1079,25 @@ TEST_F(ShortcutPage, LockdownReadOnlyKeyIsItalicAndCannotBeCaptured)
     auto iter = row("Locked");
     gtk_tree_selection_select_iter(gtk_tree_view_get_selection(view_), &*iter);
     EXPECT_FALSE(gtk_widget_get_sensitive(GTK_WIDGET(gtk_builder_get_object(builder_, "remove-button"))));
+    // Its name can still be edited; the locked command says why it cannot,
+    // and a cancelled dialog writes nothing (so nothing is refused).
+    EXPECT_TRUE(gtk_widget_get_sensitive(GTK_WIDGET(gtk_builder_get_object(builder_, "edit-button"))));
+    Answers answers;
+    answers.plan({GTK_RESPONSE_CANCEL, {}, {}, {}, ""});
+    update_custom_shortcut(model(), &*iter);
+    EXPECT_TRUE(answers.done());
+    EXPECT_FALSE(gtk_widget_get_sensitive(custom_shortcut_command_entry));
+    g_autofree char* note = gtk_widget_get_tooltip_text(custom_shortcut_command_entry);
+    EXPECT_STREQ(note, tcc::locked_note());
+    EXPECT_TRUE(gtk_widget_get_sensitive(custom_shortcut_name_entry));
+    EXPECT_EQ(gtk_widget_get_tooltip_text(custom_shortcut_name_entry), nullptr);
+    bool refusal_shown = false;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* l = windows; l; l = l->next)
+        refusal_shown = refusal_shown || (GTK_IS_MESSAGE_DIALOG(l->data) &&
+                                          gtk_widget_get_visible(GTK_WIDGET(l->data)));
+    g_list_free(windows);
+    EXPECT_FALSE(refusal_shown);
 }
 
 // A dconf profile over the user database and a file database that locks
