@@ -1022,12 +1022,65 @@ TEST_F(Locked, LockedKeysGreyTheirControlsWithTheNoteAndRefusedWritesAreShown)
     EXPECT_TRUE(shows({"English (US)", "German"}));
 }
 
+// A system database that an administrator changes while the page is open:
+// /etc/dconf/db in a private mount namespace (meson.build lays an overlay
+// over /etc), compiled with `dconf update`, which tells the session's system
+// bus (its name goes into an object path: letters only).
+constexpr const char* kSiteDb = "/etc/dconf/db/keyboardsite";
+
+void set_site_locks(const std::string& locks)
+{
+    tcc::test::write_file(std::string(kSiteDb) + ".d/locks/00-site", locks);
+    run({"dconf", "update"});
+
+}
+
+void use_site_profile()
+{
+    if (!g_getenv("STAND_IN_LOG")) {
+        fprintf(stderr, "the live-lock test writes below /etc: run it through with-stand-ins\n");
+        exit(1);
+    }
+    g_mkdir_with_parents((std::string(kSiteDb) + ".d/locks").c_str(), 0755);
+    tcc::test::write_file(std::string(kSiteDb) + ".d/00-site",
+                          "[org/mate/desktop/peripherals/keyboard]\ndelay=650\n");
+    set_site_locks("");
+    std::string profile = tcc::test::scratch_dir("keyboard-site") + "/profile";
+    tcc::test::write_file(profile, "user-db:user\nsystem-db:keyboardsite\n");
+    g_setenv("DCONF_PROFILE", profile.c_str(), TRUE);
+}
+
+using LiveLocks = PageTest;
+
+TEST_F(LiveLocks, ALockAddedOrLiftedWhileThePageIsOpenIsFollowedAtOnce)
+{
+    start_page();
+    auto locked = [](const char* id) {
+        return !sensitive(id) && tooltip(id) == tcc::locked_note();
+    };
+    EXPECT_FALSE(locked("repeat_delay_scale"));
+    EXPECT_FALSE(locked("xkb_layouts_add"));
+    EXPECT_EQ(gtk_range_get_value(GTK_RANGE(widget("repeat_delay_scale"))), 650);
+    set_site_locks("/org/mate/desktop/peripherals/keyboard/delay\n"
+                   "/org/mate/desktop/peripherals/keyboard/kbd/layouts\n");
+    EXPECT_TRUE(wait_until([&] { return locked("repeat_delay_scale"); }, 10, "the delay is locked"));
+    EXPECT_TRUE(wait_until([&] { return locked("xkb_layouts_add"); }, 10, "the layouts are locked"));
+    EXPECT_FALSE(locked("repeat_speed_scale"));
+    set_site_locks("");
+    EXPECT_TRUE(wait_until([&] { return sensitive("repeat_delay_scale") && sensitive("xkb_layouts_add"); },
+                           10, "the lifted locks give the controls back"));
+    EXPECT_NE(tooltip("repeat_delay_scale"), tcc::locked_note());
+}
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     if (g_getenv("TARVO_KEYBOARD_LOCKS")) {
         use_locked_profile();
         GTEST_FLAG_SET(filter, "Locked.*");
+    } else if (g_getenv("TARVO_KEYBOARD_LIVE_LOCKS")) {
+        use_site_profile();
+        GTEST_FLAG_SET(filter, "LiveLocks.*");
     }
     gtk_init(&argc, &argv);
     tcc::test::install_log_capture();
