@@ -5,6 +5,7 @@
 #include "eggcellrendererkeys.h"
 #include "keybinding-tab.h"
 #include "mate-keyboard-properties.h"
+#include "shell/settings-lock.h"
 #include "shell/settings-util.h"
 #include "shell/ui-util.h"
 #include "wm-common.h"
@@ -56,6 +57,27 @@ void wm_change_trampoline(const char* wm_name, gpointer)
 }
 
 
+// A shortcut whose key an administrator locked says so when pointed at (its
+// row is shown in italics and cannot be captured).
+gboolean locked_row_tooltip(GtkWidget* widget, gint x, gint y, gboolean keyboard,
+                            GtkTooltip* tooltip, gpointer)
+{
+    auto* view = GTK_TREE_VIEW(widget);
+    GtkTreeModel* model = nullptr;
+    GtkTreePath* path = nullptr;
+    GtkTreeIter iter;
+    if (!gtk_tree_view_get_tooltip_context(view, &x, &y, keyboard, &model, &path, &iter))
+        return FALSE;
+    KeyEntry* entry = entry_at(model, &iter);
+    bool locked = entry && !entry->editable;
+    if (locked) {
+        gtk_tooltip_set_text(tooltip, tcc::locked_note());
+        gtk_tree_view_set_tooltip_row(view, tooltip, path);
+    }
+    gtk_tree_path_free(path);
+    return locked;
+}
+
 GtkWidget* header(const char* title, int width, double xalign)
 {
     GtkWidget* viewport = gtk_viewport_new(nullptr, nullptr);
@@ -97,6 +119,8 @@ extern "C" void init_keybinding_tabs(GtkBuilder* builder)
         gtk_tree_view_set_headers_clickable(view, FALSE);
         g_signal_connect(view, "button_press_event", G_CALLBACK(start_editing_cb), builder);
         g_signal_connect(view, "row-activated", G_CALLBACK(start_editing_kb_cb), nullptr);
+        g_signal_connect(view, "query-tooltip", G_CALLBACK(locked_row_tooltip), nullptr);
+        gtk_widget_set_has_tooltip(GTK_WIDGET(view), TRUE);
 
         GtkCellRenderer* text = gtk_cell_renderer_text_new();
         // A custom shortcut's name may be of any length.
@@ -197,6 +221,7 @@ extern "C" void destroy_keybinding_tabs(GtkBuilder* builder)
         }
         disconnect_func(page.treeview, (gpointer)start_editing_cb);
         disconnect_func(page.treeview, (gpointer)start_editing_kb_cb);
+        disconnect_func(page.treeview, (gpointer)locked_row_tooltip);
         GtkTreeSelection* selection = gtk_tree_view_get_selection(page.treeview);
         disconnect_func(selection, (gpointer)selection_changed);
         g_clear_signal_handler(&page.edit_selection_handler, selection);

@@ -1041,6 +1041,31 @@ TEST(Renderer, PropertiesAndShownText)
     EXPECT_EQ(mode, 2);
 }
 
+// The text of the tooltip that is shown, or "".
+std::string shown_tooltip()
+{
+    std::string text;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* l = windows; l; l = l->next) {
+        GtkWidget* w = GTK_WIDGET(l->data);
+        if (!gtk_widget_get_visible(w) || gtk_window_get_window_type(GTK_WINDOW(w)) != GTK_WINDOW_POPUP)
+            continue;
+        std::function<void(GtkWidget*)> walk = [&](GtkWidget* child) {
+            if (GTK_IS_LABEL(child) && gtk_widget_get_visible(child))
+                text = gtk_label_get_text(GTK_LABEL(child));
+            else if (GTK_IS_CONTAINER(child))
+                gtk_container_forall(GTK_CONTAINER(child),
+                                     [](GtkWidget* c, gpointer f) {
+                                         (*static_cast<std::function<void(GtkWidget*)>*>(f))(c);
+                                     },
+                                     &walk);
+        };
+        walk(w);
+    }
+    g_list_free(windows);
+    return text;
+}
+
 // Run in its own process: the dconf profile with a locked key is read when
 // dconf is first used.
 TEST_F(ShortcutPage, LockdownReadOnlyKeyIsItalicAndCannotBeCaptured)
@@ -1071,6 +1096,11 @@ TEST_F(ShortcutPage, LockdownReadOnlyKeyIsItalicAndCannotBeCaptured)
     EXPECT_FALSE(capturing());
     EXPECT_FALSE(block_accels);
     EXPECT_FALSE(entry("Close window")->editable);
+    // The pointer moves on the row: its tooltip says why.
+    xdotool({"mousemove_relative", "--", "3", "0"});
+    EXPECT_TRUE(wait_until([] { return shown_tooltip() == tcc::locked_note(); }, 10,
+                           "the locked row's tooltip"))
+        << shown_tooltip();
 
     // The locked custom shortcut's fields are insensitive and it cannot be removed.
     KeyEntry* locked = entry("Locked");
