@@ -298,5 +298,4 @@ void load_dialog()
                                      GTK_WINDOW(main_window));
 }
 
-
 }  // namespace tcc::keys::tab

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "accel-text.h"
 #include "eggaccelerators.h"
 #include "eggcellrendererkeys.h"
-#include "accel-text.h"
 #include "shell/settings-lock.h"
 
 // Capturing a shortcut's keys in the list and checking them against the
@@ -69,13 +69,11 @@ bool same_key(guint keyval_a, guint keycode_a, guint keyval_b, guint keycode_b)
     return keyval_a == 0 && keycode_a == keycode_b;
 }
 
-
 struct EditingStart {
     GtkTreeView* view;
     GtkTreePath* path;
     GtkTreeViewColumn* column;
 };
-
 
 }  // namespace
 
@@ -270,7 +268,6 @@ void capture_started(GtkCellRenderer*, GtkCellEditable* editable, gchar*, gpoint
     capture_began = true;
     g_signal_connect(editable, "unrealize", G_CALLBACK(clear_block_accels), nullptr);
 }
-
 
 void cursor_follows_selection(GtkTreeSelection* selection, gpointer)
 {

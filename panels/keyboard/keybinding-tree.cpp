@@ -132,7 +132,6 @@ void entry_changed(KeyEntry* entry)
     update_buttons();
 }
 
-
 void read_system_entries()
 {
     page.system_entries.clear();

@@ -34,7 +34,6 @@ void disconnect_func(gpointer instance, gpointer func)
                                          nullptr);
 }
 
-
 }  // namespace
 
 extern "C" void on_window_manager_change(const char*, gpointer user_data)
@@ -55,7 +54,6 @@ void wm_change_trampoline(const char* wm_name, gpointer)
 {
     on_window_manager_change(wm_name, page.builder);
 }
-
 
 // A shortcut whose key an administrator locked says so when pointed at (its
 // row is shown in italics and cannot be captured).

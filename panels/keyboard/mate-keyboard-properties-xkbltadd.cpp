@@ -149,7 +149,6 @@ GtkWindow* keyboard_window(GtkBuilder* dialog)
     return top && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
 }
 
-
 constexpr char kTypedKey[] = "tcc-typed";
 
 // Makes the first row whose name begins with `prefix` (in any case) active.
