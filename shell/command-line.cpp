@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "export-settings.h"
 #include "page-table.h"
 #include "shell-window.h"
 
@@ -25,6 +26,43 @@ TarvoApplication* unique_app = nullptr;
 }  // extern "C"
 
 namespace {
+
+char* export_defaults_file = nullptr;
+char* with_locks_file = nullptr;
+
+// The export runs before GTK is set up: it needs no display and ends the
+// program before any window or panel exists.
+const GOptionEntry kExportEntries[] = {
+    {"export-defaults", 0, 0, G_OPTION_ARG_FILENAME, &export_defaults_file,
+     N_("Write the settings that differ from their defaults to FILE, a dconf keyfile for other "
+        "computers"),
+     N_("FILE")},
+    {"with-locks", 0, 0, G_OPTION_ARG_FILENAME, &with_locks_file,
+     N_("With --export-defaults: write the lock list of the same settings to FILE"), N_("FILE")},
+    {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
+};
+
+// Looks for the export options only; everything else is left to the full
+// parse.  Ends the process when an export was asked for.
+void export_if_asked(int argc, char** argv)
+{
+    g_auto(GStrv) args = g_new0(char*, argc + 1);
+    for (int i = 0; i < argc; i++)
+        args[i] = g_strdup(argv[i]);
+    GOptionContext* context = g_option_context_new(nullptr);
+    g_option_context_set_help_enabled(context, FALSE);
+    g_option_context_set_ignore_unknown_options(context, TRUE);
+    g_option_context_add_main_entries(context, kExportEntries, GETTEXT_PACKAGE);
+    g_autoptr(GError) error = nullptr;
+    bool parsed = g_option_context_parse_strv(context, &args, &error);
+    g_option_context_free(context);
+    if (!parsed) {
+        g_warning("Context parse %s\n", error->message);
+        exit(1);
+    }
+    if (export_defaults_file || with_locks_file)
+        exit(tcc::export_settings_to_files(export_defaults_file, with_locks_file));
+}
 
 const GOptionEntry kEntries[] = {
     {"time", 't', 0, G_OPTION_ARG_NONE, &switch_to_timeanddata_page,
@@ -116,10 +154,12 @@ extern "C" {
 
 void tarvo_init(int* argc, char*** argv)
 {
+    export_if_asked(*argc, *argv);
     gtk_init(argc, argv);
     GOptionContext* context = g_option_context_new(_("-Tarvo Control Center"));
     g_option_context_set_translation_domain(context, GETTEXT_PACKAGE);
     g_option_context_add_main_entries(context, kEntries, GETTEXT_PACKAGE);
+    g_option_context_add_main_entries(context, kExportEntries, GETTEXT_PACKAGE);
     g_option_context_add_group(context, gtk_get_option_group(TRUE));
     g_autoptr(GError) error = nullptr;
     if (!g_option_context_parse(context, argc, argv, &error)) {

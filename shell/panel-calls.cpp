@@ -1,10 +1,15 @@
 #include "panel-calls.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "config.h"
+#include "home-search.h"
 #include "panel-registry.h"
 #include "shell-pages.h"
 #include "ui-util.h"
@@ -20,6 +25,7 @@ struct Scheduler {
     GtkBuilder* builder = nullptr;
     std::vector<SetupState> state;
     AfterFirstFrame pending;
+    guint ready_id = 0;
 };
 
 Scheduler& scheduler()
@@ -29,6 +35,30 @@ Scheduler& scheduler()
 }
 
 constexpr const char* kDisplayFolder = "display";
+
+// Start-up marks for the benchmarks: with TARVO_READY_FD=N in the
+// environment, each panel's set-up time ("setup FOLDER MILLISECONDS") and
+// "ready" once every panel is set up and the search index is made, one line
+// each, are written to that file descriptor.
+int marks_fd()
+{
+    static const int fd = [] {
+        const char* value = g_getenv("TARVO_READY_FD");
+        char* end = nullptr;
+        long n = value ? std::strtol(value, &end, 10) : -1;
+        return value && end && *end == '\0' && n > 2 ? int(n) : -1;
+    }();
+    return fd;
+}
+
+void write_mark(const char* line)
+{
+    if (marks_fd() < 0)
+        return;
+    size_t length = std::strlen(line);
+    if (write(marks_fd(), line, length) != ssize_t(length))
+        g_debug("Could not write the start-up mark %s", line);
+}
 
 GtkWidget* page_child(unsigned page)
 {
@@ -44,6 +74,7 @@ void set_up_entry(size_t index)
         return;
     s.state[index] = SetupState::Done;
     const PanelEntry& entry = panel_registry()[index];
+    gint64 start = g_get_monotonic_time();
     attach_page(s.builder, UIDIR "/shell.ui", entry.page);
     int result = entry.setup(s.builder);
     if (std::strcmp(entry.folder, kDisplayFolder) == 0)
@@ -51,6 +82,31 @@ void set_up_entry(size_t index)
     // The page is shown after its set-up, as the whole window is.
     if (GtkWidget* child = page_child(entry.page))
         gtk_widget_show_all(child);
+    if (marks_fd() >= 0) {
+        char line[128];
+        std::snprintf(line, sizeof line, "setup %s %.2f\n", entry.setup_name,
+                      double(g_get_monotonic_time() - start) / 1000.0);
+        write_mark(line);
+    }
+}
+
+// Runs below the search index's idle turns: once it runs, every panel is set
+// up and every page is in the index.
+gboolean mark_ready(gpointer)
+{
+    Scheduler& s = scheduler();
+    s.ready_id = 0;
+    home_search_update_index();
+    write_mark("ready\n");
+    return G_SOURCE_REMOVE;
+}
+
+void all_set_up()
+{
+    Scheduler& s = scheduler();
+    s.pending.idle_id = 0;
+    if (marks_fd() >= 0 && !s.ready_id)
+        s.ready_id = g_idle_add_full(G_PRIORITY_LOW + 10, mark_ready, nullptr, nullptr);
 }
 
 gboolean set_up_next(gpointer)
@@ -58,12 +114,12 @@ gboolean set_up_next(gpointer)
     Scheduler& s = scheduler();
     auto it = std::find(s.state.begin(), s.state.end(), SetupState::Waiting);
     if (it == s.state.end()) {
-        s.pending.idle_id = 0;
+        all_set_up();
         return G_SOURCE_REMOVE;
     }
     set_up_entry(size_t(it - s.state.begin()));
     if (std::find(s.state.begin(), s.state.end(), SetupState::Waiting) == s.state.end()) {
-        s.pending.idle_id = 0;
+        all_set_up();
         return G_SOURCE_REMOVE;
     }
     return G_SOURCE_CONTINUE;
@@ -133,6 +189,10 @@ void run_panel_teardown(GtkBuilder* builder)
 {
     Scheduler& s = scheduler();
     cancel_after_first_frame(s.pending);
+    if (s.ready_id) {
+        g_source_remove(s.ready_id);
+        s.ready_id = 0;
+    }
     auto registry = panel_registry();
     // Without a start-up that went through here (a page set up on its own)
     // every panel is torn down.

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <vector>
+
 // Keys an administrator locked (dconf's system databases and their lock
 // lists) and writes the system refuses.  Every page uses these, so that a
 // locked control looks and reads the same everywhere.
@@ -15,9 +17,7 @@ const char* locked_note();
 // of `settings` is not writable, and follows "writable-changed" for as long
 // as both live.  A widget may be tied to several keys: it is locked while any
 // of them is.  Its own tooltip comes back when every key is writable again.
-// Null arguments and keys the schema lacks are ignored.  While it is locked,
-// the widget stays insensitive whatever the page sets; the page's last
-// choice comes back with the unlock.
+// Null arguments and keys the schema lacks are ignored.
 void bind_writable(GtkWidget* widget, GSettings* settings, const char* key);
 
 // True while a key bound with bind_writable() locks the widget.
@@ -39,6 +39,34 @@ bool settings_set_checked(GSettings* settings, const char* key, GVariant* value,
 // widget name "tarvocc", transient for `near`'s window (or none), that goes
 // away with its button and never blocks the caller.  `secondary` may be null.
 GtkWidget* show_error(GtkWidget* near, const char* primary, const char* secondary);
+
+// The same kind of message box for news that is not an error (something
+// done, and what it left out).
+GtkWidget* show_notice(GtkWidget* near, const char* primary, const char* secondary);
+
+// Sets the sensitivity a page wants for `widget` (its mode, another choice):
+// while a key locks the widget it stays insensitive and the wish is taken
+// once the lock goes.  Plain gtk_widget_set_sensitive() for other widgets.
+void set_sensitive_unless_locked(GtkWidget* widget, bool sensitive);
+
+// g_settings_bind() of `key` to `property` of `object` (a control or its
+// adjustment) with bind_writable() on `control`, and a refused write never
+// shown as done: when the system refuses a change of the property (a lock
+// that came before its notice), the property returns to the stored value and
+// show_write_refused() says so.  Undo with g_settings_unbind(object, property).
+// Returns false, leaving `control` insensitive, when the key is missing.
+bool bind_checked(GSettings* settings, const char* key, gpointer object, const char* property,
+                  GtkWidget* control);
+
+// The note of a page whose every control an administrator set: a label made
+// at the top of `box` (a GtkBox of the page), shown while every one of
+// `controls` is locked through bind_writable() and hidden otherwise, so that
+// the page says it once instead of only through each control's tooltip.
+// Null controls are left out; with none left the note never shows.
+GtkWidget* add_page_locked_note(GtkWidget* box, const std::vector<GtkWidget*>& controls);
+
+// "Every setting on this page is set by the system administrator.", translated.
+const char* page_locked_note();
 
 // The one way a page asks the user before it goes on: a modal question box
 // named "tarvocc", transient for `near`'s window, titled `title`, with the

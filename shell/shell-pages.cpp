@@ -23,6 +23,43 @@ GtkNotebook* panel_notebook(GtkBuilder* builder)
     return object && GTK_IS_NOTEBOOK(object) ? GTK_NOTEBOOK(object) : nullptr;
 }
 
+// The file's text while pages are still to be loaded from it: each page's
+// objects are parsed from memory instead of reading the file again.
+struct CachedFile {
+    std::string path;
+    std::string text;
+};
+
+CachedFile& cached_file()
+{
+    static CachedFile cache;
+    return cache;
+}
+
+bool add_objects(GtkBuilder* builder, const char* path, char** ids, GError** error)
+{
+    CachedFile& cache = cached_file();
+    if (cache.path != path) {
+        g_autofree char* text = nullptr;
+        gsize length = 0;
+        if (!g_file_get_contents(path, &text, &length, error))
+            return false;
+        cache.path = path;
+        cache.text.assign(text, length);
+    }
+    return gtk_builder_add_objects_from_string(builder, cache.text.data(), cache.text.size(), ids,
+                                               error) != 0;
+}
+
+// Drops the text once the builder holds every page.
+void forget_file_when_done(GtkBuilder* builder)
+{
+    for (const ShellPage& p : shell_pages())
+        if (!loaded_page(builder, p.page))
+            return;
+    cached_file() = CachedFile{};
+}
+
 // Replaces the slot at the page's place by the page, once.
 GtkWidget* put_in_slot(GtkBuilder* builder, unsigned page)
 {
@@ -58,7 +95,7 @@ bool load_shell_objects(GtkBuilder* builder, const char* path, GError** error)
     for (const char* const* id = shell_objects(); *id; id++)
         ids.push_back(const_cast<char*>(*id));
     ids.push_back(nullptr);
-    return gtk_builder_add_objects_from_file(builder, path, ids.data(), error) != 0;
+    return add_objects(builder, path, ids.data(), error);
 }
 
 GtkWidget* attach_page(GtkBuilder* builder, const char* path, unsigned page)
@@ -72,10 +109,11 @@ GtkWidget* attach_page(GtkBuilder* builder, const char* path, unsigned page)
             ids.push_back(const_cast<char*>(*id));
         ids.push_back(nullptr);
         g_autoptr(GError) error = nullptr;
-        if (!gtk_builder_add_objects_from_file(builder, path, ids.data(), &error)) {
+        if (!add_objects(builder, path, ids.data(), &error)) {
             g_warning("Could not load user interface file: %s", error->message);
             return nullptr;
         }
+        forget_file_when_done(builder);
     }
     return put_in_slot(builder, page);
 }

@@ -2,6 +2,7 @@
 
 #include <glib/gi18n.h>
 
+#include <algorithm>
 #include <clocale>
 
 #include "command-line.h"
@@ -11,6 +12,30 @@
 #include "shell-window.h"
 
 namespace tcc {
+
+namespace {
+
+// The window opens no larger than the work area of the monitor it opens
+// on (a 1024x768 screen, or 1920x1080 at scale 2, is smaller than the size
+// the interface file asks for); the pages scroll within it.
+void fit_default_size(GtkWindow* window)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display && gdk_display_get_n_monitors(display) > 0)
+        monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor)
+        return;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    int width = 0, height = 0;
+    gtk_window_get_default_size(window, &width, &height);
+    if (width > area.width || height > area.height)
+        gtk_window_set_default_size(window, std::min(width, area.width),
+                                    std::min(height, area.height));
+}
+
+}  // namespace
 
 bool shell_setup(int* argc, char*** argv, int* status)
 {
@@ -43,6 +68,7 @@ bool shell_setup(int* argc, char*** argv, int* status)
         window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     }
     gtk_widget_set_name(window, _("tarvocc"));
+    fit_default_size(GTK_WINDOW(window));
     g_signal_connect(window, "key_press_event", G_CALLBACK(dealKeyPress), nullptr);
 
     // The home page is drawn first; the panels are set up after it (a page

@@ -10,6 +10,7 @@
 
 #include "command-line.h"
 #include "config.h"
+#include "export-settings.h"
 #include "home-search.h"
 #include "outside/outside-panels.h"
 #include "page-table.h"
@@ -375,6 +376,7 @@ void init_signals(void)
 
     if ((bt_startpage = fetch("bt_startpage")))
         g_signal_connect(bt_startpage, "clicked", G_CALLBACK(show_mainpage), nullptr);
+    tcc::connect_export_button(builder);
     sec_hide();
     init_button_text_color(TCC_BUTTON_TEXT);
     tcc::set_widget_background(fetch("viewport11"), TCC_PAGE_BUTTON_BG);

@@ -76,6 +76,17 @@ static void tarvo_application_dbus_unregister(GApplication* app, GDBusConnection
     G_APPLICATION_CLASS(tarvo_application_parent_class)->dbus_unregister(app, connection, object_path);
 }
 
+// GtkApplication's own start-up looks for two session managers and the
+// inhibit portal over the session bus (seven calls, some 20 ms before the
+// first frame); this application serves only the single instance (it holds
+// no windows, registers with no session manager and inhibits nothing), so it
+// starts up as a plain GApplication.
+static void tarvo_application_startup(GApplication* app)
+{
+    auto* base = static_cast<GApplicationClass*>(g_type_class_peek(G_TYPE_APPLICATION));
+    base->startup(app);
+}
+
 static void tarvo_application_finalize(GObject* object)
 {
     delete TARVO_APPLICATION(object)->commands;
@@ -85,6 +96,7 @@ static void tarvo_application_finalize(GObject* object)
 static void tarvo_application_class_init(TarvoApplicationClass* klass)
 {
     G_OBJECT_CLASS(klass)->finalize = tarvo_application_finalize;
+    G_APPLICATION_CLASS(klass)->startup = tarvo_application_startup;
     G_APPLICATION_CLASS(klass)->dbus_register = tarvo_application_dbus_register;
     G_APPLICATION_CLASS(klass)->dbus_unregister = tarvo_application_dbus_unregister;
 

@@ -1,6 +1,7 @@
 #include "default-applications.h"
 
 #include <gio/gdesktopappinfo.h>
+#include <glib/gi18n.h>
 
 #include <string>
 
@@ -232,6 +233,13 @@ void fill_combo_box(GtkIconTheme* theme, GtkWidget* combo, GList* app_list,
         if (current && g_app_info_equal(app, current))
             gtk_combo_box_set_active(GTK_COMBO_BOX(combo), i);
     }
+    // An empty combo would show nothing, and the keyboard would pass it by:
+    // it says so in a row of its own, which chooses nothing.
+    if (!app_list) {
+        gtk_list_store_insert_with_values(store, nullptr, -1, DEFAULT_APP_COL_NAME,
+                                          _("No application installed"), -1);
+        gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 0);
+    }
 }
 
 void theme_changed_cb(GtkIconTheme* theme, GtkBuilder*)
@@ -249,10 +257,10 @@ void theme_changed_cb(GtkIconTheme* theme, GtkBuilder*)
              more = gtk_tree_model_iter_next(model, &iter)) {
             g_autofree char* icon_name = nullptr;
             gtk_tree_model_get(model, &iter, DEFAULT_APP_COL_ICON_NAME, &icon_name, -1);
-            g_autoptr(GdkPixbuf) pixbuf =
-                icon_name ? gtk_icon_theme_load_icon(theme, icon_name, kPictureCellSize,
-                                                     GTK_ICON_LOOKUP_FORCE_SIZE, nullptr)
-                          : nullptr;
+            if (!icon_name)
+                continue;  // "No application installed" has no picture
+            g_autoptr(GdkPixbuf) pixbuf = gtk_icon_theme_load_icon(
+                theme, icon_name, kPictureCellSize, GTK_ICON_LOOKUP_FORCE_SIZE, nullptr);
             if (!pixbuf) {
                 g_warning("pixbuf ==NULL");
                 continue;

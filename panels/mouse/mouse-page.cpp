@@ -10,6 +10,7 @@
 #include "mouse-devices.h"
 #include "mouse-logic.h"
 #include "mouse-private.h"
+#include "shell/settings-lock.h"
 #include "shell/settings-util.h"
 #include "shell/ui-util.h"
 
@@ -42,6 +43,9 @@ std::map<std::string, GdkPixbuf*>& pictures()
 // settings objects really go.
 std::vector<std::pair<gpointer, std::string>> g_bindings;
 std::vector<std::pair<GSettings*, gulong>> g_settings_handlers;
+
+// The page's note that an administrator set every control.
+GtkWidget* g_locked_note = nullptr;
 
 GtkWidget* widget(const char* id)
 {
@@ -98,6 +102,8 @@ void remove_click_timers()
     g_maybe_timer = g_on_timer = 0;
 }
 
+// Binds the key both ways; the control (the scale of an adjustment) is
+// locked with the key, and a write the system refuses is taken back.
 void bind(GSettings* settings, const char* key, gpointer object, const char* property,
           GtkWidget* control)
 {
@@ -106,11 +112,8 @@ void bind(GSettings* settings, const char* key, gpointer object, const char* pro
             gtk_widget_set_sensitive(control, FALSE);
         return;
     }
-    g_settings_bind(settings, key, object, property, G_SETTINGS_BIND_DEFAULT);
-    g_bindings.emplace_back(g_object_ref(object), property);
-    // The default flags also tie "sensitive" to the key's writability.
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(object), "sensitive"))
-        g_bindings.emplace_back(g_object_ref(object), "sensitive");
+    if (tcc::bind_checked(settings, key, object, property, control))
+        g_bindings.emplace_back(g_object_ref(object), property);
 }
 
 void connect_settings(GSettings* settings, const char* signal, GCallback handler)
@@ -138,10 +141,10 @@ bool is_active(GtkWidget* button)
            gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button));
 }
 
+// A control that a key locks stays insensitive whatever the page wants.
 void set_sensitive(GtkWidget* w, bool sensitive)
 {
-    if (w)
-        gtk_widget_set_sensitive(w, sensitive);
+    tcc::set_sensitive_unless_locked(w, sensitive);
 }
 
 void hide_for_good(GtkWidget* w)
@@ -194,6 +197,18 @@ void left_handed_changed_cb(GSettings* settings, const char* key, gpointer)
     set_active(left ? mousedata.left_hand : mousedata.right_hand, true);
 }
 
+void show_left_handed(gpointer)
+{
+    if (mousedata.mouse_settings)
+        left_handed_changed_cb(mousedata.mouse_settings, "left-handed", nullptr);
+}
+
+void show_scroll_method(gpointer)
+{
+    if (mousedata.touchpad_settings)
+        scrollmethod_gsettings_changed_event(mousedata.touchpad_settings, "scroll-method", nullptr);
+}
+
 void setup_handedness()
 {
     GSettings* s = mousedata.mouse_settings;
@@ -205,10 +220,12 @@ void setup_handedness()
     }
     bool left = g_settings_get_boolean(s, "left-handed");
     set_active(left ? mousedata.left_hand : mousedata.right_hand, true);
-    for (GtkWidget* button : {mousedata.left_hand, mousedata.right_hand})
+    for (GtkWidget* button : {mousedata.left_hand, mousedata.right_hand}) {
+        tcc::bind_writable(button, s, "left-handed");
         if (button)
             g_signal_connect(button, "button_release_event", G_CALLBACK(radio_button_release),
                              nullptr);
+    }
     if (mousedata.left_hand)
         g_signal_connect(mousedata.left_hand, "toggled", G_CALLBACK(radio_button_toggle), nullptr);
     // Follow changes made elsewhere.
@@ -248,6 +265,8 @@ void setup_touchpad(GdkDisplay* display)
 
     bool has_method = tcc::settings_has_key(s, "scroll-method");
     if (has_method) {
+        for (GtkWidget* radio : scroll_radios())
+            tcc::bind_writable(radio, s, "scroll-method");
         scrollmethod_gsettings_changed_event(s, "scroll-method", nullptr);
     } else {
         for (GtkWidget* radio : scroll_radios())
@@ -351,6 +370,7 @@ void add_mouse_app(GtkBuilder* builder)
     GSettings* ms = mousedata.mouse_settings;
     if (auto control = read_pointer_control(gdk_display_get_default())) {
         if (tcc::settings_has_key(ms, "motion-threshold") &&
+            g_settings_is_writable(ms, "motion-threshold") &&
             g_settings_get_int(ms, "motion-threshold") == -1)
             g_settings_set_int(ms, "motion-threshold", control->threshold);
     }
@@ -390,10 +410,21 @@ void add_mouse_app(GtkBuilder* builder)
 
     for (const char* id : {"locate_pointer_position", "hbox42", "viewport45"})
         hide_for_good(widget(id));
-    if (!g_file_test(kMidSpeedGet, G_FILE_TEST_EXISTS) ||
-        !g_file_test(kMidSpeedSet, G_FILE_TEST_EXISTS))
+    bool middle_speed = g_file_test(kMidSpeedGet, G_FILE_TEST_EXISTS) &&
+                        g_file_test(kMidSpeedSet, G_FILE_TEST_EXISTS);
+    if (!middle_speed)
         for (const char* id : {"hbox37", "viewport50"})
             hide_for_good(widget(id));
+
+    // An administrator may have set everything the page holds.
+    g_locked_note = tcc::add_page_locked_note(
+        widget("mouse_page"),
+        {mousedata.right_hand, mousedata.left_hand, mousedata.movtion_speed,
+         mousedata.senstive_speed, mousedata.double_click_speed,
+         middle_speed ? mousedata.mouse_mid_speed : nullptr, mousedata.touchpad_enabled,
+         mousedata.disable_typing_toggle, mousedata.tap_to_click_toggle,
+         mousedata.horiz_scroll_toggle, mousedata.scroll_disabled_radio,
+         mousedata.scroll_edge_radio, mousedata.scroll_twofinger_radio});
 }
 
 void destory_mouse_app(void)
@@ -408,6 +439,7 @@ void destory_mouse_app(void)
     for (auto& [settings, id] : g_settings_handlers)
         g_signal_handler_disconnect(settings, id);
     g_settings_handlers.clear();
+    g_clear_pointer(&g_locked_note, gtk_widget_destroy);
     g_clear_object(&mousedata.mouse_settings);
     g_clear_object(&mousedata.touchpad_settings);
     g_clear_object(&mousedata.builder);
@@ -427,7 +459,8 @@ void radio_button_toggle(GtkToggleButton* button, gpointer)
         return;
     bool left = gtk_toggle_button_get_active(button);
     if (bool(g_settings_get_boolean(s, "left-handed")) != left)
-        g_settings_set_boolean(s, "left-handed", left);
+        tcc::settings_set_checked(s, "left-handed", g_variant_new_boolean(left), GTK_WIDGET(button),
+                                  show_left_handed, nullptr);
 }
 
 void transmit(GtkRange* range, gpointer)
@@ -506,7 +539,9 @@ void scrollmethod_clicked_event(GtkButton* button, gpointer)
         if (radios[method] != GTK_WIDGET(button))
             continue;
         if (g_settings_get_int(mousedata.touchpad_settings, "scroll-method") != method)
-            g_settings_set_int(mousedata.touchpad_settings, "scroll-method", method);
+            tcc::settings_set_checked(mousedata.touchpad_settings, "scroll-method",
+                                      g_variant_new_int32(method), GTK_WIDGET(button),
+                                      show_scroll_method, nullptr);
         return;
     }
 }

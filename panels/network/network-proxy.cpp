@@ -1,10 +1,12 @@
 #include "network-proxy.h"
 
 #include <config.h>
+#include <glib/gi18n.h>
 
 #include <array>
 
 #include "panels/network/proxy-hosts.h"
+#include "shell/settings-lock.h"
 #include "shell/settings-util.h"
 #include "shell/ui-util.h"
 
@@ -59,6 +61,8 @@ struct NetworkPage {
     // Authentication dialogs that are open; each one leaves the list when
     // it is destroyed.
     GSList* dialogs = nullptr;
+    // Says so when an administrator set every control of the page.
+    GtkWidget* locked_note = nullptr;
     bool has_mode = false;
     bool has_ignore_hosts = false;
     bool set_up = false;
@@ -107,7 +111,8 @@ const WidgetSlot kWidgetSlots[] = {
 };
 
 // Binds widget and key both ways; a key that is not installed leaves the
-// widget insensitive (the missing key is logged).
+// widget insensitive (the missing key is logged), a locked one insensitive
+// with the administrator's note, and a refused write is taken back.
 bool bind_key(GSettings* settings, const char* key, GtkWidget* widget, const char* property)
 {
     if (!widget)
@@ -116,8 +121,20 @@ bool bind_key(GSettings* settings, const char* key, GtkWidget* widget, const cha
         gtk_widget_set_sensitive(widget, FALSE);
         return false;
     }
-    g_settings_bind(settings, key, widget, property, G_SETTINGS_BIND_DEFAULT);
-    return true;
+    return tcc::bind_checked(settings, key, widget, property, widget);
+}
+
+// The nicks of the "mode" key, by value.
+constexpr const char* kModeNicks[] = {"none", "manual", "auto"};
+
+void show_mode(gpointer)
+{
+    proxy_mode_gsettings_changed(page.proxy, "mode", nullptr);
+}
+
+void show_ignore_hosts(gpointer)
+{
+    cb_ignore_hosts_gsettings_changed(page.proxy, "ignore-hosts", nullptr);
 }
 
 // A port spin button takes the range of its key (0 to 65535 in the desktop's
@@ -224,8 +241,9 @@ void proxy_mode_radiobutton_clicked_cb(GtkWidget* button, gpointer)
                                              int(g_slist_length(group)));
     int old_mode = g_settings_get_enum(page.proxy, "mode");
     g_warning("network mode is %d; network old_mode is %d", mode, old_mode);
-    if (mode >= 0 && mode != old_mode)
-        g_settings_set_enum(page.proxy, "mode", mode);
+    if (mode >= 0 && mode < int(G_N_ELEMENTS(kModeNicks)) && mode != old_mode)
+        tcc::settings_set_checked(page.proxy, "mode", g_variant_new_string(kModeNicks[mode]),
+                                  button, show_mode, nullptr);
 }
 
 void read_ignore_hosts_from_gsettings(void)
@@ -251,7 +269,8 @@ void save_ignore_hosts_to_gsettings(void)
     if (!have_ignore_hosts())
         return;
     g_auto(GStrv) hosts = tcc::proxy::hosts_to_strv(ignore_hosts);
-    g_settings_set_strv(page.proxy, "ignore-hosts", hosts);
+    tcc::settings_set_checked(page.proxy, "ignore-hosts", g_variant_new_strv(hosts, -1),
+                              page.treeview_ignore_host, show_ignore_hosts, nullptr);
 }
 
 void cb_ignore_hosts_gsettings_changed(GSettings*, const char*, gpointer)
@@ -380,6 +399,8 @@ void add_network_app(GtkBuilder* builder)
 
     if (have_mode()) {
         proxy_mode_gsettings_changed(page.proxy, "mode", nullptr);
+        for (GtkWidget* w : {page.none_radiobutton, page.manual_radiobutton, page.auto_radiobutton})
+            tcc::bind_writable(w, page.proxy, "mode");
         if (page.none_radiobutton && GTK_IS_RADIO_BUTTON(page.none_radiobutton)) {
             for (GSList* l = gtk_radio_button_get_group(GTK_RADIO_BUTTON(page.none_radiobutton));
                  l; l = l->next)
@@ -412,11 +433,14 @@ void add_network_app(GtkBuilder* builder)
     if (page.treeview_ignore_host) {
         GtkTreeView* view = GTK_TREE_VIEW(page.treeview_ignore_host);
         GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes(
-            "Hosts", gtk_cell_renderer_text_new(), "text", 0, nullptr);
+            _("Hosts"), gtk_cell_renderer_text_new(), "text", 0, nullptr);
         gtk_tree_view_append_column(view, column);
         gtk_tree_view_set_model(view, GTK_TREE_MODEL(page.store));
     }
     if (have_ignore_hosts()) {
+        for (GtkWidget* w : {page.treeview_ignore_host, page.entry_url, page.button_add_url,
+                             page.button_remove_url})
+            tcc::bind_writable(w, page.proxy, "ignore-hosts");
         connect_page(page.button_add_url, "clicked", G_CALLBACK(cb_add_url));
         connect_page(page.entry_url, "activate", G_CALLBACK(cb_add_url));
         connect_page(page.button_remove_url, "clicked", G_CALLBACK(cb_remove_url));
@@ -425,6 +449,14 @@ void add_network_app(GtkBuilder* builder)
                              page.button_remove_url})
             set_sensitive(w, false);
     }
+
+    page.locked_note = tcc::add_page_locked_note(
+        _gtk_builder_get_widget(builder, "net_proxy_page"),
+        {page.none_radiobutton, page.manual_radiobutton, page.auto_radiobutton,
+         page.http_host_entry, page.http_port_spinbutton, page.secure_host_entry,
+         page.secure_port_spinbutton, page.ftp_host_entry, page.ftp_port_spinbutton,
+         page.socks_host_entry, page.socks_port_spinbutton, page.autoconfig_entry,
+         page.treeview_ignore_host, page.entry_url, page.button_add_url, page.button_remove_url});
 }
 
 void destory_network_app(void)
@@ -451,6 +483,7 @@ void destory_network_app(void)
         if (*l.widget)
             g_object_remove_weak_pointer(G_OBJECT(*l.widget), reinterpret_cast<gpointer*>(l.widget));
 
+    g_clear_pointer(&page.locked_note, gtk_widget_destroy);
     tcc::proxy::free_hosts(&ignore_hosts);
     for (GSettings** s : {&page.proxy, &page.http, &page.https, &page.ftp, &page.socks})
         release_settings(s);

@@ -5,6 +5,7 @@
 #include "config.h"
 #include "gsm-util.h"
 #include "gsp-keyfile.h"
+#include "shell/settings-lock.h"
 
 namespace {
 
@@ -105,15 +106,12 @@ void browse_clicked_cb(GtkButton*, gpointer data)
     gtk_widget_destroy(chooser);
 }
 
-void show_error(GtkWidget* parent, const char* message)
+// The message over the dialog takes its input until it is closed: the
+// entries stay as the user left them.
+void show_invalid(GtkWidget* parent, const char* message)
 {
-    GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(parent),
-                                            GtkDialogFlags(GTK_DIALOG_MODAL |
-                                                           GTK_DIALOG_DESTROY_WITH_PARENT),
-                                            GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s", message);
-    gtk_widget_set_name(box, "tarvocc");
-    gtk_dialog_run(GTK_DIALOG(box));
-    gtk_widget_destroy(box);
+    GtkWidget* box = tcc::show_error(parent, message, nullptr);
+    gtk_window_set_modal(GTK_WINDOW(box), TRUE);
 }
 
 }  // namespace
@@ -290,7 +288,7 @@ gboolean gsm_app_dialog_run(GsmAppDialog* dialog, char** name_out, char** comman
             message = error && error->message ? error->message
                                               : _("The startup command is not valid");
         if (message) {
-            show_error(GTK_WIDGET(dialog), message);
+            show_invalid(GTK_WIDGET(dialog), message);
             continue;
         }
 

@@ -9,6 +9,7 @@
 #include "config.h"
 #include "gsm-app-dialog.h"
 #include "gsp-app-private.h"
+#include "shell/settings-lock.h"
 #include "shell/ui-util.h"
 
 namespace {
@@ -245,15 +246,44 @@ void on_save_failed(GspApp* app, const GError* error, gpointer data)
     if (dialog != &g_page || !dialog->treeview)
         return;
     const char* name = gsp_app_get_name(app);
-    GtkWidget* box = gtk_message_dialog_new(
-        GTK_WINDOW(page_toplevel(dialog)), GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
-        GTK_BUTTONS_CLOSE, _("The change of %s could not be saved."),
-        name ? name : gsp_app_get_basename(app));
-    if (error)
-        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", error->message);
-    gtk_widget_set_name(box, "tarvocc");
-    g_signal_connect(box, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
-    gtk_widget_show(box);
+    g_autofree char* text = g_strdup_printf(_("The change of %s could not be saved."),
+                                            name ? name : gsp_app_get_basename(app));
+    tcc::show_error(GTK_WIDGET(dialog->treeview), text, error ? error->message : nullptr);
+}
+
+// Files read per turn of the initial fill: a few milliseconds' work.
+constexpr int kFilesPerTurn = 150;
+guint g_fill_id = 0;
+
+bool fill_part(GsmPropertiesDialog* dialog)
+{
+    return tcc::gsp::app_manager_fill_some(dialog->manager, kFilesPerTurn);
+}
+
+// Sorts the full store and shows it through the filter: once, instead of
+// sorting, filtering and laying the list out again for every row.
+void show_list(GsmPropertiesDialog* dialog)
+{
+    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(dialog->list_store),
+                                         STORE_COL_DESCRIPTION, GTK_SORT_ASCENDING);
+    dialog->tree_filter = gtk_tree_model_filter_new(GTK_TREE_MODEL(dialog->list_store), nullptr);
+    // The filter keeps the store alive.
+    g_object_unref(dialog->list_store);
+    gtk_tree_model_filter_set_visible_column(GTK_TREE_MODEL_FILTER(dialog->tree_filter),
+                                             STORE_COL_VISIBLE);
+    if (dialog->treeview)
+        gtk_tree_view_set_model(dialog->treeview, dialog->tree_filter);
+}
+
+gboolean fill_next_part(gpointer data)
+{
+    auto* dialog = static_cast<GsmPropertiesDialog*>(data);
+    if (dialog->manager && !fill_part(dialog))
+        return G_SOURCE_CONTINUE;
+    g_fill_id = 0;
+    if (dialog->manager)
+        show_list(dialog);
+    return G_SOURCE_REMOVE;
 }
 
 }  // namespace
@@ -371,8 +401,12 @@ void gsm_properties_dialog_new(GtkBuilder* builder)
 
     if (GtkWidget* title = tcc::builder_widget(builder, "title_vp"))
         tcc::set_widget_background(title, kTitleBackground);
+    // The heading names the list for a screen reader too.
+    const char* heading_text = _("Programs started when you log in");
     if (GtkWidget* heading = tcc::builder_widget(builder, "autostart_title_label"))
-        gtk_label_set_text(GTK_LABEL(heading), _("Programs started when you log in"));
+        gtk_label_set_text(GTK_LABEL(heading), heading_text);
+    if (dialog->treeview)
+        atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(dialog->treeview)), heading_text);
 
     dialog->add_button = tcc::builder_widget(builder, "session_properties_add_button");
     dialog->delete_button = tcc::builder_widget(builder, "session_properties_delete_button");
@@ -390,29 +424,25 @@ void gsm_properties_dialog_new(GtkBuilder* builder)
     if (dialog->treeview)
         on_selection_changed(gtk_tree_view_get_selection(dialog->treeview), dialog);
 
+    // The entries are read in parts: the first ones now, the rest in idle
+    // turns, so that many entries do not stop the window.  Each entry the
+    // scan adds gets its row through "added"; the list is sorted and shown
+    // once all are in.
+    if (g_fill_id) {
+        g_source_remove(g_fill_id);
+        g_fill_id = 0;
+    }
     dialog->manager = gsp_app_manager_get();
-    gsp_app_manager_fill(dialog->manager);
     g_signal_connect(dialog->manager, "added", G_CALLBACK(_app_added), dialog);
     g_signal_connect(dialog->manager, "removed", G_CALLBACK(_app_removed), dialog);
-
-    // The rows go into the bare store first; it is sorted and shown through
-    // the filter once they are all in, instead of sorting, filtering and
-    // laying out the list again for every row.
     GSList* apps = gsp_app_manager_get_apps(dialog->manager);
     for (GSList* l = apps; l; l = l->next)
         append_app(dialog, GSP_APP(l->data));
     g_slist_free(apps);
-    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(dialog->list_store),
-                                         STORE_COL_DESCRIPTION, GTK_SORT_ASCENDING);
-    // The filter comes on top of the full, sorted store: it follows none of
-    // the rows going in one by one.
-    dialog->tree_filter = gtk_tree_model_filter_new(GTK_TREE_MODEL(dialog->list_store), nullptr);
-    // The filter keeps the store alive.
-    g_object_unref(dialog->list_store);
-    gtk_tree_model_filter_set_visible_column(GTK_TREE_MODEL_FILTER(dialog->tree_filter),
-                                             STORE_COL_VISIBLE);
-    if (dialog->treeview)
-        gtk_tree_view_set_model(dialog->treeview, dialog->tree_filter);
+    if (fill_part(dialog))
+        show_list(dialog);
+    else
+        g_fill_id = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, fill_next_part, dialog, nullptr);
 }
 
 void on_row_activated(GtkTreeView*, GtkTreePath* path, GtkTreeViewColumn* column,
@@ -469,13 +499,10 @@ void on_add_app_clicked(GtkWidget*, GsmPropertiesDialog* dialog)
         return;
 
     if (gsp_app_create(name, comment, exec, icon) == GSP_APP_CREATE_EXISTS) {
-        GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(page_toplevel(dialog)),
-                                                GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                                                GTK_BUTTONS_CLOSE, _("%s开机启动已经存在！"),
-                                                name);
-        gtk_widget_set_name(box, "tarvocc");
-        gtk_dialog_run(GTK_DIALOG(box));
-        gtk_widget_destroy(box);
+        g_autofree char* text = g_strdup_printf(_("%s开机启动已经存在！"), name);
+        GtkWidget* box = tcc::show_error(dialog->treeview ? GTK_WIDGET(dialog->treeview) : nullptr,
+                                         text, nullptr);
+        gtk_window_set_modal(GTK_WINDOW(box), TRUE);
     }
 }
 

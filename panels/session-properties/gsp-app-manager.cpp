@@ -50,11 +50,29 @@ void xdg_dir_free(gpointer data)
 
 }  // namespace
 
+// The initial scan, resumable: the directory list, the next one to read and
+// the listing being read.
+struct GspScan {
+    GStrv dirs = nullptr;
+    int next = 0;
+    int position = 0;
+    GDir* listing = nullptr;
+
+    ~GspScan()
+    {
+        g_strfreev(dirs);
+        if (listing)
+            g_dir_close(listing);
+    }
+};
+
 struct GspAppManagerPrivate {
     GSList* apps;
     GSList* dirs;
     // basename -> entry, so that finding an entry does not walk the list.
     GHashTable* by_basename;
+    GspScan* scan;
+    gboolean scanned;
 };
 
 G_DEFINE_TYPE_WITH_PRIVATE(GspAppManager, gsp_app_manager, G_TYPE_OBJECT)
@@ -215,6 +233,77 @@ GspAppManager* app_manager_peek()
     return g_manager;
 }
 
+bool app_manager_fill_some(GspAppManager* manager, int files)
+{
+    g_return_val_if_fail(GSP_IS_APP_MANAGER (manager), true);
+    GspAppManagerPrivate* priv = priv_of(manager);
+    if (priv->scanned)
+        return true;
+    if (!priv->scan) {
+        // An entry made before the scan (a program added at once) stops it.
+        if (priv->apps) {
+            priv->scanned = TRUE;
+            return true;
+        }
+        priv->scan = new GspScan{};
+        priv->scan->dirs = gsm_util_get_autostart_dirs();
+    }
+    GspScan* scan = priv->scan;
+    int loaded = 0;
+    while (loaded < files) {
+        if (!scan->listing) {
+            const char* dir = scan->dirs[scan->next];
+            if (!dir)
+                break;
+            int i = scan->next++;
+            if (gsp_app_manager_get_dir_index(manager, dir) >= 0)
+                continue;  // listed twice: the position still counts
+
+            GspXdgDir* xdg = xdg_dir_new(dir, i);
+            priv->dirs = g_slist_prepend(priv->dirs, xdg);
+
+            g_autoptr(GFile) file = g_file_new_for_path(dir);
+            g_autoptr(GError) error = nullptr;
+            xdg->monitor = g_file_monitor_directory(file, G_FILE_MONITOR_NONE, nullptr, &error);
+            if (xdg->monitor)
+                g_signal_connect(xdg->monitor, "changed", G_CALLBACK(monitor_changed_cb), manager);
+            else
+                g_debug("Could not watch %s: %s", dir, error->message);
+
+            // Saves cut short by a kill leave their temporary files behind.
+            if (i == 0)
+                tcc::remove_stale_temp_files_in(dir);
+            scan->position = i;
+            scan->listing = g_dir_open(dir, 0, nullptr);
+            continue;
+        }
+        const char* name = g_dir_read_name(scan->listing);
+        if (!name) {
+            g_clear_pointer(&scan->listing, g_dir_close);
+            continue;
+        }
+        if (!g_str_has_suffix(name, kDesktopSuffix))
+            continue;
+        const char* dir = scan->dirs[scan->position];
+        g_autofree char* path = g_build_filename(dir, name, nullptr);
+        if (scan->position == 0 && g_file_test(path, G_FILE_TEST_IS_SYMLINK))
+            tcc::remove_stale_temp_files_for(path);
+        loaded++;
+        GspApp* app = gsp_app_new(path, guint(scan->position));
+        if (app) {
+            gsp_app_manager_add(manager, app);
+            g_object_unref(app);
+        }
+    }
+    if (loaded < files) {
+        delete scan;
+        priv->scan = nullptr;
+        priv->scanned = TRUE;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace tcc::gsp
 
 static void gsp_app_manager_dispose(GObject* object)
@@ -238,6 +327,8 @@ static void gsp_app_manager_dispose(GObject* object)
 static void gsp_app_manager_finalize(GObject* object)
 {
     GspAppManagerPrivate* priv = priv_of(GSP_APP_MANAGER(object));
+    delete priv->scan;
+    priv->scan = nullptr;
     g_slist_free_full(priv->dirs, xdg_dir_free);
     priv->dirs = nullptr;
     g_clear_pointer(&priv->by_basename, g_hash_table_unref);
@@ -280,47 +371,7 @@ GspAppManager* gsp_app_manager_get(void)
 void gsp_app_manager_fill(GspAppManager* manager)
 {
     g_return_if_fail(GSP_IS_APP_MANAGER (manager));
-    GspAppManagerPrivate* priv = priv_of(manager);
-    if (priv->apps)
-        return;
-
-    g_auto(GStrv) autostart_dirs = gsm_util_get_autostart_dirs();
-    for (int i = 0; autostart_dirs[i]; i++) {
-        const char* dir = autostart_dirs[i];
-        if (gsp_app_manager_get_dir_index(manager, dir) >= 0)
-            continue;  // listed twice: the position still counts
-
-        GspXdgDir* xdg = xdg_dir_new(dir, i);
-        priv->dirs = g_slist_prepend(priv->dirs, xdg);
-
-        g_autoptr(GFile) file = g_file_new_for_path(dir);
-        g_autoptr(GError) error = nullptr;
-        xdg->monitor = g_file_monitor_directory(file, G_FILE_MONITOR_NONE, nullptr, &error);
-        if (xdg->monitor)
-            g_signal_connect(xdg->monitor, "changed", G_CALLBACK(monitor_changed_cb), manager);
-        else
-            g_debug("Could not watch %s: %s", dir, error->message);
-
-        // Saves cut short by a kill leave their temporary files behind.
-        if (i == 0)
-            tcc::remove_stale_temp_files_in(dir);
-
-        g_autoptr(GDir) listing = g_dir_open(dir, 0, nullptr);
-        if (!listing)
-            continue;
-        while (const char* name = g_dir_read_name(listing)) {
-            if (!g_str_has_suffix(name, kDesktopSuffix))
-                continue;
-            g_autofree char* path = g_build_filename(dir, name, nullptr);
-            if (i == 0 && g_file_test(path, G_FILE_TEST_IS_SYMLINK))
-                tcc::remove_stale_temp_files_for(path);
-            GspApp* app = gsp_app_new(path, guint(i));
-            if (app) {
-                gsp_app_manager_add(manager, app);
-                g_object_unref(app);
-            }
-        }
-    }
+    tcc::gsp::app_manager_fill_some(manager, G_MAXINT);
 }
 
 int gsp_app_manager_get_dir_index(GspAppManager* manager, const char* dir)

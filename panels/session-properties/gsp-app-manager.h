@@ -36,4 +36,9 @@ namespace tcc::gsp {
 // The manager if one exists, without a reference.
 GspAppManager* app_manager_peek();
 
+// The initial scan of gsp_app_manager_fill() in parts: loads at most
+// `files` more files (each added entry emits "added") and returns true once
+// the scan is complete.  gsp_app_manager_fill() finishes a scan begun here.
+bool app_manager_fill_some(GspAppManager* manager, int files);
+
 }  // namespace tcc::gsp

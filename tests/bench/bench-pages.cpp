@@ -1,12 +1,17 @@
 // Page benchmark: from a click on a home-page button to the page drawn, for
 // each page's first visit (its panel set up by the click) and a later one.
 // The program starts as main() does, with panels set up only on demand.
+// With --memory every page is visited once and nothing is printed: the
+// start-up benchmark reads the peak memory of that run.
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "bench-report.h"
 
 #include "shell/page-table.h"
 #include "shell/shell-startup.h"
@@ -22,7 +27,8 @@ void on_after_paint(GdkFrameClock*, gpointer)
 }
 
 // Runs the main loop until the window has painted a frame after now (at
-// most five seconds); returns the milliseconds from `start`.
+// most five seconds); returns the milliseconds from `start`, or a negative
+// number when nothing was painted.
 double wait_for_paint(gint64 start)
 {
     int seen = g_paints;
@@ -31,6 +37,8 @@ double wait_for_paint(gint64 start)
     while (g_paints == seen && g_get_monotonic_time() < end)
         if (!g_main_context_iteration(nullptr, FALSE))
             g_usleep(200);
+    if (g_paints == seen)
+        return -1;
     return double(g_get_monotonic_time() - start) / 1000.0;
 }
 
@@ -41,22 +49,29 @@ GtkWidget* widget(const std::string& id)
 }
 
 // A visit of the page behind a home button; a negative time when the button
-// opened nothing.
-double visit(GtkWidget* button)
+// opened nothing or the page was not drawn.
+double visit(GtkWidget* button, unsigned page)
 {
     show_mainpage();
     wait_for_paint(g_get_monotonic_time());
     gint64 start = g_get_monotonic_time();
     gtk_button_clicked(GTK_BUTTON(button));
-    if (gtk_notebook_get_current_page(GTK_NOTEBOOK(notebook1)) != 1)
+    if (gtk_notebook_get_current_page(GTK_NOTEBOOK(notebook1)) != 1 ||
+        gtk_notebook_get_current_page(GTK_NOTEBOOK(notebook2)) != int(page))
         return -1;
-    return wait_for_paint(start);
+    GtkWidget* shown = gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook2), int(page));
+    double ms = wait_for_paint(start);
+    return shown && gtk_widget_get_mapped(shown) ? ms : -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    bool memory_only = argc > 1 && std::strcmp(argv[1], "--memory") == 0;
+    if (memory_only)
+        argv[--argc] = nullptr;
+    tcc::bench::Report report("pages");
     g_setenv("TARVO_PANELS_ON_DEMAND", "1", TRUE);
     int status = 0;
     if (!tcc::shell_setup(&argc, &argv, &status))
@@ -68,27 +83,43 @@ int main(int argc, char** argv)
     wait_for_paint(g_get_monotonic_time());
 
     double worst_first = 0, worst_later = 0;
+    std::string worst_first_page, worst_later_page;
+    int visited = 0;
     for (const tcc::PageInfo& info : tcc::page_table()) {
         if (info.kind == tcc::PageKind::Network || info.kind == tcc::PageKind::Printer)
             continue;
         GtkWidget* button = widget(std::string(info.home_button));
         if (!button || !gtk_widget_get_visible(button))
             continue;
-        double first = visit(button);
-        if (first < 0) {
-            printf("pages: %-24s opens nothing\n", std::string(info.entry).c_str());
+        std::string name(info.entry);
+        double first = visit(button, info.page);
+        if (!report.check(first >= 0, name + " opens and draws its page"))
             continue;
-        }
+        visited++;
+        if (memory_only)
+            continue;
         std::vector<double> later;
-        for (int i = 0; i < 5; i++)
-            later.push_back(visit(button));
+        for (int i = 0; i < tcc::bench::rounds(5); i++)
+            later.push_back(visit(button, info.page));
         std::sort(later.begin(), later.end());
-        printf("pages: %-24s first visit %6.1f ms, later visits %5.1f ms (median of 5)\n",
-               std::string(info.entry).c_str(), first, later[2]);
-        worst_first = std::max(worst_first, first);
-        worst_later = std::max(worst_later, later[2]);
+        if (!report.check(later[0] >= 0, name + " opens and draws its page again"))
+            continue;
+        double median = later[later.size() / 2];
+        printf("pages: %-24s first visit %6.1f ms, later visits %5.1f ms (median of %zu)\n",
+               name.c_str(), first, median, later.size());
+        if (first > worst_first) {
+            worst_first = first;
+            worst_first_page = name;
+        }
+        if (median > worst_later) {
+            worst_later = median;
+            worst_later_page = name;
+        }
     }
-    printf("pages: slowest first visit %.1f ms (goal <= 100), slowest later visit %.1f ms "
-           "(goal <= 30)\n", worst_first, worst_later);
-    return 0;
+    report.check(visited >= 10, "at least ten pages visited");
+    if (memory_only)
+        return report.failed() ? 1 : 0;
+    report.at_most("slowest first visit (" + worst_first_page + ")", worst_first, 60, " ms");
+    report.at_most("slowest later visit (" + worst_later_page + ")", worst_later, 30, " ms");
+    return report.status();
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench-report.h"
 #include "shell/home-search.h"
 #include "shell/page-table.h"
 #include "shell/panel-calls.h"
@@ -68,6 +69,7 @@ std::vector<std::string> random_queries(const std::vector<std::string>& texts)
 
 int main(int argc, char** argv)
 {
+    tcc::bench::Report report("search");
     // Panels only when asked for: the index is made here, with every page.
     g_setenv("TARVO_PANELS_ON_DEMAND", "1", TRUE);
     int status = 0;
@@ -87,8 +89,11 @@ int main(int argc, char** argv)
     double build = ms_since(start);
     std::vector<std::string> texts = tcc::home_search_texts();
     printf("search: index of %zu entries (%zu texts) made in %.1f ms\n", entries, texts.size(), build);
+    report.check(entries >= 100 && !texts.empty(), "the index holds the controls of every page");
 
     std::vector<std::string> queries = random_queries(texts);
+    if (tcc::bench::quick())
+        queries.resize(std::min<std::size_t>(queries.size(), 50));
     std::vector<double> indexed, linear;
     std::size_t found_indexed = 0, found_linear = 0;
     for (const std::string& q : queries) {
@@ -104,12 +109,14 @@ int main(int argc, char** argv)
     }
     double mi = median(indexed), ml = median(linear);
     double worst = indexed.empty() ? 0 : *std::max_element(indexed.begin(), indexed.end());
-    printf("search: %zu random queries, median %.3f ms through the index (slowest %.3f ms, goal <= 16), "
+    printf("search: %zu random queries, median %.3f ms through the index, "
            "%.3f ms by a linear g_str_match_string scan; linear / index = %.2f\n",
-           queries.size(), mi, worst, ml, mi > 0 ? ml / mi : 0.0);
+           queries.size(), mi, ml, mi > 0 ? ml / mi : 0.0);
+    report.check(found_indexed > 0, "the queries find controls");
+    report.at_most("slowest query", worst, 16, " ms");
     printf("search: results per query %.1f through the index (at most 30, shown ones), "
            "%.1f texts per query by the scan\n",
            double(found_indexed) / double(std::max<std::size_t>(queries.size(), 1)),
            double(found_linear) / double(std::max<std::size_t>(queries.size(), 1)));
-    return 0;
+    return report.status();
 }

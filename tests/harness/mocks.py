@@ -17,6 +17,7 @@ Needs Debian's python3-gi (run with /usr/bin/python3).
 '''
 
 import os
+import subprocess
 import time
 from collections import namedtuple
 
@@ -255,3 +256,23 @@ def answer_display_dialog(keep=True, timeout=DEFAULT_TIMEOUT):
                 return
         time.sleep(0.05)
     raise TimeoutError(f'no "{label}" button of mate-settings-daemon')
+
+
+# -- the system dconf database (tarvo-session --dconf-db) -------------------------
+
+def set_dconf_lock(path, locked=True):
+    '''Add `path` (a key's dconf path, or a folder ending in "/") to the
+    session's lock list, or remove it, and run `dconf update`: every client
+    sees the change at once ("writable-changed").'''
+    db = os.environ['TARVO_SESSION_DCONF_DB']
+    name = os.path.join(db, 'site.d', 'locks', 'tests')
+    try:
+        with open(name, encoding='utf-8') as f:
+            lines = [l for l in f.read().splitlines() if l and l != path]
+    except FileNotFoundError:
+        lines = []
+    if locked:
+        lines.append(path)
+    with open(name, 'w', encoding='utf-8') as f:
+        f.write(''.join(l + '\n' for l in lines))
+    subprocess.run(['dconf', 'update', db], check=True)

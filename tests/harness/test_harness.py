@@ -394,6 +394,37 @@ class NestedSession(unittest.TestCase):
         self.assertEqual(out[1], '[]')
         self.assertEqual(marked_processes(out[2]), [])
 
+    def test_system_dconf_database(self):
+        # a value and a lock from the keyfiles, and a lock added while a
+        # client watches: it hears "writable-changed" and writes are refused
+        script = (
+            'import os, sys; sys.path.insert(0, %r); import mocks\n'
+            'from gi.repository import Gio, GLib\n'
+            's = Gio.Settings.new("org.mate.peripherals-mouse")\n'
+            'print(s.get_int("double-click"), s.is_writable("double-click"),\n'
+            '      s.is_writable("left-handed"))\n'
+            'heard = []\n'
+            's.connect("writable-changed::left-handed", lambda *a: heard.append(1))\n'
+            'mocks.set_dconf_lock("/org/mate/desktop/peripherals/mouse/left-handed")\n'
+            'ctx = GLib.MainContext.default()\n'
+            'for _ in range(1000):\n'
+            '    if heard: break\n'
+            '    ctx.iteration(True)\n'
+            'print(bool(heard), s.is_writable("left-handed"), s.set_boolean("left-handed", True))\n'
+            'print(open("/etc/dconf/db/site.d/50-test").readline().strip())\n' % HERE)
+        with tempfile.TemporaryDirectory() as tmp:
+            os.makedirs(os.path.join(tmp, 'locks'))
+            with open(os.path.join(tmp, '50-test'), 'w') as f:
+                f.write('[org/mate/desktop/peripherals/mouse]\ndouble-click=555\n')
+            with open(os.path.join(tmp, 'locks', 'mouse'), 'w') as f:
+                f.write('/org/mate/desktop/peripherals/mouse/double-click\n')
+            res = self.nested(['--no-msd', '--no-pulse', '--no-atspi', '--dconf-db', tmp],
+                              ['/usr/bin/python3', '-c', script])
+        self.assertEqual(res.returncode, 0, res.stderr)
+        self.assertEqual(res.stdout.splitlines(), ['555 False True', 'True False False',
+                                                   '[org/mate/desktop/peripherals/mouse]'])
+        self.assertFalse(os.path.exists('/etc/dconf/db/site.d'), 'the machine\'s folder changed')
+
     def test_success_removes_state(self):
         res = self.nested(['--no-msd', '--no-pulse', '--no-atspi'],
                           ['bash', '-c', 'echo $TARVO_SESSION_STATE'])

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "shell/safe-file.h"
-#include "support/as-user.h"
+#include "support/file-modes.h"
 
 namespace {
 
@@ -139,9 +139,9 @@ TEST_F(SafeFileTest, ReadOnlyFolderFailsWithAnError)
 {
     std::string file = path("config/list");
     ASSERT_TRUE(write(file, "old"));
-    // Root writes into read-only folders: the write runs as a user.
-    tcc::test::AsOrdinaryUser user(root_);
-    ASSERT_TRUE(user.ok());
+    // Root writes into read-only folders: file modes hold for this write.
+    tcc::test::FileModesHold modes;
+    ASSERT_TRUE(modes.holding());
     ASSERT_EQ(g_chmod(path("config").c_str(), 0555), 0);
     g_autoptr(GError) error = nullptr;
     EXPECT_FALSE(write(file, "new", &error));

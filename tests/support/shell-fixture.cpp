@@ -1,6 +1,7 @@
 #include "shell-fixture.h"
 
 #include "shell/page-table.h"
+#include "shell/settings-lock.h"
 #include "shell/shell-window.h"
 #include "wait.h"
 
@@ -48,6 +49,19 @@ std::vector<GtkWidget*> message_dialogs(const std::string& text)
     }
     g_list_free(windows);
     return found;
+}
+
+bool locked_with_note(GtkWidget* control)
+{
+    if (!control)
+        return false;
+    g_autofree char* tip = gtk_widget_get_tooltip_text(control);
+    return !gtk_widget_get_sensitive(control) && g_strcmp0(tip, tcc::locked_note()) == 0;
+}
+
+bool write_refused_shown()
+{
+    return !message_dialogs("The setting was not changed").empty();
 }
 
 void close_message_dialogs(int response)

@@ -32,6 +32,13 @@ GtkWidget* find_descendant(GtkWidget* root, const char* id);
 // The message dialogs that are shown, by their text.
 std::vector<GtkWidget*> message_dialogs(const std::string& text);
 
+// An administrator's lock as a page shows it: the control is insensitive
+// with the note "Set by the system administrator" as its tooltip.
+bool locked_with_note(GtkWidget* control);
+
+// Whether the message of a refused write (tcc::show_write_refused) is shown.
+bool write_refused_shown();
+
 // Answers (with `response`) every message dialog that is open.
 void close_message_dialogs(int response = GTK_RESPONSE_OK);
 

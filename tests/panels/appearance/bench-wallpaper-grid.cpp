@@ -31,13 +31,17 @@
 #include "shell/ui-util.h"
 #include "stall-probe.h"
 #include "support/wait.h"
+#include "tests/bench/bench-report.h"
+#include "tests/bench/median-reporter.h"
 
 namespace {
 
 using clock_type = std::chrono::steady_clock;
 
 constexpr int kSmall = 300;
-constexpr int kLarge = 3000;
+// Quick mode checks the fills at a size that makes the pictures fast.
+const int kLarge = tcc::bench::quick() ? 600 : 3000;
+tcc::bench::Report g_report("wallpaper-grid");
 
 std::vector<std::string> g_pictures;
 std::map<std::string, double> g_best;  // benchmark -> fastest iteration, seconds
@@ -87,9 +91,9 @@ double fill_grid(int count)
     tcc::test::poll_until(grid_laid_out, 600);
     double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
     g_stall_ms[count] = std::max(g_stall_ms[count], probe.stop());
-    if (gtk_tree_model_iter_n_children(data->wp_model, nullptr) != count)
-        g_printerr("grid has %d rows, wanted %d\n",
-                   gtk_tree_model_iter_n_children(data->wp_model, nullptr), count);
+    int rows = gtk_tree_model_iter_n_children(data->wp_model, nullptr);
+    g_report.check(rows == count, "the grid has " + std::to_string(rows) + " rows, wanted " +
+                                      std::to_string(count));
     destory_appearance_app();
     tcc::test::iterate();
     return seconds;
@@ -130,8 +134,8 @@ double fill_lock_grid(int count)
         tcc::test::poll_until(lock_grid_laid_out, 600);
     double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
     int rows = data->lswp_model ? gtk_tree_model_iter_n_children(data->lswp_model, nullptr) : 0;
-    if (rows != count)
-        g_printerr("lock-screen grid has %d rows, wanted %d\n", rows, count);
+    g_report.check(rows == count, "the lock-screen grid has " + std::to_string(rows) +
+                                      " rows, wanted " + std::to_string(count));
     destory_appearance_app();
     if (notebook)
         gtk_notebook_set_current_page(notebook, 0);
@@ -210,11 +214,12 @@ void BM_DecodeThumbnails(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-BENCHMARK(BM_DecodeThumbnails)->Arg(kSmall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FillGrid)->Arg(kSmall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FillGrid)->Arg(kLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_FillLockScreenGrid)->Arg(kSmall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FillLockScreenGrid)->Arg(kLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+using tcc::bench::once_when_quick;
+BENCHMARK(BM_DecodeThumbnails)->Arg(kSmall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Apply(once_when_quick);
+BENCHMARK(BM_FillGrid)->Arg(kSmall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Apply(once_when_quick);
+BENCHMARK(BM_FillGrid)->Arg(kLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2)->Apply(once_when_quick);
+BENCHMARK(BM_FillLockScreenGrid)->Arg(kSmall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Apply(once_when_quick);
+BENCHMARK(BM_FillLockScreenGrid)->Arg(kLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2)->Apply(once_when_quick);
 
 }  // namespace
 
@@ -232,7 +237,14 @@ int main(int argc, char** argv)
         g_printerr("lock-screen grid left out: %s\n", message.c_str());
     g_setenv("LANG", "C.UTF-8", TRUE);
     gtk_init(&argc, &argv);
-    benchmark::Initialize(&argc, argv);
+    // Without the namespace the lock-screen grid is left out, not an error.
+    std::vector<char*> args(argv, argv + argc);
+    char skip_lock_screen[] = "--benchmark_filter=-BM_FillLockScreenGrid";
+    if (!g_lock_screen)
+        args.push_back(skip_lock_screen);
+    int n_args = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&n_args, args.data());
 
     std::string dir = tcc::test::picture_dir() + "/bench";
     g_pictures = tcc::test::make_numbered_pictures(dir, kLarge, 320, 180);
@@ -240,8 +252,8 @@ int main(int argc, char** argv)
     init_mainwindow();
     window = tcc::builder_widget(builder, "window1");
     if (!window) {
-        g_printerr("no main window\n");
-        return 1;
+        g_report.error("no main window");
+        return g_report.status();
     }
     gtk_widget_show_all(window);
     gtk_notebook_set_current_page(GTK_NOTEBOOK(gtk_builder_get_object(builder, "notebook1")), 1);
@@ -252,21 +264,24 @@ int main(int argc, char** argv)
     fill_grid(kLarge);
     for (const auto& path : cached_thumbnails(kLarge))
         if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
-            g_printerr("thumbnail %s was not cached\n", path.c_str());
-            return 1;
+            g_report.error("thumbnail " + path + " was not cached");
+            return g_report.status();
         }
 
     if (stalls_only) {
         auto paths = cached_thumbnails(kSmall);
-        for (int i = 0; i < 3; i++) {
+        for (int i = 0; i < tcc::bench::rounds(3); i++) {
             double seconds = decode_thumbnails(paths);
+            g_report.check(seconds >= 0, "every thumbnail decodes");
             if (seconds >= 0)
                 keep_best("decode/" + std::to_string(kSmall), seconds);
             for (int count : {kSmall, kLarge})
                 keep_best("grid/" + std::to_string(count), fill_grid(count));
         }
     } else {
-        benchmark::RunSpecifiedBenchmarks();
+        tcc::bench::MedianReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.report_errors(g_report);
         benchmark::Shutdown();
     }
     for (int count : {kSmall, kLarge})
@@ -296,5 +311,7 @@ int main(int argc, char** argv)
         tcc::test::unmount_screensaver_schema();
     g_autofree char* quoted = g_shell_quote(tcc::test::picture_dir().c_str());
     g_autofree char* command = g_strdup_printf("rm -rf %s", quoted);
-    return system(command) == 0 ? 0 : 1;
+    if (system(command) != 0)
+        g_report.error("could not remove the pictures");
+    return g_report.status();
 }

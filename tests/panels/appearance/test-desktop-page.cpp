@@ -297,6 +297,8 @@ TEST_F(DesktopPage, FillsTheGridFromTheSystemListAndTheOldList)
 // below the build's prefix) offers the machine's wallpapers.
 TEST_F(DesktopPage, WithoutTheFixedSystemListTheShippedOneIsRead)
 {
+    if (std::strcmp(DATADIR, "/usr/share") == 0)
+        GTEST_SKIP() << "under /usr the shipped list is the fixed one";
     remove_path(old_list());
     std::string shipped = std::string(DATADIR) + "/mate-background-properties/tarvo-background.xml";
     ASSERT_TRUE(g_file_test(shipped.c_str(), G_FILE_TEST_IS_REGULAR)) << shipped;

@@ -348,10 +348,11 @@ TEST_P(ImagePreselection, ActiveRowIsGiosDefault)
     ASSERT_EQ(gio_default("image/png"), c.active) << "GIO sees another default";
     build_page();
     GtkComboBox* box = combo("image_combobox");
-    EXPECT_EQ(row_ids(box), c.listed);
+    EXPECT_EQ(row_ids(box), c.listed.empty() ? std::vector<std::string>{""} : c.listed);
     EXPECT_EQ(active_id(box), c.active);
     if (!*c.active) {
-        EXPECT_EQ(gtk_combo_box_get_active(box), -1);
+        // Without any application the one row says so.
+        EXPECT_EQ(gtk_combo_box_get_active(box), c.listed.empty() ? 0 : -1);
     }
     EXPECT_EQ(read_mimeapps(), c.mimeapps) << "opening the page must not write";
 }
@@ -384,7 +385,22 @@ TEST_F(DefaultAppsPage, NoImageApplicationLeavesTheOtherCombosWorking)
     write_mimeapps("[Removed Associations]\n"
                    "image/png=tarvo-test-alpha.desktop;tarvo-test-beta.desktop;\n");
     build_page();
-    EXPECT_TRUE(rows(combo("image_combobox")).empty());
+    GtkComboBox* image = combo("image_combobox");
+    auto shown = rows(image);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].name, "No application installed");
+    EXPECT_EQ(shown[0].id, "");
+    EXPECT_EQ(shown[0].picture_height, 0);
+    // Shown in the combo, which stays a control like the others.
+    EXPECT_EQ(gtk_combo_box_get_active(image), 0);
+    EXPECT_TRUE(gtk_widget_is_sensitive(GTK_WIDGET(image)));
+    // Choosing it chooses nothing, and a theme change passes it by.
+    g_signal_emit_by_name(image, "changed");
+    g_signal_emit_by_name(gtk_icon_theme_get_default(), "changed");
+    iterate();
+    EXPECT_EQ(rows(image)[0].name, "No application installed");
+    EXPECT_EQ(read_mimeapps(), "[Removed Associations]\n"
+                               "image/png=tarvo-test-alpha.desktop;tarvo-test-beta.desktop;\n");
     choose(combo("text_combobox"), kAlpha);
     EXPECT_EQ(gio_default("text/plain"), kAlpha);
     EXPECT_EQ(gio_default("image/png"), "");

@@ -115,10 +115,10 @@ void BM_ReadRegistry(benchmark::State& state)
 }
 
 // The machines are noisy: the medians of five runs are compared.
-BENCHMARK(BM_FillVariantCombo)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadRegistry)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FillVariantCombo)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true)
+    ->Apply(tcc::bench::timed<5, 300>);
+BENCHMARK(BM_ReadRegistry)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true)
+    ->Apply(tcc::bench::timed<5, 300>);
 
 }  // namespace
 
@@ -126,20 +126,22 @@ int main(int argc, char** argv)
 {
     gtk_init(&argc, &argv);
     benchmark::Initialize(&argc, argv);
+    tcc::bench::Report report("keyboard");
     if (!prepare()) {
-        fprintf(stderr, "could not prepare the chooser\n");
-        return 1;
+        report.error("could not prepare the chooser");
+        return report.status();
     }
     tcc::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.report_errors(report);
     double fill = reporter.times["BM_FillVariantCombo/"];
     double read = reporter.times["BM_ReadRegistry/"];
-    if (fill > 0 && read > 0)
+    if (report.check(fill > 0 && read > 0, "both benchmarks were timed"))
         printf("country %s, %d layouts and variants: filling the combo takes %.2f times "
                "reading them from the catalogue\n",
                g_country.c_str(), g_items, fill / read);
     destory_keyboard_app(builder);
     g_clear_object(&g_chooser);
     benchmark::Shutdown();
-    return 0;
+    return report.status();
 }

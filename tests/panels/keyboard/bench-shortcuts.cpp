@@ -15,6 +15,7 @@
 #include "panels/keyboard/keybinding-defs.h"
 #include "panels/keyboard/mate-keybinding-properties.h"
 #include "panels/keyboard/wm-common.h"
+#include "tests/bench/median-reporter.h"
 
 namespace {
 
@@ -141,29 +142,15 @@ void BM_MarkupOnly(benchmark::State& state)
 }
 
 // The machines are noisy: the medians of five runs are compared.
-BENCHMARK(BM_Reload)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond)->MinTime(0.3)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SettingsOnly)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond)->MinTime(0.3)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadDefinitions)->Unit(benchmark::kMillisecond)->MinTime(0.3)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_MarkupOnly)->Unit(benchmark::kMillisecond)->MinTime(0.3)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Reload)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond)
+    ->ReportAggregatesOnly(true)->Apply(tcc::bench::timed<5, 300>);
+BENCHMARK(BM_SettingsOnly)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond)
+    ->ReportAggregatesOnly(true)->Apply(tcc::bench::timed<5, 300>);
+BENCHMARK(BM_ReadDefinitions)->Unit(benchmark::kMillisecond)
+    ->ReportAggregatesOnly(true)->Apply(tcc::bench::timed<5, 300>);
+BENCHMARK(BM_MarkupOnly)->Unit(benchmark::kMillisecond)
+    ->ReportAggregatesOnly(true)->Apply(tcc::bench::timed<5, 300>);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
-                run.aggregate_name == "median")
-                times[run.run_name.function_name +
-                      (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
-                    run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
@@ -175,28 +162,28 @@ int main(int argc, char** argv)
     g_builder = gtk_builder_new_from_string(kTabUi, -1);
     init_keybinding_tabs(g_builder);
 
-    RatioReporter reporter;
+    tcc::bench::Report report("shortcuts");
+    tcc::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.report_errors(report);
     auto get = [&](const char* name) {
         auto it = reporter.times.find(name);
         return it == reporter.times.end() ? 0.0 : it->second;
     };
     double small = get("BM_Reload/30"), large = get("BM_Reload/300");
     double floor_small = get("BM_SettingsOnly/30"), floor_large = get("BM_SettingsOnly/300");
-    double read = get("BM_ReadDefinitions"), markup = get("BM_MarkupOnly");
-    int status = 0;
-    if (small > 0 && large > 0 && floor_small > 0 && floor_large > 0 && read > 0 && markup > 0) {
+    double read = get("BM_ReadDefinitions/"), markup = get("BM_MarkupOnly/");
+    if (report.check(small > 0 && large > 0 && floor_small > 0 && floor_large > 0 && read > 0 &&
+                         markup > 0,
+                     "every benchmark was timed")) {
         printf("ratio reload/settings (300 custom shortcuts): %.2f\n", large / floor_large);
         printf("ratio reload/settings (30 custom shortcuts): %.2f\n", small / floor_small);
         printf("growth 300/30: %.1f (linear: 10; settings alone: %.1f)\n", large / small,
                floor_large / floor_small);
         printf("ratio definition files read/GMarkup alone: %.2f\n", read / markup);
-    } else {
-        printf("missing benchmark results\n");
-        status = 1;
     }
     destroy_keybinding_tabs(g_builder);
     g_object_unref(g_builder);
     populate(0);
-    return status;
+    return report.status();
 }

@@ -940,6 +940,10 @@ using NoOwnSchemas = PageTest;
 
 TEST_F(NoOwnSchemas, TheTipIsGreyedAndTheRestOfThePageWorks)
 {
+    g_autoptr(GSettingsSchema) own = g_settings_schema_source_lookup(
+        g_settings_schema_source_get_default(), "org.tarvo.control-center.osd", TRUE);
+    if (own)
+        GTEST_SKIP() << "the system's schema folder has them (the package is installed)";
     start_page();
     EXPECT_TRUE(logged("GSettings schema org.tarvo.control-center.osd is not installed"))
         << log_text();

@@ -9,6 +9,7 @@
 //   Degraded                      without the daemon and the fixture schemas
 //   NoSchemas                     run with --without-desktop-schemas
 //   MiddleButton                  run by with-stand-ins
+//   Locks                         with an administrator's database (admin-db)
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -26,8 +27,10 @@
 #include "panels/mouse/mouse-logic.h"
 #include "panels/mouse/mouse-page.h"
 #include "panels/mouse/mouse-private.h"
+#include "shell/settings-lock.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
+#include "support/dconf-db.h"
 #include "support/log-capture.h"
 #include "support/shell-fixture.h"
 #include "support/wait.h"
@@ -1050,6 +1053,139 @@ TEST_F(NoSchemas, PageComesUpInsensitiveAndTheTestStillWorks)
 }
 
 }  // namespace
+
+
+// ---- an administrator's locks (run with --dconf-db admin-db) ----------------
+
+class Locks : public Touchpad {
+protected:
+    void SetUp() override
+    {
+        Touchpad::SetUp();
+        reset(kMouse);
+    }
+    void TearDown() override
+    {
+        close_message_dialogs();
+        Touchpad::TearDown();
+        for (const char* key : {"motion-acceleration", "motion-threshold"})
+            set_dconf_lock(std::string(kMouseDir) + key, false);
+    }
+
+    static bool locked_with_note(const char* id) { return tcc::test::locked_with_note(widget(id)); }
+
+    static GtkWidget* page_note()
+    {
+        GtkWidget* found = nullptr;
+        int count = 0;
+        g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(widget("mouse_page")));
+        for (GList* l = children; l; l = l->next)
+            if (GTK_IS_LABEL(l->data) &&
+                g_strcmp0(gtk_label_get_text(GTK_LABEL(l->data)), tcc::page_locked_note()) == 0) {
+                found = GTK_WIDGET(l->data);
+                count++;
+            }
+        EXPECT_LE(count, 1) << "the page says it once";
+        return found;
+    }
+};
+
+TEST_F(Locks, LockedControlsShowTheAdministratorsValueInsensitiveWithTheNote)
+{
+    ASSERT_FALSE(dconf_db_dir().empty()) << "run with tarvo-session --dconf-db";
+    start_with_touchpad();
+    for (const char* id : {"double_click_speed", "left_hand", "right_hand",
+                           "scroll_disabled_radio", "scroll_edge_radio", "scroll_twofinger_radio"})
+        EXPECT_TRUE(locked_with_note(id)) << id;
+    EXPECT_EQ(scale_value("double_click_speed"), 555);
+    EXPECT_TRUE(active("left_hand"));
+    EXPECT_TRUE(active("scroll_edge_radio"));
+    for (const char* id : {"movtion_speed", "senstive_speed", "tap_to_click_toggle"})
+        EXPECT_FALSE(locked_with_note(id)) << id;
+    // Only some are locked: no note for the whole page.
+    ASSERT_NE(page_note(), nullptr);
+    EXPECT_FALSE(gtk_widget_get_visible(page_note()));
+}
+
+// A lock added while the page is open greys its scale at once, and one
+// taken away gives it back.
+class LiveLocks : public Locks, public testing::WithParamInterface<BoundCase> {};
+
+TEST_P(LiveLocks, GreyTheScaleAtOnceAndGiveItBack)
+{
+    const BoundCase& c = GetParam();
+    start_page();
+    ASSERT_TRUE(sensitive(c.widget));
+    ASSERT_TRUE(set_dconf_lock(std::string(kMouseDir) + c.key));
+    EXPECT_TRUE(wait_until([&] { return locked_with_note(c.widget); })) << c.widget;
+    ASSERT_TRUE(set_dconf_lock(std::string(kMouseDir) + c.key, false));
+    EXPECT_TRUE(wait_until([&] { return sensitive(c.widget); })) << c.widget;
+    g_autofree char* tip = gtk_widget_get_tooltip_text(widget(c.widget));
+    EXPECT_STRNE(tip, tcc::locked_note());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LiveLocks,
+                         testing::Values(BoundCase{"motion-acceleration", "movtion_speed", 0, 0},
+                                         BoundCase{"motion-threshold", "senstive_speed", 0, 0}),
+                         [](const auto& info) {
+                             std::string name = info.param.key;
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+// A change the system refuses goes back to the stored value and is shown
+// (controls are insensitive then, but a change can still come from a
+// program or from a lock that came before its notice).
+struct RefusedCase {
+    const char* name;
+    std::function<void()> change;
+    std::function<bool()> shows_stored;
+};
+
+class RefusedWrites : public Locks, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedWrites, GoBackToTheStoredValueAndAreShown)
+{
+    const RefusedCase& c = GetParam();
+    start_with_touchpad();
+    ASSERT_TRUE(c.shows_stored());
+    c.change();
+    EXPECT_TRUE(c.shows_stored());
+    EXPECT_TRUE(wait_until(write_refused_shown));
+    EXPECT_EQ(message_dialogs("The setting was not changed").size(), 1u);
+    g_settings_sync();
+    // The administrator's values stand.
+    EXPECT_EQ(dconf_read(std::string(kMouseDir) + "double-click"), "555");
+    EXPECT_EQ(dconf_read(std::string(kMouseDir) + "left-handed"), "true");
+    EXPECT_EQ(dconf_read(std::string(kTouchpadDir) + "scroll-method"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, RefusedWrites,
+    testing::Values(
+        RefusedCase{"doubleclick",
+                    [] {
+                        for (double v : {600, 700, 800})
+                            gtk_range_set_value(GTK_RANGE(widget("double_click_speed")), v);
+                    },
+                    [] { return scale_value("double_click_speed") == 555; }},
+        RefusedCase{"handedness", [] { gtk_button_clicked(GTK_BUTTON(widget("right_hand"))); },
+                    [] { return active("left_hand") && !active("right_hand"); }},
+        RefusedCase{"scrollmethod",
+                    [] { gtk_button_clicked(GTK_BUTTON(widget("scroll_twofinger_radio"))); },
+                    [] { return active("scroll_edge_radio"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Locks, APageWhoseEveryControlIsLockedSaysSoOnce)
+{
+    start_page();
+    ASSERT_FALSE(gtk_widget_get_visible(page_note()));
+    ASSERT_TRUE(set_dconf_lock(std::string(kMouseDir) + "motion-acceleration"));
+    ASSERT_TRUE(set_dconf_lock(std::string(kMouseDir) + "motion-threshold"));
+    EXPECT_TRUE(wait_until([] { return gtk_widget_get_visible(page_note()); }));
+    ASSERT_TRUE(set_dconf_lock(std::string(kMouseDir) + "motion-threshold", false));
+    EXPECT_TRUE(wait_until([] { return !gtk_widget_get_visible(page_note()); }));
+}
 
 int main(int argc, char** argv)
 {

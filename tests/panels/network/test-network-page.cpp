@@ -3,6 +3,7 @@
 // objects and by `gsettings` processes.
 #include <gtest/gtest.h>
 #include <glib/gstdio.h>
+#include <glib/gi18n.h>
 #include <gtk/gtk.h>
 
 #include <config.h>
@@ -10,13 +11,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <string_view>
 #include <string>
 #include <vector>
 
 #include "panels/network/network-proxy.h"
+#include "shell/settings-lock.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
+#include "support/dconf-db.h"
 #include "support/log-capture.h"
 #include "support/shell-fixture.h"
 #include "support/wait.h"
@@ -803,6 +807,133 @@ bool use_partial_schemas(const char* source)
     return true;
 }
 
+
+// ---- in Chinese (run with LANGUAGE=zh_CN) -------------------------------------
+
+class ProxyPageChinese : public ProxyPage {};
+
+TEST_F(ProxyPageChinese, TheHostsColumnIsTranslated)
+{
+    ASSERT_STREQ(g_getenv("LANGUAGE"), "zh_CN");
+    start_page();
+    GtkTreeViewColumn* column =
+        gtk_tree_view_get_column(GTK_TREE_VIEW(widget("treeview_ignore_host")), 0);
+    ASSERT_NE(column, nullptr);
+    EXPECT_STREQ(gtk_tree_view_column_get_title(column), "主机");
+}
+
+// ---- an administrator's locks (run with --dconf-db admin-db) ----------------
+
+class ProxyLocks : public ProxyPage {
+protected:
+    static constexpr const char* kLive[] = {
+        "/system/proxy/autoconfig-url", "/system/proxy/https/host", "/system/proxy/https/port",
+        "/system/proxy/ftp/host", "/system/proxy/ftp/port", "/system/proxy/socks/host",
+        "/system/proxy/socks/port"};
+
+    void TearDown() override
+    {
+        close_message_dialogs();
+        ProxyPage::TearDown();
+        for (const char* path : kLive)
+            set_dconf_lock(path, false);
+    }
+
+    static bool locked_with_note(const char* id) { return tcc::test::locked_with_note(widget(id)); }
+
+    static GtkWidget* page_note()
+    {
+        std::vector<GtkWidget*> found;
+        g_autoptr(GList) children =
+            gtk_container_get_children(GTK_CONTAINER(widget("net_proxy_page")));
+        for (GList* l = children; l; l = l->next)
+            if (GTK_IS_LABEL(l->data) &&
+                g_strcmp0(gtk_label_get_text(GTK_LABEL(l->data)), tcc::page_locked_note()) == 0)
+                found.push_back(GTK_WIDGET(l->data));
+        EXPECT_EQ(found.size(), 1u) << "the page says it once";
+        return found.empty() ? nullptr : found[0];
+    }
+};
+
+TEST_F(ProxyLocks, LockedControlsShowTheAdministratorsValueInsensitiveWithTheNote)
+{
+    ASSERT_FALSE(dconf_db_dir().empty()) << "run with tarvo-session --dconf-db";
+    start_page();
+    for (const char* id : {"none_radiobutton", "manual_radiobutton", "auto_radiobutton",
+                           "http_host_entry", "http_port_spinbutton", "treeview_ignore_host",
+                           "entry_url", "button_add_url", "button_remove_url"})
+        EXPECT_TRUE(locked_with_note(id)) << id;
+    EXPECT_TRUE(active("manual_radiobutton"));
+    EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(widget("http_host_entry"))), "proxy.example");
+    EXPECT_EQ(gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(widget("http_port_spinbutton"))),
+              3128);
+    EXPECT_EQ(store_hosts(), (std::vector<std::string>{"localhost", "intranet.example"}));
+    for (const char* id : {"secure_host_entry", "ftp_port_spinbutton", "autoconfig_entry"})
+        EXPECT_FALSE(locked_with_note(id)) << id;
+    EXPECT_FALSE(gtk_widget_get_visible(page_note()));
+}
+
+TEST_F(ProxyLocks, ALockAddedWhileThePageIsOpenGreysItsControlAtOnce)
+{
+    start_page();
+    ASSERT_TRUE(sensitive("socks_port_spinbutton"));
+    ASSERT_TRUE(set_dconf_lock("/system/proxy/socks/port"));
+    EXPECT_TRUE(wait_until([] { return locked_with_note("socks_port_spinbutton"); }));
+    ASSERT_TRUE(set_dconf_lock("/system/proxy/socks/port", false));
+    EXPECT_TRUE(wait_until([] { return sensitive("socks_port_spinbutton"); }));
+}
+
+struct RefusedCase {
+    const char* name;
+    void (*change)();
+    bool (*shows_stored)();
+};
+
+class ProxyRefused : public ProxyLocks, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(ProxyRefused, GoesBackToTheStoredValueAndIsShown)
+{
+    const RefusedCase& c = GetParam();
+    start_page();
+    ASSERT_TRUE(c.shows_stored());
+    c.change();
+    EXPECT_TRUE(c.shows_stored());
+    EXPECT_TRUE(wait_until(write_refused_shown));
+    EXPECT_EQ(dconf_value(kProxy, "mode"), "'manual'");
+    EXPECT_EQ(dconf_value(kHttp, "host"), "'proxy.example'");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, ProxyRefused,
+    testing::Values(
+        RefusedCase{"mode", [] { gtk_button_clicked(GTK_BUTTON(widget("auto_radiobutton"))); },
+                    [] { return active("manual_radiobutton") && !active("auto_radiobutton"); }},
+        RefusedCase{"host",
+                    [] { gtk_entry_set_text(GTK_ENTRY(widget("http_host_entry")), "other"); },
+                    [] {
+                        return g_strcmp0(gtk_entry_get_text(GTK_ENTRY(widget("http_host_entry"))),
+                                         "proxy.example") == 0;
+                    }},
+        RefusedCase{"hosts",
+                    [] {
+                        gtk_entry_set_text(GTK_ENTRY(widget("entry_url")), "added.example");
+                        gtk_button_clicked(GTK_BUTTON(widget("button_add_url")));
+                    },
+                    [] {
+                        return store_hosts() ==
+                               std::vector<std::string>{"localhost", "intranet.example"};
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProxyLocks, APageWhoseEveryControlIsLockedSaysSoOnce)
+{
+    start_page();
+    ASSERT_FALSE(gtk_widget_get_visible(page_note()));
+    for (const char* path : kLive)
+        ASSERT_TRUE(set_dconf_lock(path));
+    EXPECT_TRUE(wait_until([] { return gtk_widget_get_visible(page_note()); }));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -818,10 +949,21 @@ int main(int argc, char** argv)
             return 1;
         }
         GTEST_FLAG_SET(filter, narrowed ? filter : "PartialSchemas.*");
+    } else if (g_strcmp0(g_getenv("LANGUAGE"), "zh_CN") == 0) {
+        GTEST_FLAG_SET(filter, narrowed ? filter : "ProxyPageChinese.*");
+    } else if (!dconf_db_dir().empty()) {
+        // A session with an administrator's database runs the lock tests.
+        GTEST_FLAG_SET(filter, narrowed ? filter : "ProxyLocks.*:*ProxyRefused.*");
     } else {
         bool has_negative = filter.find('-') != std::string::npos;
-        GTEST_FLAG_SET(filter, filter + (has_negative ? ":" : "-") + "PartialSchemas.*");
+        GTEST_FLAG_SET(filter, filter + (has_negative ? ":" : "-") +
+                                   "PartialSchemas.*:ProxyLocks.*:*ProxyRefused.*:ProxyPageChinese.*");
     }
+    // The program's own catalogue, as the shell binds it.
+    setlocale(LC_ALL, "");
+    bindtextdomain(GETTEXT_PACKAGE, LOCALEDIR);
+    bind_textdomain_codeset(GETTEXT_PACKAGE, "UTF-8");
+    textdomain(GETTEXT_PACKAGE);
     gtk_init(&argc, &argv);
     install_log_capture({.debug = true});
     return RUN_ALL_TESTS();

@@ -21,6 +21,7 @@
 #include "shell/ui-util.h"
 #include "stall-probe.h"
 #include "support/wait.h"
+#include "tests/bench/bench-report.h"
 #include "tests/bench/median-reporter.h"
 
 namespace {
@@ -113,6 +114,7 @@ void BM_KeyFile(benchmark::State& state)
 bool g_have_window = false;
 std::map<int, double> g_stall_ms;  // entries -> longest stall, milliseconds
 std::map<int, double> g_fill_s;    // entries -> fastest page fill, seconds
+tcc::bench::Report g_report("autostart");
 
 // Drops what the page's set-up made, so that the next one starts afresh
 // (with a new manager, which scans the folders again).
@@ -138,13 +140,24 @@ double fill_page(int count)
 {
     populate(count);
     reset_page();
-    tcc::bench::StallProbe probe(gdk_x11_window_get_xid(gtk_widget_get_window(window)));
+    // Pinged often: the fill is short, a long turn must not fall between pings.
+    tcc::bench::StallProbe probe(gdk_x11_window_get_xid(gtk_widget_get_window(window)), 5);
     auto start = g_get_monotonic_time();
     gsm_properties_dialog_new(builder);
-    // Drawn: every pending event and frame has run.
+    // Filled and drawn: every entry has its row and the list shows them.
+    GsmPropertiesDialog* page = tcc::gsp::properties_page();
+    bool filled = tcc::test::poll_until([&] {
+        return page->tree_filter && gtk_tree_model_iter_n_children(GTK_TREE_MODEL(page->list_store),
+                                                                   nullptr) == count;
+    }, 30);
     tcc::test::iterate();
     double seconds = double(g_get_monotonic_time() - start) / 1e6;
     double stall = probe.stop();
+    g_report.check(filled, "the list holds a row for each of the " + std::to_string(count) +
+                               " entries");
+    g_report.check(page->tree_filter &&
+                       gtk_tree_model_iter_n_children(page->tree_filter, nullptr) == count,
+                   "every one of the " + std::to_string(count) + " entries is listed");
     g_stall_ms[count] = std::max(g_stall_ms[count], stall);
     if (!g_fill_s.count(count) || seconds < g_fill_s[count])
         g_fill_s[count] = seconds;
@@ -176,12 +189,12 @@ bool show_window()
 }
 
 // The machines are noisy: the medians of five runs are compared.
-BENCHMARK(BM_Scan)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(0.3)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_KeyFile)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(0.3)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Scan)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)
+    ->ReportAggregatesOnly(true)->Apply(tcc::bench::timed<5, 300>);
+BENCHMARK(BM_KeyFile)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)
+    ->ReportAggregatesOnly(true)->Apply(tcc::bench::timed<5, 300>);
 BENCHMARK(BM_PageFill)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)
-    ->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+    ->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->Apply(tcc::bench::once_when_quick);
 
 using RatioReporter = tcc::bench::MedianReporter;
 
@@ -209,8 +222,10 @@ void print_page_fills()
         if (g_fill_s.count(count))
             printf("autostart page, %d entries: filled in %.0f ms, longest stall %.0f ms\n", count,
                    1000 * g_fill_s[count], g_stall_ms[count]);
-    if (g_fill_s.count(200) && g_fill_s.count(2000))
-        printf("autostart page growth 2000/200: %.1f (linear: 10)\n", g_fill_s[2000] / g_fill_s[200]);
+    if (!g_report.check(g_fill_s.count(200) && g_fill_s.count(2000), "both page fills ran"))
+        return;
+    printf("autostart page growth 2000/200: %.1f (linear: 10)\n", g_fill_s[2000] / g_fill_s[200]);
+    g_report.at_most("longest stall filling the page with 2000 entries", g_stall_ms[2000], 50, " ms");
 }
 
 int main(int argc, char** argv)
@@ -220,22 +235,23 @@ int main(int argc, char** argv)
     g_have_window = g_getenv("DISPLAY") && show_window();
     if (stalls_only) {
         if (!g_have_window) {
-            printf("no display\n");
-            return 1;
+            g_report.error("no display");
+            return g_report.status();
         }
         for (int count : {200, 2000})
-            for (int i = 0; i < 3; i++)
+            for (int i = 0; i < tcc::bench::rounds(3); i++)
                 fill_page(count);
         print_page_fills();
         reset_page();
         for (const auto& f : g_files)
             g_unlink(f.c_str());
         remove_tree(g_root);
-        return 0;
+        return g_report.status();
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.report_errors(g_report);
     auto& t = reporter.times;
     auto get = [&](const char* name) {
         auto it = t.find(name);
@@ -243,20 +259,17 @@ int main(int argc, char** argv)
     };
     double scan_small = get("BM_Scan/200"), scan_large = get("BM_Scan/2000");
     double floor_small = get("BM_KeyFile/200"), floor_large = get("BM_KeyFile/2000");
-    int status = 0;
-    if (scan_small > 0 && scan_large > 0 && floor_small > 0 && floor_large > 0) {
+    if (g_report.check(scan_small > 0 && scan_large > 0 && floor_small > 0 && floor_large > 0,
+                       "every scan and parse was timed")) {
         printf("ratio scan/keyfile (2000 entries): %.2f\n", scan_large / floor_large);
         printf("ratio scan/keyfile (200 entries): %.2f\n", scan_small / floor_small);
         printf("growth 2000/200: %.1f (linear: 10; keyfile alone: %.1f)\n",
                scan_large / scan_small, floor_large / floor_small);
-    } else {
-        printf("missing benchmark results\n");
-        status = 1;
     }
     print_page_fills();
     reset_page();
     for (const auto& f : g_files)
         g_unlink(f.c_str());
     remove_tree(g_root);
-    return status;
+    return g_report.status();
 }

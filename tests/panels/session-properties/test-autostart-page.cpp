@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -539,7 +540,8 @@ TEST_F(PageTest, AddingAListedProgramAgainShowsThatItExists)
          }},
     });
     gtk_button_clicked(GTK_BUTTON(page()->add_button));
-    ASSERT_TRUE(script.finished());
+    // The message does not block the page; it goes with its button.
+    ASSERT_TRUE(wait_until([&] { return script.finished() && !message_box(); }));
     EXPECT_EQ(shown, "Twice开机启动已经存在！");
     EXPECT_EQ(entry("twice-1.desktop"), nullptr);
 
@@ -955,6 +957,84 @@ TEST_F(PageTest, DraggingARowOffersItsFileButNotToTheListItself)
     EXPECT_EQ(listed().size(), rows);
     EXPECT_EQ(entry("bravo-1.desktop"), nullptr);
     EXPECT_FALSE(exists(path_in(dirs().user, "bravo-1.desktop")));
+}
+
+// --- keyboard and screen reader ------------------------------------------------------
+
+TEST_F(PageTest, TheListIsNamedAndTabReachesItBeforeItsButtons)
+{
+    AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(page()->treeview));
+    EXPECT_STREQ(atk_object_get_name(accessible), "Programs started when you log in");
+
+    select("alpha.desktop");
+    GtkWidget* autostart = tcc::builder_widget(builder, "autostart_page");
+    ASSERT_NE(autostart, nullptr);
+    // The window takes the keyboard focus as a window manager would give it
+    // (the session has none), so that the list knows it holds the focus.
+    GdkEvent* focus_in = gdk_event_new(GDK_FOCUS_CHANGE);
+    focus_in->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+    focus_in->focus_change.in = TRUE;
+    gtk_widget_send_focus_change(window, focus_in);
+    gdk_event_free(focus_in);
+    gtk_window_set_focus(GTK_WINDOW(window), nullptr);
+    std::vector<GtkWidget*> order;
+    for (int i = 0; i < 4; i++) {
+        ASSERT_TRUE(gtk_widget_child_focus(autostart, GTK_DIR_TAB_FORWARD)) << i;
+        order.push_back(gtk_window_get_focus(GTK_WINDOW(window)));
+    }
+    std::vector<GtkWidget*> reading = {GTK_WIDGET(page()->treeview), page()->add_button,
+                                       page()->delete_button, page()->edit_button};
+    EXPECT_EQ(order, reading);
+}
+
+// --- many programs -------------------------------------------------------------------
+
+// Many programs are read in parts: the page's set-up returns before it read
+// them all, the list is shown once every one has its row, sorted.
+TEST_F(PageTest, ManyProgramsAreReadInPartsAndListedSorted)
+{
+    constexpr int kMany = 1200;
+    std::vector<std::string> files;
+    for (int i = 0; i < kMany; i++) {
+        char name[32], title[32];
+        snprintf(name, sizeof name, "many-%04d.desktop", i);
+        snprintf(title, sizeof title, "Many %04d", (i * 7919) % kMany);
+        files.push_back(path_in(i % 2 ? dirs().user : dirs().second, name));
+        write_file(files.back(), desktop_entry({{"Name", title}, {"Exec", "many"}}));
+    }
+    auto rebuild = [] {
+        gtk_tree_view_set_model(page()->treeview, nullptr);
+        while (GtkTreeViewColumn* c = gtk_tree_view_get_column(page()->treeview, 0))
+            gtk_tree_view_remove_column(page()->treeview, c);
+        g_signal_handlers_disconnect_by_data(page()->manager, page());
+        g_clear_object(&page()->manager);
+        g_clear_object(&page()->tree_filter);
+        page()->list_store = nullptr;
+        gsm_properties_dialog_new(builder);
+    };
+    rebuild();
+    EXPECT_EQ(page()->tree_filter, nullptr);
+    EXPECT_LT(gtk_tree_model_iter_n_children(store(), nullptr), kMany);
+    ASSERT_TRUE(wait_until([] { return page()->tree_filter != nullptr; }));
+    EXPECT_GE(gtk_tree_model_iter_n_children(store(), nullptr), kMany);
+    auto names = listed();
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return n.rfind("many-", 0) == 0; }),
+              kMany);
+    std::vector<std::string> descriptions;
+    GtkTreeIter iter;
+    for (bool ok = gtk_tree_model_get_iter_first(page()->tree_filter, &iter); ok;
+         ok = gtk_tree_model_iter_next(page()->tree_filter, &iter))
+        descriptions.push_back(text_column(page()->tree_filter, &iter, STORE_COL_DESCRIPTION));
+    EXPECT_TRUE(std::is_sorted(descriptions.begin(), descriptions.end(), [](auto& a, auto& b) {
+        return g_utf8_collate(a.c_str(), b.c_str()) < 0;
+    }));
+
+    for (const auto& f : files)
+        g_unlink(f.c_str());
+    rebuild();
+    ASSERT_TRUE(wait_until([] { return page()->tree_filter != nullptr; }));
+    EXPECT_TRUE(is_listed("alpha.desktop"));
 }
 
 // --- closing the window ---------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "autostart-fixture.h"
+#include "support/file-modes.h"
 #include "support/log-capture.h"
 #include "support/wait.h"
 #include "panels/session-properties/autostart-util.h"
@@ -405,13 +406,14 @@ class LoadDesktopFile : public testing::TestWithParam<LoadCase> {};
 TEST_P(LoadDesktopFile, OnlyRegularParsableEntries)
 {
     const auto& c = GetParam();
-    if (c.kind == Kind::Unreadable && geteuid() == 0)
-        GTEST_SKIP() << "file modes do not stop root";
     tcc::test::clear_dirs();
     std::string path = path_in(dirs().scratch, std::string(c.name) + ".desktop");
     make_file(path, c.kind);
     g_autoptr(GKeyFile) keyfile = g_key_file_new();
     g_autoptr(GError) error = nullptr;
+    // Root (as in CI) is held to the file's mode like a user.
+    tcc::test::FileModesHold modes;
+    ASSERT_TRUE(modes.holding());
     bool loaded = tcc::gsp::load_desktop_file(keyfile, path.c_str(), G_KEY_FILE_NONE, &error);
     EXPECT_EQ(loaded, c.loads) << c.name;
     EXPECT_EQ(error == nullptr, c.loads);

@@ -57,7 +57,7 @@ double control_fill(int n) {
     g_signal_connect(control, "ready", G_CALLBACK(+[](GvcMixerControl*, bool* r) { *r = true; }),
                      &ready);
     gvc_mixer_control_open(control);
-    wait_until([&] {
+    bool filled = wait_until([&] {
         if (!ready)
             return false;
         GSList* inputs = gvc_mixer_control_get_sink_inputs(control);
@@ -67,7 +67,9 @@ double control_fill(int n) {
     }, 60);
     double s = std::chrono::duration<double>(Clock::now() - t0).count();
     g_object_unref(control);
-    return s;
+    if (!filled)
+        fprintf(stderr, "the control did not mirror the %d streams\n", n);
+    return filled ? s : -1;
 }
 
 double bare_introspection(pa_glib_mainloop* loop, int n) {
@@ -94,7 +96,7 @@ double bare_introspection(pa_glib_mainloop* loop, int n) {
         fprintf(stderr, "only %d of %d streams listed\n", count.items, n);
     pa_context_disconnect(c);
     pa_context_unref(c);
-    return s;
+    return count.items < n ? -1 : s;
 }
 
 }  // namespace
@@ -103,7 +105,8 @@ int main() {
     pa_glib_mainloop* loop = pa_glib_mainloop_new(g_main_context_default());
     pa_context* owner = connect_context(loop, "bench-streams");
     std::vector<pa_stream*> streams;
-    report_growth({20, 200}, 5, {"playing streams", "control", "bare libpulse"},
+    tcc::bench::Report report("sound-model");
+    report_growth(report, {20, 200}, 5, {"playing streams", "control", "bare libpulse"},
                   [&](int size) {
                       auto more = make_streams(owner, size - (int)streams.size());
                       streams.insert(streams.end(), more.begin(), more.end());
@@ -117,5 +120,5 @@ int main() {
     pa_context_disconnect(owner);
     pa_context_unref(owner);
     pa_glib_mainloop_free(loop);
-    return 0;
+    return report.status();
 }

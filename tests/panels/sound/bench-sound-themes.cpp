@@ -57,11 +57,12 @@ double build_chooser(int expected_rows) {
     GtkWidget* chooser = gvc_sound_theme_chooser_new();
     g_object_ref_sink(chooser);
     double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    if (combo_rows(chooser) < expected_rows)
-        fprintf(stderr, "only %d of %d theme rows\n", combo_rows(chooser), expected_rows);
+    int rows = combo_rows(chooser);
+    if (rows < expected_rows)
+        fprintf(stderr, "only %d of %d theme rows\n", rows, expected_rows);
     gtk_widget_destroy(chooser);
     g_object_unref(chooser);
-    return s;
+    return rows < expected_rows ? -1 : s;
 }
 
 // The floor: every index.theme of the user's sounds folder read and parsed.
@@ -81,7 +82,7 @@ double parse_indexes() {
     double s = std::chrono::duration<double>(Clock::now() - t0).count();
     if (named == 0)
         fprintf(stderr, "no theme parsed\n");
-    return s;
+    return named == 0 ? -1 : s;
 }
 
 }  // namespace
@@ -93,12 +94,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     gtk_init(&argc, &argv);
-    report_growth({10, 100}, 9, {"theme folders", "chooser", "reading the index files"},
+    tcc::bench::Report report("sound-themes");
+    report_growth(report, {10, 100}, 9, {"theme folders", "chooser", "reading the index files"},
                   [](int size) {
                       make_themes(size);
                       build_chooser(0);  // warm: type set-up, settings, the first directory reads
                   },
                   [](int size) { return build_chooser(size + 1); },
                   [](int) { return parse_indexes(); });
-    return 0;
+    return report.status();
 }

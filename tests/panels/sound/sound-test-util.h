@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/bench/bench-report.h"
+
 namespace sound_test {
 
 struct LogEntry {
@@ -182,25 +184,31 @@ inline double median(std::vector<double> v) {
 }
 
 // A benchmark at two sizes: for each, prepare(size) and then `runs` runs of
-// ours() and of floor() (seconds each); prints the medians, their ratio and
-// the growth from the small size to the large one.
+// ours() and of floor() (seconds each, negative when the work went wrong,
+// which the report takes as an error); prints the medians, their ratio and
+// the growth from the small size to the large one.  In quick mode each runs
+// once.
 struct GrowthLabels {
     const char* items;  // "theme folders"
     const char* ours;   // "chooser"
     const char* floor;  // "reading the index files"
 };
 
-inline void report_growth(const int (&sizes)[2], int runs, const GrowthLabels& labels,
-                          const std::function<void(int)>& prepare,
+inline void report_growth(tcc::bench::Report& report, const int (&sizes)[2], int runs,
+                          const GrowthLabels& labels, const std::function<void(int)>& prepare,
                           const std::function<double(int)>& ours,
                           const std::function<double(int)>& floor) {
     double ours_ms[2], floor_ms[2];
     for (int k = 0; k < 2; k++) {
         prepare(sizes[k]);
         std::vector<double> a, b;
-        for (int run = 0; run < runs; run++) {
+        for (int run = 0; run < tcc::bench::rounds(runs); run++) {
             a.push_back(ours(sizes[k]));
             b.push_back(floor(sizes[k]));
+            std::string at = " (" + std::to_string(sizes[k]) + " " + labels.items + ")";
+            if (!report.check(a.back() >= 0, std::string(labels.ours) + " did its work" + at) ||
+                !report.check(b.back() >= 0, std::string(labels.floor) + " did its work" + at))
+                return;
         }
         ours_ms[k] = median(a) * 1000;
         floor_ms[k] = median(b) * 1000;
