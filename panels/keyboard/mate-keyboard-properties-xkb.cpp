@@ -199,7 +199,7 @@ void setup_xkb_tabs(GtkBuilder* dialog)
     // 8. new windows inherit the layout
     GtkWidget* inherit = widget(dialog, "chk_new_windows_inherit_layout");
     if (inherit) {
-        gtk_widget_set_sensitive(inherit, separate && gtk_toggle_button_get_active(
+        tcc::set_sensitive_unless_locked(inherit, separate && gtk_toggle_button_get_active(
                                                           GTK_TOGGLE_BUTTON(separate)));
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(inherit), xkb_get_default_group() < 0);
     }
@@ -235,7 +235,7 @@ void enable_disable_restoring(GtkBuilder* dialog)
     if (!reset)
         return;
     if (!g_configs_ready) {
-        gtk_widget_set_sensitive(reset, FALSE);
+        tcc::set_sensitive_unless_locked(reset, false);
         return;
     }
     MatekbdKeyboardConfig current;
@@ -243,7 +243,7 @@ void enable_disable_restoring(GtkBuilder* dialog)
     matekbd_keyboard_config_load_from_gsettings(&current, &initial_config);
     gboolean differs = !matekbd_keyboard_config_equals(&current, &initial_config);
     matekbd_keyboard_config_term(&current);
-    gtk_widget_set_sensitive(reset, differs);
+    tcc::set_sensitive_unless_locked(reset, differs);
 }
 
 void model_key_changed(GSettings*, gchar*, GtkBuilder* dialog)
@@ -332,7 +332,7 @@ void xkb_options_update(GSettings*, gchar*, GtkBuilder* dialog)
 void chk_separate_group_per_window_toggled(GSettings* settings, gchar* key, GtkBuilder* dialog)
 {
     if (GtkWidget* inherit = widget(dialog, "chk_new_windows_inherit_layout"))
-        gtk_widget_set_sensitive(inherit, g_settings_get_boolean(settings, key));
+        tcc::set_sensitive_unless_locked(inherit, g_settings_get_boolean(settings, key));
 }
 
 void chk_new_windows_inherit_layout_toggled(GtkWidget* check, GtkBuilder*)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "mate-keyboard-properties.h"
+#include "shell/settings-lock.h"
 #include "shell/ui-util.h"
 #include "xkb-layout-list.h"
 
@@ -36,10 +37,10 @@ GtkTreeView* tree(GtkBuilder* dialog)
     return w && GTK_IS_TREE_VIEW(w) ? GTK_TREE_VIEW(w) : nullptr;
 }
 
+// A button locked with the layouts key stays insensitive.
 void set_sensitive(GtkBuilder* dialog, const char* id, bool sensitive)
 {
-    if (GtkWidget* w = widget(dialog, id))
-        gtk_widget_set_sensitive(w, sensitive);
+    tcc::set_sensitive_unless_locked(widget(dialog, id), sensitive);
 }
 
 LayoutList to_vector(GSList* list)

@@ -40,29 +40,26 @@ gpointer scale_adjustment(GtkBuilder* builder, const char* id)
 }
 
 // A two-way binding of a key to a property.  A sensitivity that mirrors a
-// key is not tied to the key's writability as well.  The control (the
-// widget itself, or the scale of an adjustment) is locked with the key.
+// key is not tied to the key's writability as well.  Otherwise the control
+// (the widget itself, or the scale of an adjustment) is locked with the key,
+// and a write the system refuses shows the stored value again.
 void bind(GSettings* settings, const char* key, gpointer object, const char* property,
           GtkWidget* control = nullptr)
 {
     if (!object)
         return;
-    bool mirrors_sensitivity = g_strcmp0(property, "sensitive") == 0;
-    if (!tcc::settings_has_key(settings, key)) {
-        if (GTK_IS_WIDGET(object) && !mirrors_sensitivity)
-            gtk_widget_set_sensitive(GTK_WIDGET(object), FALSE);
+    if (g_strcmp0(property, "sensitive") == 0) {
+        if (!tcc::settings_has_key(settings, key))
+            return;
+        g_settings_bind(settings, key, object, property,
+                        GSettingsBindFlags(G_SETTINGS_BIND_DEFAULT | G_SETTINGS_BIND_NO_SENSITIVITY));
+        page.bindings.emplace_back(g_object_ref(object), property);
         return;
     }
-    auto flags = mirrors_sensitivity
-                     ? GSettingsBindFlags(G_SETTINGS_BIND_DEFAULT | G_SETTINGS_BIND_NO_SENSITIVITY)
-                     : G_SETTINGS_BIND_DEFAULT;
-    g_settings_bind(settings, key, object, property, flags);
-    page.bindings.emplace_back(g_object_ref(object), property);
-    if (!mirrors_sensitivity && GTK_IS_WIDGET(object))
-        page.bindings.emplace_back(g_object_ref(object), "sensitive");
-    if (!control && !mirrors_sensitivity && GTK_IS_WIDGET(object))
+    if (!control && GTK_IS_WIDGET(object))
         control = GTK_WIDGET(object);
-    tcc::bind_writable(control, settings, key);
+    if (tcc::bind_checked(settings, key, object, property, control))
+        page.bindings.emplace_back(g_object_ref(object), property);
 }
 
 void awake_done(GObject* source, GAsyncResult* result, gpointer)

@@ -23,6 +23,7 @@
 #include "support/keys.h"
 #include "support/log-capture.h"
 #include "support/shell-fixture.h"
+#include "support/dconf-db.h"
 #include "support/wait.h"
 #include "panels/keyboard/mate-keybinding-properties.h"
 #include "panels/keyboard/mate-keyboard-properties-xkb.h"
@@ -958,29 +959,9 @@ TEST_F(NoOwnSchemas, TheTipIsGreyedAndTheRestOfThePageWorks)
 
 // ---- keys an administrator locked ------------------------------------------
 
-// Run in a process of its own (meson.build): the dconf profile is read when
-// dconf is first used.  A file database over the user's locks these keys.
-void use_locked_profile()
-{
-    std::string dir = tcc::test::scratch_dir("keyboard-locks");
-    g_mkdir_with_parents((dir + "/keyfiles/locks").c_str(), 0700);
-    tcc::test::write_file(dir + "/keyfiles/00-site",
-                          "[org/mate/desktop/peripherals/keyboard]\ndelay=700\nrate=40\n"
-                          "[org/mate/desktop/interface]\ncursor-blink-time=900\n"
-                          "[org/mate/desktop/peripherals/keyboard/kbd]\nlayouts=['us', 'de']\n"
-                          "[org/mate/desktop/peripherals/keyboard/general]\ndefault-group=-1\n");
-    tcc::test::write_file(dir + "/keyfiles/locks/00-site",
-                          "/org/mate/desktop/peripherals/keyboard/delay\n"
-                          "/org/mate/desktop/peripherals/keyboard/rate\n"
-                          "/org/mate/desktop/interface/cursor-blink-time\n"
-                          "/org/mate/desktop/peripherals/keyboard/kbd/layouts\n"
-                          "/org/mate/desktop/peripherals/keyboard/general/default-group\n");
-    run({"dconf", "compile", dir + "/site", dir + "/keyfiles"});
-    tcc::test::write_file(dir + "/profile", "user-db:user\nfile-db:" + dir + "/site\n");
-    g_setenv("DCONF_PROFILE", (dir + "/profile").c_str(), TRUE);
-}
-
-using Locked = PageTest;
+// With the session's system database (meson.build: --dconf-db admin-db):
+// its values under the user's, and its locks.
+using Locks = PageTest;
 
 std::string tooltip(const char* id)
 {
@@ -988,8 +969,10 @@ std::string tooltip(const char* id)
     return text ? text : "";
 }
 
-TEST_F(Locked, LockedKeysGreyTheirControlsWithTheNoteAndRefusedWritesAreShown)
+TEST_F(Locks, LockedKeysGreyTheirControlsWithTheNoteAndRefusedWritesAreShown)
 {
+    ASSERT_TRUE(tcc::test::set_dconf_lock("/org/mate/desktop/peripherals/keyboard/rate"));
+    ASSERT_TRUE(tcc::test::set_dconf_lock("/org/mate/desktop/interface/cursor-blink-time"));
     start_page();
     ASSERT_TRUE(wait_until([] { return shows({"English (US)", "German"}); })) << joined_rows();
     EXPECT_EQ(gtk_range_get_value(GTK_RANGE(widget("repeat_delay_scale"))), 700);
@@ -1024,37 +1007,12 @@ TEST_F(Locked, LockedKeysGreyTheirControlsWithTheNoteAndRefusedWritesAreShown)
     tcc::test::close_message_dialogs();
     EXPECT_EQ(gsettings_get(kKbd, "layouts"), "['us', 'de']");
     EXPECT_TRUE(shows({"English (US)", "German"}));
+    for (const char* path : {"/org/mate/desktop/peripherals/keyboard/rate",
+                             "/org/mate/desktop/interface/cursor-blink-time"})
+        tcc::test::set_dconf_lock(path, false);
 }
 
-// A system database that an administrator changes while the page is open:
-// /etc/dconf/db in a private mount namespace (meson.build lays an overlay
-// over /etc), compiled with `dconf update`, which tells the session's system
-// bus (its name goes into an object path: letters only).
-constexpr const char* kSiteDb = "/etc/dconf/db/keyboardsite";
-
-void set_site_locks(const std::string& locks)
-{
-    tcc::test::write_file(std::string(kSiteDb) + ".d/locks/00-site", locks);
-    run({"dconf", "update"});
-
-}
-
-void use_site_profile()
-{
-    if (!g_getenv("STAND_IN_LOG")) {
-        fprintf(stderr, "the live-lock test writes below /etc: run it through with-stand-ins\n");
-        exit(1);
-    }
-    g_mkdir_with_parents((std::string(kSiteDb) + ".d/locks").c_str(), 0755);
-    tcc::test::write_file(std::string(kSiteDb) + ".d/00-site",
-                          "[org/mate/desktop/peripherals/keyboard]\ndelay=650\n");
-    set_site_locks("");
-    std::string profile = tcc::test::scratch_dir("keyboard-site") + "/profile";
-    tcc::test::write_file(profile, "user-db:user\nsystem-db:keyboardsite\n");
-    g_setenv("DCONF_PROFILE", profile.c_str(), TRUE);
-}
-
-using LiveLocks = PageTest;
+using LiveLocks = Locks;
 
 TEST_F(LiveLocks, ALockAddedOrLiftedWhileThePageIsOpenIsFollowedAtOnce)
 {
@@ -1062,30 +1020,25 @@ TEST_F(LiveLocks, ALockAddedOrLiftedWhileThePageIsOpenIsFollowedAtOnce)
     auto locked = [](const char* id) {
         return !sensitive(id) && tooltip(id) == tcc::locked_note();
     };
-    EXPECT_FALSE(locked("repeat_delay_scale"));
-    EXPECT_FALSE(locked("xkb_layouts_add"));
-    EXPECT_EQ(gtk_range_get_value(GTK_RANGE(widget("repeat_delay_scale"))), 650);
-    set_site_locks("/org/mate/desktop/peripherals/keyboard/delay\n"
-                   "/org/mate/desktop/peripherals/keyboard/kbd/layouts\n");
-    EXPECT_TRUE(wait_until([&] { return locked("repeat_delay_scale"); }, 10, "the delay is locked"));
-    EXPECT_TRUE(wait_until([&] { return locked("xkb_layouts_add"); }, 10, "the layouts are locked"));
+    const char* rate = "/org/mate/desktop/peripherals/keyboard/rate";
+    const char* options = "/org/mate/desktop/peripherals/keyboard/kbd/options";
     EXPECT_FALSE(locked("repeat_speed_scale"));
-    set_site_locks("");
-    EXPECT_TRUE(wait_until([&] { return sensitive("repeat_delay_scale") && sensitive("xkb_layouts_add"); },
-                           10, "the lifted locks give the controls back"));
-    EXPECT_NE(tooltip("repeat_delay_scale"), tcc::locked_note());
+    EXPECT_TRUE(sensitive("cursor_toggle"));
+    ASSERT_TRUE(tcc::test::set_dconf_lock(rate));
+    ASSERT_TRUE(tcc::test::set_dconf_lock(options));
+    EXPECT_TRUE(wait_until([&] { return locked("repeat_speed_scale"); }, 10, "the rate is locked"));
+    EXPECT_TRUE(wait_until([&] { return locked("xkb_reset_to_defaults"); }, 10,
+                           "the options lock the reset"));
+    ASSERT_TRUE(tcc::test::set_dconf_lock(rate, false));
+    EXPECT_TRUE(wait_until([&] { return sensitive("repeat_speed_scale"); }, 10,
+                           "the lifted lock gives the scale back"));
+    EXPECT_NE(tooltip("repeat_speed_scale"), tcc::locked_note());
+    tcc::test::set_dconf_lock(options, false);
 }
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    if (g_getenv("TARVO_KEYBOARD_LOCKS")) {
-        use_locked_profile();
-        GTEST_FLAG_SET(filter, "Locked.*");
-    } else if (g_getenv("TARVO_KEYBOARD_LIVE_LOCKS")) {
-        use_site_profile();
-        GTEST_FLAG_SET(filter, "LiveLocks.*");
-    }
     gtk_init(&argc, &argv);
     tcc::test::install_log_capture();
     return RUN_ALL_TESTS();
