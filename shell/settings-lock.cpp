@@ -253,6 +253,9 @@ GtkWidget* show_message(GtkWidget* near, GtkMessageType type, const char* primar
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", secondary);
     gtk_widget_set_name(box, "tarvocc");
     gtk_window_set_title(GTK_WINDOW(box), primary);
+    // Over a modal dialog only a modal box takes the user's input.
+    if (parent && gtk_window_get_modal(parent))
+        gtk_window_set_modal(GTK_WINDOW(box), TRUE);
     g_signal_connect(box, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
     gtk_widget_show(box);
     return box;
@@ -320,6 +323,26 @@ void ask(GtkWidget* near, GtkWidget* dialog, void (*answered)(int response, gpoi
     g_signal_connect(dialog, "response", G_CALLBACK(on_question_response), question);
     g_signal_connect(dialog, "destroy", G_CALLBACK(on_question_destroyed), question);
     gtk_widget_show(dialog);
+}
+
+bool ask_question(GtkWidget* near, const char* title, const char* primary, const char* secondary,
+                  const char* no_label, const char* yes_label)
+{
+    GtkWidget* top = near ? gtk_widget_get_toplevel(near) : nullptr;
+    GtkWindow* parent = top && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+    GtkWidget* box = gtk_message_dialog_new(
+        parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", primary);
+    if (secondary)
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", secondary);
+    gtk_dialog_add_buttons(GTK_DIALOG(box), no_label, GTK_RESPONSE_NO, yes_label,
+                           GTK_RESPONSE_YES, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_NO);
+    gtk_widget_set_name(box, "tarvocc");
+    gtk_window_set_title(GTK_WINDOW(box), title);
+    int response = gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+    return response == GTK_RESPONSE_YES;
 }
 
 void show_write_refused(GtkWidget* near)

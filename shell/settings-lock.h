@@ -85,5 +85,11 @@ const char* page_locked_note();
 // `modal` one keeps the rest of the program from input while it is shown.
 GtkWidget* show_message(GtkWidget* near, GtkMessageType type, const char* primary,
                         const char* secondary, bool modal = false);
+// The one way a page asks the user before it goes on: a modal question box
+// named "tarvocc", transient for `near`'s window, titled `title`, with the
+// buttons `no_label` (the default, also Escape) and `yes_label`.  Returns
+// true when the user chose `yes_label`.  `secondary` may be null.
+bool ask_question(GtkWidget* near, const char* title, const char* primary, const char* secondary,
+                  const char* no_label, const char* yes_label);
 
 }  // namespace tcc
