@@ -171,43 +171,4 @@ void run_after_first_frame(AfterFirstFrame& pending, GtkWidget* window, int prio
     pending.draw_id = g_signal_connect_after(window, "draw", G_CALLBACK(on_draw), &pending);
 }
 
-namespace {
-
-constexpr char kValueTextKey[] = "tcc-value-text";
-void (*scale_value_and_text)(AtkValue*, gdouble*, gchar**) = nullptr;
-
-void value_and_text(AtkValue* accessible, gdouble* value, gchar** text)
-{
-    scale_value_and_text(accessible, value, text);
-    GtkWidget* scale = gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible));
-    auto format = scale ? reinterpret_cast<ValueTextFormat>(
-                              g_object_get_data(G_OBJECT(scale), kValueTextKey))
-                        : nullptr;
-    if (format && text) {
-        g_free(*text);
-        *text = format(gtk_range_get_value(GTK_RANGE(scale)));
-    }
-}
-
-}  // namespace
-
-void set_scale_value_text(GtkWidget* scale, ValueTextFormat format)
-{
-    if (!scale || !GTK_IS_SCALE(scale))
-        return;
-    // The scales' accessible type keeps its own copy of the value interface:
-    // only scales get the text, and a scale without a format keeps the
-    // toolkit's answer.
-    if (!scale_value_and_text) {
-        AtkObject* accessible = gtk_widget_get_accessible(scale);
-        auto* iface = static_cast<AtkValueIface*>(
-            g_type_interface_peek(G_OBJECT_GET_CLASS(accessible), ATK_TYPE_VALUE));
-        if (!iface || !iface->get_value_and_text)
-            return;
-        scale_value_and_text = iface->get_value_and_text;
-        iface->get_value_and_text = value_and_text;
-    }
-    g_object_set_data(G_OBJECT(scale), kValueTextKey, reinterpret_cast<gpointer>(format));
-}
-
 }  // namespace tcc

@@ -45,10 +45,4 @@ void run_after_first_frame(AfterFirstFrame& pending, GtkWidget* window, int prio
 // Stops the wait or the idle source, whichever is pending.
 void cancel_after_first_frame(AfterFirstFrame& pending);
 
-// Gives the accessible value of a scale a text, made by `format` from the
-// scale's value whenever a screen reader asks for it (a delay as "500 ms",
-// not a bare number).  `format` returns a newly allocated string.
-using ValueTextFormat = char* (*)(double value);
-void set_scale_value_text(GtkWidget* scale, ValueTextFormat format);
-
 }  // namespace tcc

@@ -10,6 +10,7 @@
 #include "shell/settings-lock.h"
 #include "shell/settings-util.h"
 #include "shell/ui-util.h"
+#include "shell/value-text.h"
 
 namespace {
 
@@ -155,15 +156,19 @@ void create_dialog(GtkBuilder* builder)
 void setup_dialog(GtkBuilder* builder)
 {
     // What a screen reader says for the scales: their values with units.
-    tcc::set_scale_value_text(widget(builder, "repeat_delay_scale"), [](double ms) {
-        return g_strdup_printf(_("%d ms"), int(ms + 0.5));
+    tcc::set_value_text(widget(builder, "repeat_delay_scale"), [](double ms) {
+        g_autofree char* text = g_strdup_printf(_("%d ms"), int(ms + 0.5));
+        return std::string(text);
     });
-    tcc::set_scale_value_text(widget(builder, "repeat_speed_scale"), [](double rate) {
+    tcc::set_value_text(widget(builder, "repeat_speed_scale"), [](double rate) {
         int n = int(rate + 0.5);
-        return g_strdup_printf(ngettext("%d repeat per second", "%d repeats per second", n), n);
+        g_autofree char* text =
+            g_strdup_printf(ngettext("%d repeat per second", "%d repeats per second", n), n);
+        return std::string(text);
     });
-    tcc::set_scale_value_text(widget(builder, "cursor_blink_time_scale"), [](double ms) {
-        return g_strdup_printf(_("%d ms per blink"), int(ms + 0.5));
+    tcc::set_value_text(widget(builder, "cursor_blink_time_scale"), [](double ms) {
+        g_autofree char* text = g_strdup_printf(_("%d ms per blink"), int(ms + 0.5));
+        return std::string(text);
     });
 
     bind(page.keyboard_settings, "repeat", widget(builder, "repeat_toggle"), "active");
