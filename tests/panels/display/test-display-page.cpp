@@ -32,6 +32,7 @@
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
 #include "display-test-support.h"
+#include "support/dconf-db.h"
 #include "support/log-capture.h"
 #include "support/mock-calls.h"
 
@@ -878,28 +879,54 @@ TEST_F(WindowManager, ThresholdIsCheckedAndSentQuoted)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-// --- Keys an administrator locked (a compiled system database) ------------
+// --- Keys an administrator locked (the session's system database) ---------
 
-class Locked : public WindowManager {};
+constexpr char kWindowManagerKey[] = "/org/mate/desktop/session/required-components/windowmanager";
+
+class Locked : public WindowManager {
+protected:
+    void SetUp() override { ASSERT_FALSE(tcc::test::dconf_db_dir().empty()) << "needs --dconf-db"; }
+
+    void start_locked(bool locked)
+    {
+        ASSERT_TRUE(tcc::test::set_dconf_lock(kWindowManagerKey, locked));
+        // This process hears of the new database on its own time.
+        g_autoptr(GSettings) settings = g_settings_new("org.mate.session.required-components");
+        ASSERT_TRUE(wait_until(
+            [&] { return bool(g_settings_is_writable(settings, "windowmanager")) != locked; }));
+        init_mainwindow();
+        window = widget("window1");
+        ASSERT_EQ(add_display_app(builder), 1);
+    }
+
+    bool locked_with_note(const char* id)
+    {
+        g_autofree char* tip = gtk_widget_get_tooltip_text(widget(id));
+        return !sensitive(id) && g_strcmp0(tip, "Set by the system administrator") == 0;
+    }
+};
 
 TEST_F(Locked, TheChooserIsGreyedWithTheNote)
 {
-    init_mainwindow();
-    window = widget("window1");
-    ASSERT_EQ(add_display_app(builder), 1);
+    start_locked(true);
     EXPECT_TRUE(active("high_performance"));
-    for (const char* id : {"high_performance", "compatible", "automatic_detection"}) {
-        EXPECT_FALSE(sensitive(id)) << id;
-        g_autofree char* tip = gtk_widget_get_tooltip_text(widget(id));
-        EXPECT_STREQ(tip, "Set by the system administrator") << id;
-    }
+    for (const char* id : {"high_performance", "compatible", "automatic_detection"})
+        EXPECT_TRUE(locked_with_note(id)) << id;
+}
+
+TEST_F(Locked, ALockAddedWhileThePageIsOpenGreysTheChooserAtOnce)
+{
+    start_locked(false);
+    ASSERT_TRUE(sensitive("compatible"));
+    ASSERT_TRUE(tcc::test::set_dconf_lock(kWindowManagerKey, true));
+    EXPECT_TRUE(wait_until([&] { return locked_with_note("compatible"); }));
+    ASSERT_TRUE(tcc::test::set_dconf_lock(kWindowManagerKey, false));
+    EXPECT_TRUE(wait_until([&] { return sensitive("compatible"); }));
 }
 
 TEST_F(Locked, ARefusedWriteIsUndoneAndShown)
 {
-    init_mainwindow();
-    window = widget("window1");
-    ASSERT_EQ(add_display_app(builder), 1);
+    start_locked(true);
     // Not through the greyed button: the system refuses the write anyway.
     answer_next_dialog(&answer, 2);
     gtk_button_clicked(GTK_BUTTON(widget("compatible")));
@@ -945,29 +972,9 @@ TEST(Degraded, MissingWidgetsAndSchemasDoNotStopTheSetUp)
 
 }  // namespace
 
-// With TARVO_DISPLAY_LOCKS (a folder of dconf keyfiles with its locks/),
-// the process reads a system database compiled from it, as a managed
-// machine does; set before anything opens dconf.
-void use_locked_database()
-{
-    const char* source = g_getenv("TARVO_DISPLAY_LOCKS");
-    if (!source)
-        return;
-    g_autofree char* dir = g_dir_make_tmp("tcc-display-locks-XXXXXX", nullptr);
-    std::string db = std::string(dir) + "/locked";
-    std::string profile = std::string(dir) + "/profile";
-    int status = 0;
-    run({"dconf", "compile", db, source}, &status);
-    std::string text = "user-db:user\nfile-db:" + db + "\n";
-    if (status != 0 || !g_file_set_contents(profile.c_str(), text.c_str(), -1, nullptr))
-        g_error("could not compile the locked database from %s", source);
-    g_setenv("DCONF_PROFILE", profile.c_str(), TRUE);
-}
-
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    use_locked_database();
     tcc::test::install_log_capture();
     gtk_init(&argc, &argv);
     return RUN_ALL_TESTS();
