@@ -71,6 +71,7 @@ TEST(Startup, PanelsAreSetUpAfterTheFirstFrameInTheFixedOrder)
     EXPECT_EQ(gtk_builder_get_object(builder, "notebook2"), nullptr);
     EXPECT_EQ(gtk_builder_get_object(builder, "bt_time"), nullptr);
     EXPECT_NE(gtk_builder_get_object(builder, "button1"), nullptr);
+    EXPECT_EQ(gtk_window_get_icon_name(GTK_WINDOW(window)), nullptr);
     size_t before_first_frame = size_t(-1);
     g_signal_connect(window, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) -> gboolean {
                          auto* count = static_cast<size_t*>(data);
@@ -86,6 +87,7 @@ TEST(Startup, PanelsAreSetUpAfterTheFirstFrameInTheFixedOrder)
     // The home page stays in front while the panels come up.
     EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(widget("notebook1"))), 0);
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(window)), "Control Center");
+    EXPECT_STREQ(gtk_window_get_icon_name(GTK_WINDOW(window)), "preferences-desktop");
     // The navigation came with them and leads to the pages.
     ASSERT_NE(notebook2, nullptr);
     EXPECT_EQ(gtk_widget_get_parent(widget("panel_area")), widget("notebook1"));
