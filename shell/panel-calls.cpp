@@ -68,7 +68,16 @@ GtkWidget* page_child(unsigned page)
     return gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook2), int(page));
 }
 
-void set_up_entry(size_t index)
+// A panel set up in the background may focus one of its controls (the date
+// page its zone search); its page is not shown, so the focus goes back to
+// where the user left it.
+void keep_focus_from(GtkWidget* window, GtkWidget* before)
+{
+    if (window && GTK_IS_WINDOW(window) && gtk_window_get_focus(GTK_WINDOW(window)) != before)
+        gtk_window_set_focus(GTK_WINDOW(window), before);
+}
+
+void set_up_entry(size_t index, bool background = false)
 {
     Scheduler& s = scheduler();
     if (s.state.size() <= index || s.state[index] == SetupState::Done)
@@ -78,7 +87,13 @@ void set_up_entry(size_t index)
     gint64 start = g_get_monotonic_time();
     ensure_navigation();
     attach_page(s.builder, UIDIR "/shell.ui", entry.page);
+    GtkWidget* child = page_child(entry.page);
+    GtkWidget* window = background && child ? gtk_widget_get_toplevel(child) : nullptr;
+    GtkWidget* focus = window && GTK_IS_WINDOW(window) ? gtk_window_get_focus(GTK_WINDOW(window))
+                                                       : nullptr;
     int result = entry.setup(s.builder);
+    if (window)
+        keep_focus_from(window, focus);
     if (std::strcmp(entry.folder, kDisplayFolder) == 0)
         dispalyIsOk = result ? 1 : 0;
     // The page is shown after its set-up, as the whole window is.
@@ -125,7 +140,7 @@ gboolean set_up_next(gpointer)
         all_set_up();
         return G_SOURCE_REMOVE;
     }
-    set_up_entry(size_t(it - s.state.begin()));
+    set_up_entry(size_t(it - s.state.begin()), true);
     if (std::find(s.state.begin(), s.state.end(), SetupState::Waiting) == s.state.end()) {
         all_set_up();
         return G_SOURCE_REMOVE;
