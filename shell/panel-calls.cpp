@@ -26,6 +26,7 @@ struct Scheduler {
     std::vector<SetupState> state;
     AfterFirstFrame pending;
     guint ready_id = 0;
+    bool navigation_made = false;
 };
 
 Scheduler& scheduler()
@@ -75,6 +76,7 @@ void set_up_entry(size_t index)
     s.state[index] = SetupState::Done;
     const PanelEntry& entry = panel_registry()[index];
     gint64 start = g_get_monotonic_time();
+    ensure_navigation();
     attach_page(s.builder, UIDIR "/shell.ui", entry.page);
     int result = entry.setup(s.builder);
     if (std::strcmp(entry.folder, kDisplayFolder) == 0)
@@ -112,6 +114,12 @@ void all_set_up()
 gboolean set_up_next(gpointer)
 {
     Scheduler& s = scheduler();
+    // The navigation first, in a turn of its own.
+    if (!s.navigation_made) {
+        s.navigation_made = true;
+        ensure_navigation();
+        return G_SOURCE_CONTINUE;
+    }
     auto it = std::find(s.state.begin(), s.state.end(), SetupState::Waiting);
     if (it == s.state.end()) {
         all_set_up();
@@ -141,23 +149,42 @@ void defer_panel_setup(GtkBuilder* builder)
 {
     Scheduler& s = scheduler();
     s.builder = builder;
+    s.navigation_made = false;
     s.state.assign(panel_registry().size(), SetupState::Waiting);
-    // The panel area is not sized or drawn before a page is opened; the
-    // pages without a panel (the outside tools' slots) keep their empty slot.
-    if (GtkWidget* area = builder_widget(builder, "panel_area"))
-        gtk_widget_set_no_show_all(area, TRUE);
+    // The panel area is not sized or drawn before a page is opened (it is
+    // loaded then, when only the window was); the pages without a panel (the
+    // outside tools' slots) keep their empty slot.
+    GObject* area = builder ? gtk_builder_get_object(builder, "panel_area") : nullptr;
+    if (area && GTK_IS_WIDGET(area))
+        gtk_widget_set_no_show_all(GTK_WIDGET(area), TRUE);
 }
+
+namespace {
+
+// With panels set up on demand: only the navigation is made after the
+// first frame, so that the first page opened does not wait for it.
+gboolean make_navigation(gpointer)
+{
+    scheduler().pending.idle_id = 0;
+    ensure_navigation();
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
 
 void set_up_panels_after_first_frame(GtkWidget* window)
 {
     Scheduler& s = scheduler();
-    if (!window || g_strcmp0(g_getenv("TARVO_PANELS_ON_DEMAND"), "1") == 0)
+    if (!window)
         return;
-    run_after_first_frame(s.pending, window, G_PRIORITY_DEFAULT_IDLE, set_up_next);
+    bool on_demand = g_strcmp0(g_getenv("TARVO_PANELS_ON_DEMAND"), "1") == 0;
+    run_after_first_frame(s.pending, window, G_PRIORITY_DEFAULT_IDLE,
+                          on_demand ? make_navigation : set_up_next);
 }
 
 void prepare_panel_page(unsigned page)
 {
+    ensure_navigation();
     Scheduler& s = scheduler();
     if (!s.state.empty())
         if (GtkWidget* area = builder_widget(s.builder, "panel_area"); area && !gtk_widget_get_visible(area)) {
