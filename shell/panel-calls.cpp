@@ -27,6 +27,9 @@ struct Scheduler {
     AfterFirstFrame pending;
     guint ready_id = 0;
     bool navigation_made = false;
+    // Set up after the first frame: a page goes into notebook2 only when it
+    // is opened.
+    bool deferred = false;
 };
 
 Scheduler& scheduler()
@@ -61,13 +64,6 @@ void write_mark(const char* line)
         g_debug("Could not write the start-up mark %s", line);
 }
 
-GtkWidget* page_child(unsigned page)
-{
-    if (!notebook2 || !GTK_IS_NOTEBOOK(notebook2))
-        return nullptr;
-    return gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook2), int(page));
-}
-
 // A panel set up in the background may focus one of its controls (the date
 // page its zone search); its page is not shown, so the focus goes back to
 // where the user left it.
@@ -86,9 +82,11 @@ void set_up_entry(size_t index, bool background = false)
     const PanelEntry& entry = panel_registry()[index];
     gint64 start = g_get_monotonic_time();
     ensure_navigation();
-    attach_page(s.builder, UIDIR "/shell.ui", entry.page);
-    GtkWidget* child = page_child(entry.page);
-    GtkWidget* window = background && child ? gtk_widget_get_toplevel(child) : nullptr;
+    if (s.deferred)
+        load_page(s.builder, UIDIR "/shell.ui", entry.page);
+    else
+        attach_page(s.builder, UIDIR "/shell.ui", entry.page);
+    GtkWidget* window = background && notebook2 ? gtk_widget_get_toplevel(notebook2) : nullptr;
     GtkWidget* focus = window && GTK_IS_WINDOW(window) ? gtk_window_get_focus(GTK_WINDOW(window))
                                                        : nullptr;
     int result = entry.setup(s.builder);
@@ -97,7 +95,7 @@ void set_up_entry(size_t index, bool background = false)
     if (std::strcmp(entry.folder, kDisplayFolder) == 0)
         dispalyIsOk = result ? 1 : 0;
     // The page is shown after its set-up, as the whole window is.
-    if (GtkWidget* child = page_child(entry.page))
+    if (GtkWidget* child = loaded_page(s.builder, entry.page))
         gtk_widget_show_all(child);
     if (marks_fd() >= 0) {
         char line[128];
@@ -154,6 +152,7 @@ int run_panel_setup(GtkBuilder* builder)
 {
     Scheduler& s = scheduler();
     s.builder = builder;
+    s.deferred = false;
     s.state.assign(panel_registry().size(), SetupState::Waiting);
     for (size_t i = 0; i < s.state.size(); i++)
         set_up_entry(i);
@@ -165,6 +164,7 @@ void defer_panel_setup(GtkBuilder* builder)
     Scheduler& s = scheduler();
     s.builder = builder;
     s.navigation_made = false;
+    s.deferred = true;
     s.state.assign(panel_registry().size(), SetupState::Waiting);
     // The panel area is not sized or drawn before a page is opened (it is
     // loaded then, when only the window was); the pages without a panel (the
@@ -210,6 +210,8 @@ void prepare_panel_page(unsigned page)
     for (size_t i = 0; i < registry.size(); i++)
         if (registry[i].page == page)
             set_up_entry(i);
+    if (s.deferred && loaded_page(s.builder, page))
+        place_page(s.builder, UIDIR "/shell.ui", page);
 }
 
 bool panels_waiting(void)
