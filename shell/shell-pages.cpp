@@ -9,6 +9,9 @@ namespace tcc {
 
 namespace {
 
+constexpr const char* kPanelArea = "panel_area";
+constexpr const char* kPanelSlot = "panel_slot";
+
 const ShellPage* find_page(unsigned page)
 {
     for (const ShellPage& p : shell_pages())
@@ -60,6 +63,25 @@ void forget_file_when_done(GtkBuilder* builder)
     cached_file() = CachedFile{};
 }
 
+// Puts the panel area into notebook1's second page, in place of its slot,
+// once.
+void put_area_in_slot(GtkBuilder* builder)
+{
+    GObject* area = gtk_builder_get_object(builder, kPanelArea);
+    GObject* home = gtk_builder_get_object(builder, "notebook1");
+    if (!area || !GTK_IS_WIDGET(area) || !home || !GTK_IS_NOTEBOOK(home) ||
+        gtk_widget_get_parent(GTK_WIDGET(area)))
+        return;
+    GtkNotebook* notebook = GTK_NOTEBOOK(home);
+    GtkWidget* slot = gtk_notebook_get_nth_page(notebook, 1);
+    if (!slot || g_strcmp0(gtk_buildable_get_name(GTK_BUILDABLE(slot)), kPanelSlot) != 0) {
+        g_warning("Could not find widget %s", kPanelSlot);
+        return;
+    }
+    gtk_notebook_remove_page(notebook, 1);
+    gtk_notebook_insert_page(notebook, GTK_WIDGET(area), nullptr, 1);
+}
+
 // Replaces the slot at the page's place by the page, once.
 GtkWidget* put_in_slot(GtkBuilder* builder, unsigned page)
 {
@@ -93,12 +115,36 @@ bool load_shell_objects(GtkBuilder* builder, const char* path, GError** error)
 {
     std::vector<char*> ids;
     for (const char* const* id = shell_objects(); *id; id++)
-        ids.push_back(const_cast<char*>(*id));
+        if (g_strcmp0(*id, kPanelArea) != 0)
+            ids.push_back(const_cast<char*>(*id));
     ids.push_back(nullptr);
     return add_objects(builder, path, ids.data(), error);
 }
 
-GtkWidget* attach_page(GtkBuilder* builder, const char* path, unsigned page)
+bool panel_area_attached(GtkBuilder* builder)
+{
+    GObject* area = builder ? gtk_builder_get_object(builder, kPanelArea) : nullptr;
+    return area && GTK_IS_WIDGET(area) && gtk_widget_get_parent(GTK_WIDGET(area));
+}
+
+GtkWidget* attach_panel_area(GtkBuilder* builder, const char* path)
+{
+    if (!builder)
+        return nullptr;
+    if (!gtk_builder_get_object(builder, kPanelArea)) {
+        char* ids[] = {const_cast<char*>(kPanelArea), nullptr};
+        g_autoptr(GError) error = nullptr;
+        if (!add_objects(builder, path, ids, &error)) {
+            g_warning("Could not load user interface file: %s", error->message);
+            return nullptr;
+        }
+    }
+    put_area_in_slot(builder);
+    GObject* area = gtk_builder_get_object(builder, kPanelArea);
+    return area && GTK_IS_WIDGET(area) ? GTK_WIDGET(area) : nullptr;
+}
+
+GtkWidget* load_page(GtkBuilder* builder, const char* path, unsigned page)
 {
     const ShellPage* p = find_page(page);
     if (!builder || !p)
@@ -115,11 +161,25 @@ GtkWidget* attach_page(GtkBuilder* builder, const char* path, unsigned page)
         }
         forget_file_when_done(builder);
     }
+    return loaded_page(builder, page);
+}
+
+GtkWidget* place_page(GtkBuilder* builder, const char* path, unsigned page)
+{
+    attach_panel_area(builder, path);
     return put_in_slot(builder, page);
+}
+
+GtkWidget* attach_page(GtkBuilder* builder, const char* path, unsigned page)
+{
+    if (!load_page(builder, path, page))
+        return nullptr;
+    return place_page(builder, path, page);
 }
 
 void attach_loaded_pages(GtkBuilder* builder)
 {
+    put_area_in_slot(builder);
     for (const ShellPage& p : shell_pages())
         put_in_slot(builder, p.page);
 }

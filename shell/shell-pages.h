@@ -21,19 +21,31 @@ std::span<const ShellPage> shell_pages();
 const char* const* shell_objects();
 
 // Loads the window and the shell's own objects from shell.ui, without the
-// pages.  Returns false (with error set) when the file cannot be loaded.
+// pages and without the panel area.  Returns false (with error set) when the file cannot be loaded.
 bool load_shell_objects(GtkBuilder* builder, const char* path, GError** error);
+
+// The panel area (the navigation row and notebook2) is a top-level object
+// too, with a slot "panel_slot" in notebook1's second page: loaded and put
+// into its slot when a page is first needed (attach_page() does it first).
+GtkWidget* attach_panel_area(GtkBuilder* builder, const char* path);
+bool panel_area_attached(GtkBuilder* builder);
 
 // Loads the objects of a page from the same file, unless loaded already,
 // and puts the page into its slot of notebook2.  Returns the page's widget.
 GtkWidget* attach_page(GtkBuilder* builder, const char* path, unsigned page);
 
+// The two halves of attach_page(): the page's objects into the builder, and
+// the page into its slot.  A page that waits outside notebook2 costs nothing
+// when the window is laid out (a notebook measures all its pages).
+GtkWidget* load_page(GtkBuilder* builder, const char* path, unsigned page);
+GtkWidget* place_page(GtkBuilder* builder, const char* path, unsigned page);
+
 // The page's widget once its objects are in the builder (whether or not it
 // is in its slot yet); nullptr before.
 GtkWidget* loaded_page(GtkBuilder* builder, unsigned page);
 
-// Puts every page that the builder holds into its slot (the whole file was
-// loaded at once).
+// Puts the panel area and every page that the builder holds into their
+// slots (the whole file was loaded at once).
 void attach_loaded_pages(GtkBuilder* builder);
 
 }  // namespace tcc

@@ -35,6 +35,35 @@ void fit_default_size(GtkWindow* window)
                                     std::min(height, area.height));
 }
 
+// The window's icon is set once the first frame is drawn: its pictures (at
+// every size the theme has, an X property) are no part of that frame.
+constexpr const char* kWindowIcon = "preferences-desktop";
+
+gboolean set_window_icon(gpointer data)
+{
+    if (GtkWidget* w = GTK_WIDGET(g_weak_ref_get(static_cast<GWeakRef*>(data)))) {
+        gtk_window_set_icon_name(GTK_WINDOW(w), kWindowIcon);
+        g_object_unref(w);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void free_weak_ref(gpointer data)
+{
+    g_weak_ref_clear(static_cast<GWeakRef*>(data));
+    g_free(data);
+}
+
+gboolean on_first_draw(GtkWidget* widget, cairo_t*, gpointer)
+{
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(on_first_draw), nullptr);
+    auto* ref = g_new0(GWeakRef, 1);
+    g_weak_ref_init(ref, widget);
+    // Before the panels' set-up turns.
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE - 10, set_window_icon, ref, free_weak_ref);
+    return FALSE;
+}
+
 }  // namespace
 
 bool shell_setup(int* argc, char*** argv, int* status)
@@ -69,6 +98,7 @@ bool shell_setup(int* argc, char*** argv, int* status)
     }
     gtk_widget_set_name(window, _("tarvocc"));
     fit_default_size(GTK_WINDOW(window));
+    g_signal_connect_after(window, "draw", G_CALLBACK(on_first_draw), nullptr);
     g_signal_connect(window, "key_press_event", G_CALLBACK(dealKeyPress), nullptr);
 
     // The home page is drawn first; the panels are set up after it (a page

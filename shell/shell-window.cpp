@@ -102,6 +102,33 @@ void set_notebook_page(GtkWidget* notebook, int page)
         gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook), page);
 }
 
+// The keyboard focus left on a page that is not shown (the home page's search
+// field when a page opens from the command line, a home button, a control a
+// panel focused while it was set up) goes: the next Tab then starts at the top
+// of what is shown instead of nowhere.
+bool inside(GtkWidget* widget, GtkWidget* container)
+{
+    return widget && container && (widget == container || gtk_widget_is_ancestor(widget, container));
+}
+
+void drop_focus_in_hidden_page()
+{
+    if (!window || !notebook1)
+        return;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    GtkNotebook* top = GTK_NOTEBOOK(notebook1);
+    GtkWidget* shown = gtk_notebook_get_nth_page(top, gtk_notebook_get_current_page(top));
+    if (focus && !inside(focus, shown)) {
+        gtk_window_set_focus(GTK_WINDOW(window), nullptr);
+        return;
+    }
+    if (notebook2 && inside(focus, notebook2)) {
+        GtkNotebook* pages = GTK_NOTEBOOK(notebook2);
+        if (!inside(focus, gtk_notebook_get_nth_page(pages, gtk_notebook_get_current_page(pages))))
+            gtk_window_set_focus(GTK_WINDOW(window), nullptr);
+    }
+}
+
 void colour_entry(PageEntry* entry)
 {
     if (entry && entry->viewport)
@@ -126,9 +153,120 @@ void on_program_exited(GPid pid, gint, gpointer)
     g_spawn_close_pid(pid);
 }
 
+const char* page_title(const tcc::PageInfo& info)
+{
+    // Titles are stable strings: the catalogue's or the table's literals.
+    std::string title(info.title);
+    return info.title.empty() ? nullptr
+        : info.translate_title ? g_intern_string(_(title.c_str())) : g_intern_string(title.c_str());
+}
+
+const char* program_name(std::string_view program)
+{
+    return g_intern_string(std::string(program).c_str());
+}
+
+// The home page's part of a row of the page table: its button (tooltip,
+// image, handler) and the page entry, whose viewport comes with the
+// navigation.
+void set_up_home_row(size_t i)
+{
+    const tcc::PageInfo& info = tcc::page_table()[i];
+    const PageWidgets& w = kPageWidgets[i];
+    std::string home_id(info.home_button), icon(info.icon), tooltip(info.tooltip);
+    GtkWidget* home = *w.home_button = fetch(home_id.c_str());
+    if (home) {
+        gtk_widget_set_tooltip_text(home, _(tooltip.c_str()));
+        set_button_image(home, icon.c_str());
+    }
+    if (w.entry)
+        *w.entry = PageEntry{nullptr, info.page, page_title(info)};
+    if (!home)
+        return;
+    switch (info.kind) {
+    case tcc::PageKind::Network:
+        g_signal_connect(home, "clicked", G_CALLBACK(direct_call_program),
+                         const_cast<char*>(program_name(tcc::kNetworkTool)));
+        break;
+    case tcc::PageKind::Printer:
+        g_signal_connect(home, "clicked", G_CALLBACK(direct_call_program),
+                         const_cast<char*>(program_name(tcc::kPrinterTool)));
+        break;
+    case tcc::PageKind::Display:
+        g_signal_connect(home, "clicked", G_CALLBACK(show_display_page), w.entry);
+        break;
+    case tcc::PageKind::SystemCheck:
+        if (!isPMQ)
+            hide_widget_object(home_id.c_str());
+        g_signal_connect(home, "clicked", G_CALLBACK(show_next_page), w.entry);
+        break;
+    case tcc::PageKind::Panel:
+        g_signal_connect(home, "clicked", G_CALLBACK(show_next_page), w.entry);
+        break;
+    }
+}
+
+// The navigation row's part: the viewport and the navigation button.
+void set_up_nav_row(size_t i)
+{
+    const tcc::PageInfo& info = tcc::page_table()[i];
+    const PageWidgets& w = kPageWidgets[i];
+    std::string viewport_id(info.viewport), nav_id(info.nav_button);
+    *w.viewport = fetch(viewport_id.c_str());
+    GtkWidget* nav = *w.nav_button = fetch(nav_id.c_str());
+    GCallback handler = G_CALLBACK(switch_page);
+    switch (info.kind) {
+    case tcc::PageKind::Network:
+        return;  // no page entry, no handler
+    case tcc::PageKind::Printer:
+        hide_widget_object(viewport_id.c_str());
+        hide_widget_object(nav_id.c_str());
+        w.entry->viewport = *w.viewport;
+        break;
+    case tcc::PageKind::Display:
+        w.entry->viewport = *w.viewport;
+        handler = G_CALLBACK(switch_display_page);
+        break;
+    case tcc::PageKind::SystemCheck:
+        w.entry->viewport = isPMQ ? *w.viewport : nullptr;
+        if (!isPMQ)
+            hide_widget_object(nav_id.c_str());
+        break;
+    case tcc::PageKind::Panel:
+        w.entry->viewport = *w.viewport;
+        break;
+    }
+    if (nav)
+        g_signal_connect(nav, "clicked", handler, w.entry);
+}
+
+bool g_navigation_pending = false;
+
+void set_up_navigation()
+{
+    for (size_t i = 0; i < tcc::page_table().size(); i++)
+        set_up_nav_row(i);
+    if ((bt_startpage = fetch("bt_startpage")))
+        g_signal_connect(bt_startpage, "clicked", G_CALLBACK(show_mainpage), nullptr);
+    sec_hide();
+    init_button_text_color(TCC_BUTTON_TEXT);
+    tcc::set_widget_background(fetch("viewport11"), TCC_PAGE_BUTTON_BG);
+}
+
 }  // namespace
 
 namespace tcc {
+
+void ensure_navigation(void)
+{
+    if (!g_navigation_pending || !builder)
+        return;
+    if (!attach_panel_area(builder, UIDIR "/shell.ui"))
+        return;
+    g_navigation_pending = false;
+    notebook2 = fetch("notebook2");
+    set_up_navigation();
+}
 
 void init_mainwindow_without_pages(void)
 {
@@ -193,6 +331,7 @@ void show_next_page(GtkWidget*, PageEntry* entry)
     colour_entry(entry);
     set_notebook_page(notebook1, 1);
     set_notebook_page(notebook2, int(entry->page));
+    drop_focus_in_hidden_page();
     set_title(entry->title);
 }
 
@@ -204,12 +343,14 @@ void switch_page(GtkWidget*, PageEntry* entry)
     modify_vp_color();
     colour_entry(entry);
     set_notebook_page(notebook2, int(entry->page));
+    drop_focus_in_hidden_page();
     set_title(entry->title);
 }
 
 void show_mainpage(void)
 {
     set_notebook_page(notebook1, 0);
+    drop_focus_in_hidden_page();
     set_title(_("Control Center"));
 }
 
@@ -271,7 +412,9 @@ void sec_hide(void)
     if (!tcc::protected_pages_hidden(tasec_get_func_status(3), getuid(), geteuid()))
         return;
     for (const char* id : kProtectedWidgets)
-        hide_widget_object(id);
+        // The navigation's widgets are hidden when it is made.
+        if (!g_navigation_pending || gtk_builder_get_object(builder, id))
+            hide_widget_object(id);
 }
 
 void direct_call_program(GtkWidget*, const char* program)
@@ -314,72 +457,19 @@ void init_signals(void)
 {
     init_lines();
     notebook1 = fetch("notebook1");
-    notebook2 = fetch("notebook2");
-
-    const auto& table = tcc::page_table();
-    for (size_t i = 0; i < table.size(); i++) {
-        const tcc::PageInfo& info = table[i];
-        const PageWidgets& w = kPageWidgets[i];
-        std::string viewport_id(info.viewport), nav_id(info.nav_button), home_id(info.home_button);
-        *w.viewport = fetch(viewport_id.c_str());
-        *w.nav_button = fetch(nav_id.c_str());
-        *w.home_button = fetch(home_id.c_str());
-        std::string icon(info.icon), tooltip(info.tooltip), title(info.title);
-        GtkWidget* home = *w.home_button;
-        if (home) {
-            gtk_widget_set_tooltip_text(home, _(tooltip.c_str()));
-            set_button_image(home, icon.c_str());
-        }
-        // Titles are stable strings: the catalogue's or the table's literals.
-        const char* translated_title = info.title.empty() ? nullptr
-            : info.translate_title ? g_intern_string(_(title.c_str())) : g_intern_string(title.c_str());
-
-        switch (info.kind) {
-        case tcc::PageKind::Network:
-            if (home)
-                g_signal_connect(home, "clicked", G_CALLBACK(direct_call_program),
-                                 const_cast<char*>(g_intern_string(std::string(tcc::kNetworkTool).c_str())));
-            continue;
-        case tcc::PageKind::Printer:
-            hide_widget_object(viewport_id.c_str());
-            hide_widget_object(nav_id.c_str());
-            *w.entry = PageEntry{*w.viewport, info.page, translated_title};
-            if (*w.nav_button)
-                g_signal_connect(*w.nav_button, "clicked", G_CALLBACK(switch_page), w.entry);
-            if (home)
-                g_signal_connect(home, "clicked", G_CALLBACK(direct_call_program),
-                                 const_cast<char*>(g_intern_string(std::string(tcc::kPrinterTool).c_str())));
-            continue;
-        case tcc::PageKind::Display:
-            *w.entry = PageEntry{*w.viewport, info.page, translated_title};
-            if (home)
-                g_signal_connect(home, "clicked", G_CALLBACK(show_display_page), w.entry);
-            if (*w.nav_button)
-                g_signal_connect(*w.nav_button, "clicked", G_CALLBACK(switch_display_page), w.entry);
-            continue;
-        case tcc::PageKind::SystemCheck:
-            *w.entry = PageEntry{isPMQ ? *w.viewport : nullptr, info.page, translated_title};
-            if (!isPMQ) {
-                hide_widget_object(nav_id.c_str());
-                hide_widget_object(home_id.c_str());
-            }
-            break;
-        case tcc::PageKind::Panel:
-            *w.entry = PageEntry{*w.viewport, info.page, translated_title};
-            break;
-        }
-        if (*w.nav_button)
-            g_signal_connect(*w.nav_button, "clicked", G_CALLBACK(switch_page), w.entry);
-        if (home)
-            g_signal_connect(home, "clicked", G_CALLBACK(show_next_page), w.entry);
+    for (size_t i = 0; i < tcc::page_table().size(); i++)
+        set_up_home_row(i);
+    if (tcc::panel_area_attached(builder)) {
+        g_navigation_pending = false;
+        notebook2 = fetch("notebook2");
+        set_up_navigation();
+    } else {
+        // Made when a page is first needed (tcc::ensure_navigation()).
+        g_navigation_pending = true;
     }
-
-    if ((bt_startpage = fetch("bt_startpage")))
-        g_signal_connect(bt_startpage, "clicked", G_CALLBACK(show_mainpage), nullptr);
     tcc::connect_export_button(builder);
     sec_hide();
     init_button_text_color(TCC_BUTTON_TEXT);
-    tcc::set_widget_background(fetch("viewport11"), TCC_PAGE_BUTTON_BG);
     tcc::home_search_init(builder, window);
     tcc::unique_open_requested_page();
 }

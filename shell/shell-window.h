@@ -67,6 +67,12 @@ void init_mainwindow_without_pages(void);
 // between the two when asked to.
 void open_page_entry(PageEntry* entry, bool run_sec_hide);
 
+// Loads the panel area (the navigation row and notebook2) and sets its
+// navigation up, when init_signals() ran without it (the fast start-up
+// path makes only the home page before the first frame).  Every path that
+// shows a page or sets a panel up calls this first.
+void ensure_navigation(void);
+
 // The page entry of that name ("data_time", ...); nullptr for a name that has
 // none (the network page has no entry).
 PageEntry* page_entry_by_name(const char* name);

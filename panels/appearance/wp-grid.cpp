@@ -319,18 +319,14 @@ bool grid_remove_selected(AppearanceData* d, GtkIconView* view, GtkTreeModel* mo
     int rows = gtk_tree_model_iter_n_children(model, nullptr);
     if (rows <= 1) {
         GtkWidget* tips = tcc::show_message(view ? GTK_WIDGET(view) : nullptr, GTK_MESSAGE_INFO,
-                                            _("Tips"), keep_text, nullptr);
-        gtk_window_set_modal(GTK_WINDOW(tips), TRUE);
+                                            keep_text, nullptr, true);
+        gtk_window_set_title(GTK_WINDOW(tips), _("Tips"));
         return false;
     }
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
-                                               GTK_BUTTONS_YES_NO, "%s", "确定要删除该壁纸么?");
-    gtk_window_set_title(GTK_WINDOW(dialog), "删除壁纸");
-    gtk_widget_set_name(dialog, "tarvocc");
-    int response = gtk_dialog_run(GTK_DIALOG(dialog));
-    gtk_widget_destroy(dialog);
+    bool yes = tcc::ask_question(nullptr, "删除壁纸", "确定要删除该壁纸么?", nullptr, _("_No"),
+                                 _("_Yes"));
     // The panel may have been torn down while the question was open.
-    if (response != GTK_RESPONSE_YES || data != d || !view)
+    if (!yes || data != d || !view)
         return false;
 
     GtkTreeIter iter;

@@ -15,6 +15,7 @@
 #include "shell/panel-calls.h"
 #include "shell/shell-startup.h"
 #include "shell/shell-window.h"
+#include "shell/ui-util.h"
 #include "tests/support/log-capture.h"
 #include "tests/support/mock-calls.h"
 #include "tests/support/shell-fixture.h"
@@ -65,6 +66,12 @@ void click(const char* id)
 TEST(Startup, PanelsAreSetUpAfterTheFirstFrameInTheFixedOrder)
 {
     start({});
+    // Only the home page is made before the first frame: the navigation
+    // row and the panel notebook come after it.
+    EXPECT_EQ(gtk_builder_get_object(builder, "notebook2"), nullptr);
+    EXPECT_EQ(gtk_builder_get_object(builder, "bt_time"), nullptr);
+    EXPECT_NE(gtk_builder_get_object(builder, "button1"), nullptr);
+    EXPECT_EQ(gtk_window_get_icon_name(GTK_WINDOW(window)), nullptr);
     size_t before_first_frame = size_t(-1);
     g_signal_connect(window, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) -> gboolean {
                          auto* count = static_cast<size_t*>(data);
@@ -80,6 +87,25 @@ TEST(Startup, PanelsAreSetUpAfterTheFirstFrameInTheFixedOrder)
     // The home page stays in front while the panels come up.
     EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(widget("notebook1"))), 0);
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(window)), "Control Center");
+    EXPECT_STREQ(gtk_window_get_icon_name(GTK_WINDOW(window)), "preferences-desktop");
+    // The navigation came with them and leads to the pages.
+    ASSERT_NE(notebook2, nullptr);
+    EXPECT_EQ(gtk_widget_get_parent(widget("panel_area")), widget("notebook1"));
+    // A page set up in an idle turn waits outside the panel notebook until
+    // it is opened.
+    auto slot_name = [](int page) {
+        return std::string(gtk_buildable_get_name(
+            GTK_BUILDABLE(gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook2), page))));
+    };
+    EXPECT_EQ(slot_name(6), "page_slot_6");
+    EXPECT_NE(gtk_builder_get_object(builder, "page_scroll_6"), nullptr);
+    click("button3");
+    click("bt_mouse");
+    EXPECT_EQ(slot_name(6), "page_scroll_6");
+    EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(notebook2)), 6);
+    EXPECT_STREQ(tcc::widget_background(widget("vp_mouse")), TCC_VP_BLUE);
+    click("bt_startpage");
+    EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(widget("notebook1"))), 0);
 }
 
 TEST(Startup, ASecondStartOpensAPageWhosePanelWasNotSetUp)
