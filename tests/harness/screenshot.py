@@ -9,10 +9,10 @@ Starts the program given after "--" (or, without one, attaches to a running
 application named --app, default "tarvo-control-center"), waits through
 AT-SPI until its main window shows, and writes DIR/00-home.png. Then, for
 each page in order, it presses the control whose accessible name is given
-(through its AT-SPI action, or a pointer click at its centre when it has no
-action), waits until the window's title has changed (or, for a tab inside a
-page, its picture) and the window has redrawn and stopped changing, and
-writes DIR/NN-PAGE.png.
+(through its AT-SPI action, a tab through its tab list's selection, or a
+pointer click at its centre when it has neither), waits until the window's
+title has changed (or, for a tab inside a page, its picture) and the window
+has redrawn and stopped changing, and writes DIR/NN-PAGE.png.
 With --query TEXT it then types TEXT into the home page's search (the
 editable control named --search-entry), waits for its result list and
 writes DIR/00-home-search.png, and clears the search again.
@@ -193,6 +193,15 @@ def press(app, name):
             index = names.index('click') if 'click' in names else 0
             if action.doAction(index):
                 return f'{acc.getRoleName()} action {names[index]}'
+    # A tab has no action: it is chosen through its tab list's selection (a
+    # pointer click misses at a scale where the extents are not in pixels).
+    for acc in matches:
+        try:
+            if acc.getRoleName() == 'page tab' and \
+                    acc.parent.querySelection().selectChild(acc.getIndexInParent()):
+                return 'page tab selection'
+        except (NotImplementedError, Exception):  # noqa: BLE001
+            pass
     box = extents(matches[0])
     if box and box[2] > 0 and box[3] > 0:
         pyatspi.Registry.generateMouseEvent(box[0] + box[2] // 2, box[1] + box[3] // 2, 'b1c')
