@@ -64,8 +64,16 @@ void write_mark(const char* line)
         g_debug("Could not write the start-up mark %s", line);
 }
 
+// A panel set up in the background may focus one of its controls (the date
+// page its zone search); its page is not shown, so the focus goes back to
+// where the user left it.
+void keep_focus_from(GtkWidget* window, GtkWidget* before)
+{
+    if (window && GTK_IS_WINDOW(window) && gtk_window_get_focus(GTK_WINDOW(window)) != before)
+        gtk_window_set_focus(GTK_WINDOW(window), before);
+}
 
-void set_up_entry(size_t index)
+void set_up_entry(size_t index, bool background = false)
 {
     Scheduler& s = scheduler();
     if (s.state.size() <= index || s.state[index] == SetupState::Done)
@@ -78,7 +86,12 @@ void set_up_entry(size_t index)
         load_page(s.builder, UIDIR "/shell.ui", entry.page);
     else
         attach_page(s.builder, UIDIR "/shell.ui", entry.page);
+    GtkWidget* window = background && notebook2 ? gtk_widget_get_toplevel(notebook2) : nullptr;
+    GtkWidget* focus = window && GTK_IS_WINDOW(window) ? gtk_window_get_focus(GTK_WINDOW(window))
+                                                       : nullptr;
     int result = entry.setup(s.builder);
+    if (window)
+        keep_focus_from(window, focus);
     if (std::strcmp(entry.folder, kDisplayFolder) == 0)
         dispalyIsOk = result ? 1 : 0;
     // The page is shown after its set-up, as the whole window is.
@@ -125,7 +138,7 @@ gboolean set_up_next(gpointer)
         all_set_up();
         return G_SOURCE_REMOVE;
     }
-    set_up_entry(size_t(it - s.state.begin()));
+    set_up_entry(size_t(it - s.state.begin()), true);
     if (std::find(s.state.begin(), s.state.end(), SetupState::Waiting) == s.state.end()) {
         all_set_up();
         return G_SOURCE_REMOVE;

@@ -138,12 +138,21 @@ bool is_temp_file_name(const char* name)
 bool write_file_atomic(const std::string& path, const char* data, gsize length, int new_mode,
                        GError** error)
 {
-    const std::string target = resolve_links(path);
+    return write_file_atomic_at(path, data, length, new_mode, LinkAtPath::Keep, error);
+}
+
+bool write_file_atomic_at(const std::string& path, const char* data, gsize length, int new_mode,
+                          LinkAtPath links, GError** error)
+{
+    const std::string target = links == LinkAtPath::Keep ? resolve_links(path) : path;
     const std::string dir = dirname_of(target);
     g_autofree char* temp = g_strdup(temp_file_template(target).c_str());
 
     GStatBuf old_info;
-    bool replaces = g_stat(target.c_str(), &old_info) == 0;
+    bool replaces = (links == LinkAtPath::Keep ? g_stat(target.c_str(), &old_info)
+                                               : g_lstat(target.c_str(), &old_info)) == 0;
+    if (replaces && links == LinkAtPath::Replace && S_ISLNK(old_info.st_mode))
+        replaces = false;  // the link goes; the new file gets `new_mode`
     if (replaces && !S_ISREG(old_info.st_mode)) {
         g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, "%s: not a regular file",
                     target.c_str());

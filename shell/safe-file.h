@@ -29,6 +29,16 @@ std::string resolve_links(const std::string& path);
 bool write_file_atomic(const std::string& path, const char* data, gsize length, int new_mode,
                        GError** error);
 
+// How write_file_atomic_at() treats a symbolic link at the path.
+enum class LinkAtPath {
+    Keep,     // as write_file_atomic(): the file it points to is replaced
+    Replace,  // the link itself is replaced by the new file (files of the
+              // program's own, in folders whose links are never followed)
+};
+
+bool write_file_atomic_at(const std::string& path, const char* data, gsize length, int new_mode,
+                          LinkAtPath links, GError** error);
+
 // The g_mkstemp() template of a temporary file for `target`, in its folder.
 std::string temp_file_template(const std::string& target);
 

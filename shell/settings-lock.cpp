@@ -240,34 +240,109 @@ bool widget_locked(GtkWidget* widget)
     return state && state->locked;
 }
 
-namespace {
-
-GtkWidget* message_box(GtkWidget* near, GtkMessageType type, const char* primary,
-                       const char* secondary)
+GtkWidget* show_message(GtkWidget* near, GtkMessageType type, const char* primary,
+                        const char* secondary, bool modal)
 {
     GtkWidget* top = near ? gtk_widget_get_toplevel(near) : nullptr;
     GtkWindow* parent = top && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
-    GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, type,
-                                            GTK_BUTTONS_OK, "%s", primary);
+    GtkDialogFlags flags = GTK_DIALOG_DESTROY_WITH_PARENT;
+    if (modal)
+        flags = GtkDialogFlags(flags | GTK_DIALOG_MODAL);
+    GtkWidget* box = gtk_message_dialog_new(parent, flags, type, GTK_BUTTONS_OK, "%s", primary);
     if (secondary)
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", secondary);
     gtk_widget_set_name(box, "tarvocc");
     gtk_window_set_title(GTK_WINDOW(box), primary);
+    // Over a modal dialog only a modal box takes the user's input.
+    if (parent && gtk_window_get_modal(parent))
+        gtk_window_set_modal(GTK_WINDOW(box), TRUE);
     g_signal_connect(box, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
     gtk_widget_show(box);
     return box;
 }
 
-}  // namespace
-
 GtkWidget* show_error(GtkWidget* near, const char* primary, const char* secondary)
 {
-    return message_box(near, GTK_MESSAGE_ERROR, primary, secondary);
+    return show_message(near, GTK_MESSAGE_ERROR, primary, secondary);
 }
 
 GtkWidget* show_notice(GtkWidget* near, const char* primary, const char* secondary)
 {
-    return message_box(near, GTK_MESSAGE_INFO, primary, secondary);
+    return show_message(near, GTK_MESSAGE_INFO, primary, secondary);
+}
+
+GtkWidget* question_box(GtkMessageType type, const char* title, const char* text,
+                        std::initializer_list<std::pair<const char*, int>> buttons)
+{
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, type,
+                                            GTK_BUTTONS_NONE, "%s", text);
+    gtk_widget_set_name(box, "tarvocc");
+    gtk_window_set_title(GTK_WINDOW(box), title);
+    for (const auto& [label, response] : buttons)
+        gtk_dialog_add_button(GTK_DIALOG(box), label, response);
+    return box;
+}
+
+namespace {
+
+struct Question {
+    void (*answered)(int, gpointer);
+    gpointer data;
+};
+
+void on_question_response(GtkDialog* dialog, int response, gpointer data)
+{
+    auto* question = static_cast<Question*>(data);
+    // Once only: the handler goes before the answer runs.
+    g_signal_handlers_disconnect_by_func(dialog, (gpointer)on_question_response, data);
+    g_object_ref(dialog);
+    question->answered(response, question->data);
+    delete question;
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+    g_object_unref(dialog);
+}
+
+void on_question_destroyed(GtkWidget* dialog, gpointer data)
+{
+    if (g_signal_handlers_disconnect_by_func(dialog, (gpointer)on_question_response, data))
+        delete static_cast<Question*>(data);
+}
+
+}  // namespace
+
+void ask(GtkWidget* near, GtkWidget* dialog, void (*answered)(int response, gpointer data),
+         gpointer data)
+{
+    if (!dialog || !answered)
+        return;
+    GtkWidget* top = near ? gtk_widget_get_toplevel(near) : nullptr;
+    if (top && GTK_IS_WINDOW(top))
+        gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(top));
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    auto* question = new Question{answered, data};
+    g_signal_connect(dialog, "response", G_CALLBACK(on_question_response), question);
+    g_signal_connect(dialog, "destroy", G_CALLBACK(on_question_destroyed), question);
+    gtk_widget_show(dialog);
+}
+
+bool ask_question(GtkWidget* near, const char* title, const char* primary, const char* secondary,
+                  const char* no_label, const char* yes_label)
+{
+    GtkWidget* top = near ? gtk_widget_get_toplevel(near) : nullptr;
+    GtkWindow* parent = top && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+    GtkWidget* box = gtk_message_dialog_new(
+        parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", primary);
+    if (secondary)
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", secondary);
+    gtk_dialog_add_buttons(GTK_DIALOG(box), no_label, GTK_RESPONSE_NO, yes_label,
+                           GTK_RESPONSE_YES, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_NO);
+    gtk_widget_set_name(box, "tarvocc");
+    gtk_window_set_title(GTK_WINDOW(box), title);
+    int response = gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+    return response == GTK_RESPONSE_YES;
 }
 
 void show_write_refused(GtkWidget* near)

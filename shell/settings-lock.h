@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 // Keys an administrator locked (dconf's system databases and their lock
@@ -40,6 +42,17 @@ bool settings_set_checked(GSettings* settings, const char* key, GVariant* value,
 // away with its button and never blocks the caller.  `secondary` may be null.
 GtkWidget* show_error(GtkWidget* near, const char* primary, const char* secondary);
 
+// A question or warning message box (widget name "tarvocc", the title given)
+// with these buttons and their responses, not shown yet: for ask().
+GtkWidget* question_box(GtkMessageType type, const char* title, const char* text,
+                        std::initializer_list<std::pair<const char*, int>> buttons);
+
+// Shows `dialog` modal over `near`'s window without blocking the caller;
+// `answered` gets the response once (GTK_RESPONSE_DELETE_EVENT when the box
+// is closed), after which the dialog is destroyed.  A dialog destroyed
+// unanswered calls nothing.
+void ask(GtkWidget* near, GtkWidget* dialog, void (*answered)(int response, gpointer data),
+         gpointer data);
 // The same kind of message box for news that is not an error (something
 // done, and what it left out).
 GtkWidget* show_notice(GtkWidget* near, const char* primary, const char* secondary);
@@ -67,5 +80,16 @@ GtkWidget* add_page_locked_note(GtkWidget* box, const std::vector<GtkWidget*>& c
 
 // "Every setting on this page is set by the system administrator.", translated.
 const char* page_locked_note();
+
+// show_error() for other kinds of message (an information, a question); a
+// `modal` one keeps the rest of the program from input while it is shown.
+GtkWidget* show_message(GtkWidget* near, GtkMessageType type, const char* primary,
+                        const char* secondary, bool modal = false);
+// The one way a page asks the user before it goes on: a modal question box
+// named "tarvocc", transient for `near`'s window, titled `title`, with the
+// buttons `no_label` (the default, also Escape) and `yes_label`.  Returns
+// true when the user chose `yes_label`.  `secondary` may be null.
+bool ask_question(GtkWidget* near, const char* title, const char* primary, const char* secondary,
+                  const char* no_label, const char* yes_label);
 
 }  // namespace tcc

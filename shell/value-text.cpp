@@ -4,6 +4,7 @@
 #include <gtk/gtk-a11y.h>
 
 #include <cmath>
+#include <map>
 
 namespace tcc {
 
@@ -11,20 +12,16 @@ namespace {
 
 constexpr char kTextKey[] = "tcc-value-text";
 
-struct Patched {
-    void (*original)(AtkValue*, gdouble*, gchar**) = nullptr;
-};
+using ValueAndText = void (*)(AtkValue*, gdouble*, gchar**);
 
-Patched& range_patch()
+// The toolkit's own get_value_and_text of each accessible class that was
+// wrapped.  Each class keeps its own copy of the interface (a scale's
+// accessible has one apart from a range's), so the class of the widget's
+// accessible is the one wrapped.
+std::map<GType, ValueAndText>& originals()
 {
-    static Patched p;
-    return p;
-}
-
-Patched& spin_patch()
-{
-    static Patched p;
-    return p;
+    static std::map<GType, ValueAndText> table;
+    return table;
 }
 
 const ValueText* text_of(GtkWidget* widget)
@@ -42,42 +39,45 @@ double current_value(GtkWidget* widget)
     return 0;
 }
 
-void value_and_text(const Patched& patch, AtkValue* obj, gdouble* value, gchar** text)
+void value_and_text(AtkValue* obj, gdouble* value, gchar** text)
 {
-    if (patch.original)
-        patch.original(obj, value, text);
+    // The nearest wrapped class the object is an instance of.
+    for (GType type = G_OBJECT_TYPE(obj); type; type = g_type_parent(type)) {
+        auto found = originals().find(type);
+        if (found != originals().end() && found->second) {
+            found->second(obj, value, text);
+            break;
+        }
+    }
     GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(obj));
     const ValueText* format = text_of(widget);
-    if (!format || !*format)
+    if (!format || !*format || !text)
         return;
-    if (text) {
-        g_free(*text);
-        *text = g_strdup((*format)(current_value(widget)).c_str());
-    }
-}
-
-void range_value_and_text(AtkValue* obj, gdouble* value, gchar** text)
-{
-    value_and_text(range_patch(), obj, value, text);
-}
-
-void spin_value_and_text(AtkValue* obj, gdouble* value, gchar** text)
-{
-    value_and_text(spin_patch(), obj, value, text);
+    g_free(*text);
+    *text = g_strdup((*format)(current_value(widget)).c_str());
 }
 
 // GTK's accessibles of ranges and spin buttons give no text with their
-// value; their AtkValue implementation is wrapped once, for the whole run.
-void patch(GType type, Patched& patched, void (*wrapper)(AtkValue*, gdouble*, gchar**))
+// value: the value interface of the widget's accessible class is wrapped,
+// once per class, for the whole run.
+void wrap(GtkWidget* widget)
 {
-    if (patched.original)
+    AtkObject* accessible = gtk_widget_get_accessible(widget);
+    if (!accessible || !ATK_IS_VALUE(accessible))
         return;
-    auto* klass = static_cast<GObjectClass*>(g_type_class_ref(type));
-    auto* iface = static_cast<AtkValueIface*>(g_type_interface_peek(klass, ATK_TYPE_VALUE));
-    if (iface && iface->get_value_and_text != wrapper) {
-        patched.original = iface->get_value_and_text;
-        iface->get_value_and_text = wrapper;
+    GType type = G_OBJECT_TYPE(accessible);
+    if (originals().count(type))
+        return;
+    auto* iface = static_cast<AtkValueIface*>(
+        g_type_interface_peek(G_OBJECT_GET_CLASS(accessible), ATK_TYPE_VALUE));
+    if (!iface)
+        return;
+    if (iface->get_value_and_text == value_and_text) {
+        originals()[type] = nullptr;  // inherited from a wrapped parent
+        return;
     }
+    originals()[type] = iface->get_value_and_text;
+    iface->get_value_and_text = value_and_text;
 }
 
 void free_text(gpointer data)
@@ -91,8 +91,7 @@ void set_value_text(GtkWidget* widget, ValueText text)
 {
     if (!widget)
         return;
-    patch(GTK_TYPE_RANGE_ACCESSIBLE, range_patch(), range_value_and_text);
-    patch(GTK_TYPE_SPIN_BUTTON_ACCESSIBLE, spin_patch(), spin_value_and_text);
+    wrap(widget);
     g_object_set_data_full(G_OBJECT(widget), kTextKey, new ValueText(std::move(text)), free_text);
 }
 

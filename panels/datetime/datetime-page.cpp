@@ -1,4 +1,4 @@
-#include "datetime-page.h"
+#include "datetime-page-private.h"
 
 #include <glib/gi18n.h>
 
@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "shell/settings-lock.h"
 #include "shell/settings-util.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
@@ -19,153 +20,18 @@ namespace {
 
 using namespace tcc::datetime;
 
-constexpr const char* kTimedateName = "org.freedesktop.timedate1";
-constexpr const char* kTimedatePath = "/org/freedesktop/timedate1";
-constexpr const char* kSystemdName = "org.freedesktop.systemd1";
-constexpr const char* kSystemdPath = "/org/freedesktop/systemd1";
-constexpr const char* kSystemdManager = "org.freedesktop.systemd1.Manager";
-
 constexpr const char* kCalendarSchema = "org.mate.panel.indicator.calendar";
 constexpr const char* kUse24h = "use-24h-format";
 constexpr const char* kDateFormatSchema = "org.mate.SettingsDaemon.plugins.datetime";
 constexpr const char* kCustomDateFormat = "custom-date-format";
 
-constexpr const char* kLabelTime = "time";
-constexpr const char* kLabelTimezone = "timezone";
-constexpr const char* kLabelNtp = "NTP";
-
 constexpr const char* kControlBackground = "#f0f0f0";
-
-// Every handler of the page is connected with the record as its data, so
-// that the tear-down can find and disconnect them all.
-gpointer page_data()
-{
-    return &timedata;
-}
-
-GtkWidget* fetch(GtkBuilder* b, const char* id)
-{
-    return tcc::builder_widget(b, id);
-}
-
-void connect(GtkWidget* widget, const char* signal, GCallback handler)
-{
-    if (widget)
-        g_signal_connect(widget, signal, handler, page_data());
-}
-
-template <typename Fn>
-void with_blocked(GtkWidget* widget, GCallback handler, Fn&& fn)
-{
-    if (!widget)
-        return;
-    g_signal_handlers_block_by_func(widget, reinterpret_cast<gpointer>(handler), page_data());
-    fn();
-    g_signal_handlers_unblock_by_func(widget, reinterpret_cast<gpointer>(handler), page_data());
-}
-
-void set_sensitive(GtkWidget* widget, bool sensitive)
-{
-    if (widget)
-        gtk_widget_set_sensitive(widget, sensitive);
-}
-
-bool toggle_active(GtkWidget* widget)
-{
-    return widget && GTK_IS_TOGGLE_BUTTON(widget) &&
-           gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget));
-}
-
-void set_toggle_active(GtkWidget* widget, bool active)
-{
-    if (widget && GTK_IS_TOGGLE_BUTTON(widget))
-        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), active);
-}
-
-int combo_active(GtkWidget* combo)
-{
-    return combo && GTK_IS_COMBO_BOX(combo) ? gtk_combo_box_get_active(GTK_COMBO_BOX(combo)) : -1;
-}
-
-void set_combo_active(GtkWidget* combo, GCallback handler, int index)
-{
-    if (!combo || !GTK_IS_COMBO_BOX(combo))
-        return;
-    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
-    int rows = model ? gtk_tree_model_iter_n_children(model, nullptr) : 0;
-    with_blocked(combo, handler, [&] {
-        gtk_combo_box_set_active(GTK_COMBO_BOX(combo), index >= 0 && index < rows ? index : -1);
-    });
-}
-
-int entry_value(GtkWidget* entry)
-{
-    return entry && GTK_IS_ENTRY(entry) ? decimal_value(gtk_entry_get_text(GTK_ENTRY(entry))) : 0;
-}
-
-void set_entry_value(GtkWidget* entry, int value)
-{
-    if (!entry || !GTK_IS_ENTRY(entry))
-        return;
-    char text[16];
-    g_snprintf(text, sizeof text, "%02d", value);
-    gtk_entry_set_text(GTK_ENTRY(entry), text);
-}
-
-std::array<GtkWidget*, 6> step_buttons()
-{
-    return {timedata.hour_down, timedata.hour_up, timedata.min_down,
-            timedata.min_up,    timedata.sec_down, timedata.sec_up};
-}
-
-std::array<GtkWidget*, 3> time_entries()
-{
-    return {timedata.hour_input, timedata.min_input, timedata.sec_input};
-}
-
-void remove_source(guint& id)
-{
-    if (id)
-        g_source_remove(id);
-    id = 0;
-}
-
-void show_message(GtkWindow* parent, GtkMessageType type, const char* text,
-                  const char* secondary = nullptr)
-{
-    GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                               type, GTK_BUTTONS_OK, "%s", text);
-    if (secondary)
-        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", secondary);
-    gtk_widget_set_name(dialog, "tarvocc");
-    g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
-    gtk_widget_show(dialog);
-}
-
-GtkWindow* main_window()
-{
-    return window && GTK_IS_WINDOW(window) ? GTK_WINDOW(window) : nullptr;
-}
 
 gboolean restart_clock_cb(gpointer)
 {
     timedata.clock_restart_timer = 0;
     if (!timedata.clock_timer)
         timedata.clock_timer = g_timeout_add(1000, update_show_time, nullptr);
-    return G_SOURCE_REMOVE;
-}
-
-void reload_clock_and_calendar()
-{
-    init_time_config();
-    with_blocked(timedata.calendar, G_CALLBACK(on_day_selected), [] { init_calendar(); });
-}
-
-gboolean ntp_reload_cb(gpointer)
-{
-    timedata.ntp_reload_timer = 0;
-    if (toggle_active(timedata.get_from_network))
-        reload_clock_and_calendar();
     return G_SOURCE_REMOVE;
 }
 
@@ -199,136 +65,16 @@ void init_hour_format()
     set_toggle_active(use24 ? timedata.radiobutton24 : timedata.radiobutton12, true);
     g_signal_connect(timedata.time_format, "changed::use-24h-format",
                      G_CALLBACK(on_time_format_changed), page_data());
+    // The page writes the key itself: locked, the buttons say so.
+    tcc::bind_writable(timedata.radiobutton12, timedata.time_format, kUse24h);
+    tcc::bind_writable(timedata.radiobutton24, timedata.time_format, kUse24h);
 }
 
-bool is_cancelled(const GError* error)
+// A write the system refused: the buttons show the stored format again.
+void show_stored_hour_format(gpointer)
 {
-    return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-}
-
-void service_call_done()
-{
-    if (timedata.pending_service_calls > 0)
-        timedata.pending_service_calls--;
-}
-
-// The service manager runs "ntp.service": network time is its business.
-void ntp_service_runs()
-{
-    GtkWidget* check = timedata.get_from_network;
-    if (check)
-        g_signal_handlers_block_by_func(check, reinterpret_cast<gpointer>(on_timesetting_changed),
-                                        page_data());
-    set_sensitive(check, false);
-    set_toggle_active(check, true);
-    if (check)
-        g_signal_handlers_unblock_by_func(check, reinterpret_cast<gpointer>(on_timesetting_changed),
-                                          page_data());
-    if (timedata.ntp_label)
-        gtk_widget_show(timedata.ntp_label);
-    network_sensitive();
-}
-
-void on_units_listed(GObject* source, GAsyncResult* result, gpointer)
-{
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(GVariant) reply = g_dbus_proxy_call_finish(G_DBUS_PROXY(source), result, &error);
-    if (is_cancelled(error))
-        return;  // the page is gone
-    service_call_done();
-    if (!reply || !g_variant_is_of_type(reply, G_VARIANT_TYPE("(a(ssssssouso))"))) {
-        g_warning("Could not list the units of systemd1: %s",
-                  error ? error->message : "unexpected reply");
-        return;
-    }
-    g_autoptr(GVariant) units = g_variant_get_child_value(reply, 0);
-    GVariantIter iter;
-    g_variant_iter_init(&iter, units);
-    const char* name = nullptr;
-    const char* sub_state = nullptr;
-    while (g_variant_iter_next(&iter, "(&s&s&s&s&s&s&ou&s&o)", &name, nullptr, nullptr, nullptr,
-                               &sub_state, nullptr, nullptr, nullptr, nullptr, nullptr))
-        if (g_strcmp0(name, "ntp.service") == 0 && g_strcmp0(sub_state, "running") == 0) {
-            ntp_service_runs();
-            return;
-        }
-}
-
-void on_systemd_proxy_ready(GObject*, GAsyncResult* result, gpointer)
-{
-    g_autoptr(GError) error = nullptr;
-    GDBusProxy* proxy = g_dbus_proxy_new_for_bus_finish(result, &error);
-    if (is_cancelled(error))
-        return;
-    if (!proxy) {
-        service_call_done();
-        g_warning("New systemd1 proxy Error :%s\n", error->message);
-        return;
-    }
-    timedata.systemd_proxy = proxy;
-    g_dbus_proxy_call(proxy, "ListUnits", nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
-                      timedata.cancellable, on_units_listed, nullptr);
-}
-
-// Asks the service manager whether it runs "ntp.service"; the answer
-// arrives later.
-void check_ntp_service()
-{
-    timedata.pending_service_calls++;
-    g_dbus_proxy_new_for_bus(G_BUS_TYPE_SYSTEM,
-                             GDBusProxyFlags(G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES |
-                                             G_DBUS_PROXY_FLAGS_DO_NOT_CONNECT_SIGNALS),
-                             nullptr, kSystemdName, kSystemdPath, kSystemdManager,
-                             timedata.cancellable, on_systemd_proxy_ready, nullptr);
-}
-
-void on_time_proxy_ready(GObject*, GAsyncResult* result, gpointer)
-{
-    g_autoptr(GError) error = nullptr;
-    GDBusProxy* proxy = g_dbus_proxy_new_for_bus_finish(result, &error);
-    if (is_cancelled(error))
-        return;
-    service_call_done();
-    if (!proxy) {
-        g_warning("Error :%s\n", error->message);
-        return;
-    }
-    timedata.proxy = proxy;
-    init_time_setting();
-    if (timedata.zone_table)
-        show_timezone_system_sets(timedata.zone_table);
-}
-
-GVariant* cached_property(const char* name, const GVariantType* type)
-{
-    if (!timedata.proxy)
-        return nullptr;
-    GVariant* value = g_dbus_proxy_get_cached_property(timedata.proxy, name);
-    if (value && !g_variant_is_of_type(value, type)) {
-        g_variant_unref(value);
-        return nullptr;
-    }
-    return value;
-}
-
-// The combo shows the zone the time service has, after a choice it did not
-// take: nothing when it tells none.
-void show_stored_zone()
-{
-    GtkWidget* combo = timedata.time_zone_combobox;
-    if (!combo || !GTK_IS_COMBO_BOX(combo))
-        return;
-    g_autoptr(GVariant) zone = cached_property("Timezone", G_VARIANT_TYPE_STRING);
-    const tcc::datetime::ZoneRecord* record =
-        zone && timedata.zone_table
-            ? tcc::datetime::record_with_zone(*timedata.zone_table, g_variant_get_string(zone, nullptr))
-            : nullptr;
-    if (record) {
-        tcc::datetime::select_zone_row(*record, false);
-        return;
-    }
-    with_blocked(combo, G_CALLBACK(on_timezone_changed),
-                 [&] { gtk_combo_box_set_active(GTK_COMBO_BOX(combo), -1); });
+    if (timedata.time_format)
+        on_time_format_changed(timedata.time_format, kUse24h, nullptr);
 }
 
 void disconnect_page_handlers(gpointer instance)
@@ -379,16 +125,6 @@ void append_combo_texts(GtkComboBoxText* combo, const std::vector<std::string>& 
     g_object_unref(model);
 }
 
-void call_time_service(const char* method, GVariant* parameters, const char* label)
-{
-    g_autoptr(GVariant) owned = g_variant_ref_sink(parameters);
-    if (!timedata.proxy)
-        return;
-    GAsyncReadyCallback handler = g_strcmp0(method, "SetNTP") == 0 ? dbus_set_answered_network
-                                                                   : dbus_set_answered;
-    g_dbus_proxy_call(timedata.proxy, method, owned, G_DBUS_CALL_FLAGS_NONE, -1,
-                      timedata.cancellable, handler, const_cast<char*>(label));
-}
 
 }  // namespace tcc::datetime
 
@@ -496,8 +232,8 @@ void add_time_and_data_app(GtkBuilder* b)
     if (timedata.time_zone_combobox && GTK_IS_COMBO_BOX_TEXT(timedata.time_zone_combobox) &&
         timedata.zone_table) {
         fill_zone_combo(GTK_COMBO_BOX_TEXT(timedata.time_zone_combobox), *timedata.zone_table);
-        if (timedata.searchEntry && timedata.completion)
-            gtk_entry_set_completion(GTK_ENTRY(timedata.searchEntry), timedata.completion);
+        if (timedata.searchEntry)
+            tcc::datetime::attach_zone_search(GTK_ENTRY(timedata.searchEntry));
     } else {
         // Without a zone table there is nothing to choose or find.
         set_sensitive(timedata.time_zone_combobox, false);
@@ -542,6 +278,7 @@ void time_data_destory(void)
     g_clear_object(&timedata.dateFormat_settings);
     g_clear_object(&timedata.completion);
     g_clear_object(&timedata.completion_store);
+    tcc::datetime::zone_search_destroy();
     if (timedata.zone_table) {
         for (TimeLocation& record : *timedata.zone_table)
             destroy_loc(&record);
@@ -564,42 +301,6 @@ void modify_bg_color(void)
     };
     for (GtkWidget* widget : widgets)
         tcc::set_widget_background(widget, kControlBackground);
-}
-
-void init_dbus_proxy(void)
-{
-    // Made without waiting: a time service that hangs must not hold up the
-    // window.  Until it answers, network time cannot be switched and no zone
-    // is shown; init_time_setting() and the zone follow the answer.
-    set_toggle_active(timedata.get_from_network, false);
-    set_sensitive(timedata.get_from_network, false);
-    timedata.pending_service_calls++;
-    g_dbus_proxy_new_for_bus(G_BUS_TYPE_SYSTEM, G_DBUS_PROXY_FLAGS_NONE, nullptr, kTimedateName,
-                             kTimedatePath, kTimedateName, timedata.cancellable,
-                             on_time_proxy_ready, nullptr);
-}
-
-void init_time_setting(void)
-{
-    GtkWidget* check = timedata.get_from_network;
-    g_autoptr(GVariant) can_ntp = cached_property("CanNTP", G_VARIANT_TYPE_BOOLEAN);
-    if (!can_ntp) {
-        set_toggle_active(check, false);
-        set_sensitive(check, false);
-    } else {
-        set_sensitive(check, true);
-    }
-
-    g_autoptr(GVariant) ntp = cached_property("NTP", G_VARIANT_TYPE_BOOLEAN);
-    if (!ntp) {
-        g_warning("Can't get the NTP value from the cache!");
-        return;
-    }
-    set_toggle_active(check, g_variant_get_boolean(ntp));
-
-    connect(check, "clicked", G_CALLBACK(on_timesetting_changed));
-    network_sensitive();
-    check_ntp_service();
 }
 
 void init_time_config(void)
@@ -785,7 +486,7 @@ gboolean on_apply_timeout(gpointer)
     if (!timedata.proxy && timedata.report_save) {
         // No answer will come: the time service cannot be reached.
         timedata.report_save = FALSE;
-        show_message(main_window(), GTK_MESSAGE_ERROR, _("The time could not be set!"));
+        tcc::show_error(window, _("The time could not be set!"), nullptr);
     }
     if (!timedata.clock_timer && !timedata.clock_restart_timer)
         timedata.clock_restart_timer = g_timeout_add(1000, restart_clock_cb, nullptr);
@@ -804,15 +505,11 @@ void save_setting(GtkButton*, gpointer)
 void change_hour_format(GtkButton*, gpointer)
 {
     if (timedata.time_format)
-        g_settings_set_boolean(timedata.time_format, kUse24h, toggle_active(timedata.radiobutton24));
+        tcc::settings_set_checked(timedata.time_format, kUse24h,
+                                  g_variant_new_boolean(toggle_active(timedata.radiobutton24)),
+                                  timedata.radiobutton24, show_stored_hour_format, nullptr);
 }
 
-void on_timesetting_changed(GtkButton*, gpointer)
-{
-    tcc::datetime::call_time_service(
-        "SetNTP", g_variant_new("(bb)", toggle_active(timedata.get_from_network), TRUE), kLabelNtp);
-    network_sensitive();
-}
 
 void network_sensitive(void)
 {
@@ -826,56 +523,6 @@ void network_sensitive(void)
                            timedata.calendar, timedata.save_bt};
     for (GtkWidget* widget : others)
         set_sensitive(widget, sensitive);
-}
-
-void dbus_set_answered(GObject* proxy, GAsyncResult* result, gpointer label)
-{
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(GVariant) reply = g_dbus_proxy_call_finish(G_DBUS_PROXY(proxy), result, &error);
-    if (!reply && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
-        return;  // the page is gone
-    bool report = g_strcmp0(static_cast<const char*>(label), kLabelTime) == 0 && timedata.report_save;
-    if (report)
-        timedata.report_save = FALSE;
-    if (!reply) {
-        g_warning("Could not set '%s' using timedated:%s", static_cast<const char*>(label),
-                  error->message);
-        if (g_strcmp0(static_cast<const char*>(label), kLabelTimezone) == 0) {
-            // The zone the user chose is not the system's: say so, and show
-            // the one it has.
-            show_stored_zone();
-            g_dbus_error_strip_remote_error(error);
-            show_message(main_window(), GTK_MESSAGE_ERROR, _("The time zone could not be set!"),
-                         error->message);
-            return;
-        }
-        if (report) {
-            g_dbus_error_strip_remote_error(error);
-            show_message(main_window(), GTK_MESSAGE_ERROR, _("The time could not be set!"),
-                         error->message);
-        }
-        return;
-    }
-    if (timedata.label101)
-        gtk_widget_hide(timedata.label101);
-    if (report)
-        show_message(main_window(), GTK_MESSAGE_INFO, _("The time is set successfully!"));
-}
-
-void dbus_set_answered_network(GObject* proxy, GAsyncResult* result, gpointer label)
-{
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(GVariant) reply = g_dbus_proxy_call_finish(G_DBUS_PROXY(proxy), result, &error);
-    if (!reply) {
-        if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
-            g_warning("Could not set '%s' using timedated:%s", static_cast<const char*>(label),
-                      error->message);
-        return;
-    }
-    // The time service may take a moment to step the clock: look again a
-    // second later.
-    remove_source(timedata.ntp_reload_timer);
-    timedata.ntp_reload_timer = g_timeout_add(1000, ntp_reload_cb, nullptr);
 }
 
 }  // extern "C"

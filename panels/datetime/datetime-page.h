@@ -132,6 +132,15 @@ void fill_zone_combo(GtkComboBoxText* combo, const ZoneTable& table);
 // handler running (a choice) or blocked (showing the system's zone).
 void select_zone_row(const ZoneRecord& record, bool notify);
 
+// The zone entry's search over the table and the cities of the location
+// database (this file, read on first use).
+extern std::string locations_file;
+// Gives the entry the completion and its ranked list.
+void attach_zone_search(GtkEntry* entry);
+// Whether the cities have been read (or there are none to read).
+bool zone_search_has_cities();
+void zone_search_destroy();
+
 // Calls a method of the time service with the page's reply handlers.
 void call_time_service(const char* method, GVariant* parameters, const char* label);
 

@@ -3,6 +3,7 @@
 #include <gio/gdesktopappinfo.h>
 #include <glib/gi18n.h>
 
+#include <map>
 #include <string>
 
 #include "panels/default-applications/default-app-types.h"
@@ -83,6 +84,45 @@ GList* remove_hidden_browsers(GList* list)
     }
     return list;
 }
+
+// A combo's accessible name is its choice unless it has one of its own: it
+// takes its label's ("Web browser"), so that a screen reader says what it
+// chooses rather than what is chosen.
+void name_after_label(GtkWidget* combo)
+{
+    g_autoptr(GList) labels = gtk_widget_list_mnemonic_labels(combo);
+    if (!labels || !GTK_IS_LABEL(labels->data))
+        return;
+    std::string name = gtk_label_get_text(GTK_LABEL(labels->data));
+    while (!name.empty() && (name.back() == ':' || name.back() == ' '))
+        name.pop_back();
+    if (AtkObject* accessible = gtk_widget_get_accessible(combo))
+        atk_object_set_name(accessible, name.c_str());
+}
+
+// Pictures by icon name while the combos are filled: an application listed
+// in several combos has its icon loaded once.
+class PictureCache {
+public:
+    ~PictureCache()
+    {
+        for (auto& [name, pixbuf] : pictures_)
+            g_clear_object(&pixbuf);
+    }
+    GdkPixbuf* load(GtkIconTheme* theme, const char* name, GtkIconLookupFlags flags)
+    {
+        auto [it, added] = pictures_.try_emplace(name, nullptr);
+        if (added && theme)
+            it->second = gtk_icon_theme_load_icon(theme, name, kPictureCellSize, flags, nullptr);
+        return it->second;
+    }
+
+private:
+    std::map<std::string, GdkPixbuf*> pictures_;
+};
+
+// The cache of the fill that is running (show_dialog()), or none.
+PictureCache* g_fill_cache = nullptr;
 
 // The text form of an application's icon, or "binary" when it has none.
 char* icon_name_of(GAppInfo* app)
@@ -172,16 +212,20 @@ void show_dialog(GtkBuilder* builder)
         capplet->apps[index_of(info.choice)] = list;
     }
 
+    PictureCache cache;
+    g_fill_cache = &cache;
     for (const ChoiceInfo& info : choices) {
         std::size_t i = index_of(info.choice);
         std::string type(info.fill_type);
         fill_combo_box(capplet->icon_theme, capplet->combos[i], capplet->apps[i], type.c_str());
     }
+    g_fill_cache = nullptr;
 
     for (std::size_t i = 0; i < DEFAULT_APP_CHOICES; i++) {
         GtkWidget* combo = capplet->combos[i];
         if (!combo)
             continue;
+        name_after_label(combo);
         g_signal_handlers_disconnect_by_func(combo, reinterpret_cast<gpointer>(kHandlers[i]),
                                              nullptr);
         g_signal_connect(combo, "changed", G_CALLBACK(kHandlers[i]), nullptr);
@@ -215,16 +259,14 @@ void fill_combo_box(GtkIconTheme* theme, GtkWidget* combo, GList* app_list,
     gtk_cell_layout_pack_start(layout, text, TRUE);
     gtk_cell_layout_add_attribute(layout, text, "text", DEFAULT_APP_COL_NAME);
 
+    const auto flags = GtkIconLookupFlags(GTK_ICON_LOOKUP_NO_SVG | GTK_ICON_LOOKUP_FORCE_SIZE);
+    PictureCache own;
+    PictureCache* cache = g_fill_cache ? g_fill_cache : &own;
     int i = 0;
     for (GList* l = app_list; l; l = l->next, i++) {
         GAppInfo* app = G_APP_INFO(l->data);
         g_autofree char* icon_name = icon_name_of(app);
-        g_autoptr(GdkPixbuf) pixbuf =
-            theme ? gtk_icon_theme_load_icon(
-                        theme, icon_name, kPictureCellSize,
-                        GtkIconLookupFlags(GTK_ICON_LOOKUP_NO_SVG | GTK_ICON_LOOKUP_FORCE_SIZE),
-                        nullptr)
-                  : nullptr;
+        GdkPixbuf* pixbuf = cache->load(theme, icon_name, flags);
         GtkTreeIter iter;
         gtk_list_store_append(store, &iter);
         gtk_list_store_set(store, &iter, DEFAULT_APP_COL_PIXBUF, pixbuf, DEFAULT_APP_COL_NAME,
@@ -246,6 +288,7 @@ void theme_changed_cb(GtkIconTheme* theme, GtkBuilder*)
 {
     if (!capplet || !theme)
         return;
+    PictureCache cache;
     for (GtkWidget* combo : capplet->combos) {
         if (!combo)
             continue;
@@ -259,8 +302,7 @@ void theme_changed_cb(GtkIconTheme* theme, GtkBuilder*)
             gtk_tree_model_get(model, &iter, DEFAULT_APP_COL_ICON_NAME, &icon_name, -1);
             if (!icon_name)
                 continue;  // "No application installed" has no picture
-            g_autoptr(GdkPixbuf) pixbuf = gtk_icon_theme_load_icon(
-                theme, icon_name, kPictureCellSize, GTK_ICON_LOOKUP_FORCE_SIZE, nullptr);
+            GdkPixbuf* pixbuf = cache.load(theme, icon_name, GTK_ICON_LOOKUP_FORCE_SIZE);
             if (!pixbuf) {
                 g_warning("pixbuf ==NULL");
                 continue;

@@ -3,10 +3,12 @@
 // snapping to the edges and corners of the others.
 #include <glib/gi18n.h>
 
+#include <string>
 #include <vector>
 
+#include "display-canvas.h"
 #include "display-logic.h"
-#include "xrandr-capplet.h"
+#include "display-output-accessible.h"
 
 namespace {
 
@@ -108,6 +110,10 @@ void draw_output(App* app, FooScrollArea* area, cairo_t* cr, MateRROutputInfo* o
         cairo_set_line_width(cr, 4);
         cairo_set_source_rgba(cr, 0.33, 0.43, 0.57, 1.0);
         cairo_stroke(cr);
+        // The keyboard works on the current output.
+        if (gtk_widget_has_focus(widget) && r.width > 16 && r.height > 16)
+            gtk_render_focus(gtk_widget_get_style_context(widget), cr, r.x + 7, r.y + 7,
+                             r.width - 14, r.height - 14);
     }
 
     cairo_rectangle(cr, r.x + 0.5, r.y + 0.5, r.width - 1, r.height - 1);
@@ -160,6 +166,28 @@ void drag_step(App* app, FooScrollArea* area, FooScrollAreaEvent* event,
 }
 
 }  // namespace
+
+int get_n_connected(App* app)
+{
+    return int(connected(app).size());
+}
+
+void get_geometry(MateRROutputInfo* output, int* w, int* h)
+{
+    if (mate_rr_output_info_is_active(output)) {
+        int x = 0, y = 0;
+        mate_rr_output_info_get_geometry(output, &x, &y, w, h);
+    } else {
+        *w = mate_rr_output_info_get_preferred_width(output);
+        *h = mate_rr_output_info_get_preferred_height(output);
+    }
+    MateRRRotation rotation = mate_rr_output_info_get_rotation(output);
+    if ((rotation & MATE_RR_ROTATION_90) || (rotation & MATE_RR_ROTATION_270)) {
+        int tmp = *w;
+        *w = *h;
+        *h = tmp;
+    }
+}
 
 double compute_scale(App* app)
 {
@@ -278,8 +306,11 @@ void on_output_event(FooScrollArea* area, FooScrollAreaEvent* event, gpointer da
     if (event->type == FOO_BUTTON_PRESS) {
         if (foo_scroll_area_is_grabbed(area))
             return;
+        gtk_widget_grab_focus(GTK_WIDGET(area));
         app->current_output = output;
-        rebuild_gui(app);
+        if (app->canvas_hooks.output_chosen)
+            app->canvas_hooks.output_chosen(app);
+        tcc::display::canvas_update(app);
         gtk_widget_set_tooltip_text(GTK_WIDGET(area), nullptr);
         if (mirrored) {
             foo_scroll_area_invalidate(area);
@@ -306,6 +337,218 @@ void on_output_event(FooScrollArea* area, FooScrollAreaEvent* event, gpointer da
         foo_scroll_area_end_grab(area);
         gtk_widget_set_tooltip_text(GTK_WIDGET(area), tooltip_text());
         g_object_set_data(G_OBJECT(output), "grab-info", nullptr);
+        tcc::display::canvas_update(app);
     }
     foo_scroll_area_invalidate(area);
 }
+
+namespace {
+
+// What one accessible item says of its output: its size and place, and
+// whether it is the primary one or off.
+std::string describe(MateRROutputInfo* output)
+{
+    Rect g = geometry_of(output);
+    int w = 0, h = 0;
+    get_geometry(output, &w, &h);
+    g_autofree char* text = g_strdup_printf(_("%d x %d at (%d, %d)"), w, h, g.x, g.y);
+    std::string description = text;
+    if (mate_rr_output_info_get_primary(output))
+        description += std::string(", ") + _("primary");
+    if (!mate_rr_output_info_is_active(output))
+        description += std::string(", ") + _("off");
+    return description;
+}
+
+// The outputs the canvas shows (in mirror mode the first one only).
+std::vector<MateRROutputInfo*> shown_outputs(App* app)
+{
+    std::vector<MateRROutputInfo*> outputs = connected(app);
+    if (app->current_configuration && mate_rr_config_get_clone(app->current_configuration) &&
+        outputs.size() > 1)
+        outputs.resize(1);
+    return outputs;
+}
+
+// Makes `output` the current output, as a click on it does.
+void choose(App* app, MateRROutputInfo* output)
+{
+    if (!output || output == app->current_output)
+        return;
+    app->current_output = output;
+    if (app->canvas_hooks.output_chosen)
+        app->canvas_hooks.output_chosen(app);
+    tcc::display::canvas_update(app);
+}
+
+// The places of `outputs`, and the index of the current one among them (-1).
+int places_of(App* app, const std::vector<MateRROutputInfo*>& outputs, std::vector<Rect>* rects)
+{
+    int current = -1;
+    for (size_t i = 0; i < outputs.size(); i++) {
+        rects->push_back(geometry_of(outputs[i]));
+        if (outputs[i] == app->current_output)
+            current = int(i);
+    }
+    return current;
+}
+
+// Moves the current output one step in direction (dx, dy), snapping as a
+// drag does.
+void move_current(App* app, int dx, int dy)
+{
+    std::vector<Rect> rects;
+    int moved = places_of(app, connected(app), &rects);
+    double scale = compute_scale(app);
+    if (moved < 0 || scale <= 0)
+        return;
+    // A step is what a drag of ten canvas pixels moves.
+    constexpr double kStepPixels = 10;
+    Point p = keyboard_move(rects, moved, dx, dy, std::max(1, int(kStepPixels / scale)));
+    Rect g = rects[moved];
+    if (p.x == g.x && p.y == g.y) {
+        gtk_widget_error_bell(app->area);
+        return;
+    }
+    mate_rr_output_info_set_geometry(app->current_output, p.x, p.y, g.width, g.height);
+    if (app->canvas_hooks.output_moved)
+        app->canvas_hooks.output_moved(app);
+    tcc::display::canvas_update(app);
+}
+
+gboolean on_canvas_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data)
+{
+    auto* app = static_cast<App*>(data);
+    if (!app->current_configuration || foo_scroll_area_is_grabbed(FOO_SCROLL_AREA(widget)))
+        return FALSE;
+    GdkModifierType mods = GdkModifierType(
+        event->state & gtk_accelerator_get_default_mod_mask());
+    int dx = 0, dy = 0;
+    switch (event->keyval) {
+    case GDK_KEY_Left: case GDK_KEY_KP_Left: dx = -1; break;
+    case GDK_KEY_Right: case GDK_KEY_KP_Right: dx = 1; break;
+    case GDK_KEY_Up: case GDK_KEY_KP_Up: dy = -1; break;
+    case GDK_KEY_Down: case GDK_KEY_KP_Down: dy = 1; break;
+    case GDK_KEY_Tab: case GDK_KEY_KP_Tab: case GDK_KEY_ISO_Left_Tab: {
+        if (mods & ~GDK_SHIFT_MASK)
+            return FALSE;
+        // Tab goes through the outputs, then on to the next control.
+        std::vector<MateRROutputInfo*> outputs = shown_outputs(app);
+        int at = -1;
+        for (size_t i = 0; i < outputs.size(); i++)
+            if (outputs[i] == app->current_output)
+                at = int(i);
+        int next = at + ((mods & GDK_SHIFT_MASK) || event->keyval == GDK_KEY_ISO_Left_Tab ? -1 : 1);
+        if (at < 0 || next < 0 || next >= int(outputs.size()))
+            return FALSE;
+        choose(app, outputs[next]);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+    bool mirrored = mate_rr_config_get_clone(app->current_configuration);
+    if (mods == GDK_SHIFT_MASK) {
+        if (!mirrored && get_n_connected(app) > 1 && app->current_output)
+            move_current(app, dx, dy);
+        return TRUE;
+    }
+    if (mods != 0)
+        return FALSE;
+    std::vector<MateRROutputInfo*> outputs = shown_outputs(app);
+    std::vector<Rect> rects;
+    int at = places_of(app, outputs, &rects);
+    int next = output_in_direction(rects, at, dx, dy);
+    if (next < 0)
+        gtk_widget_error_bell(widget);
+    else
+        choose(app, outputs[next]);
+    return TRUE;
+}
+
+gboolean on_canvas_focus_changed(GtkWidget* widget, GdkEventFocus* event, gpointer data)
+{
+    tcc::display::canvas_update(static_cast<App*>(data));
+    return FALSE;
+}
+
+}  // namespace
+
+namespace tcc::display {
+
+GtkWidget* canvas_new(App* app)
+{
+    app->area = GTK_WIDGET(foo_scroll_area_new());
+    g_object_ref_sink(app->area);
+    g_object_set_data(G_OBJECT(app->area), "app", app);
+    gtk_widget_set_tooltip_text(app->area, tooltip_text());
+    AtkObject* accessible = gtk_widget_get_accessible(app->area);
+    atk_object_set_name(accessible, _("Monitor arrangement"));
+    atk_object_set_description(
+        accessible, _("Arrow keys or Tab choose a monitor; Shift with the arrow keys moves it."));
+    atk_object_set_role(accessible, ATK_ROLE_LIST);
+    gtk_widget_set_can_focus(app->area, TRUE);
+    foo_scroll_area_set_min_size(FOO_SCROLL_AREA(app->area), -1, 200);
+    gtk_widget_show(app->area);
+    g_signal_connect(app->area, "paint", G_CALLBACK(on_area_paint), app);
+    g_signal_connect(app->area, "viewport_changed", G_CALLBACK(on_viewport_changed), app);
+    g_signal_connect(app->area, "key-press-event", G_CALLBACK(on_canvas_key_press), app);
+    g_signal_connect(app->area, "focus-in-event", G_CALLBACK(on_canvas_focus_changed), app);
+    g_signal_connect(app->area, "focus-out-event", G_CALLBACK(on_canvas_focus_changed), app);
+    return app->area;
+}
+
+void canvas_update(App* app)
+{
+    if (!app->area)
+        return;
+    auto* area = FOO_SCROLL_AREA(app->area);
+    foo_scroll_area_invalidate(area);
+    std::vector<MateRROutputInfo*> outputs = shown_outputs(app);
+    GPtrArray* items = foo_scroll_area_get_accessible_children(area);
+    bool same = items && items->len == outputs.size();
+    for (size_t i = 0; same && i < outputs.size(); i++)
+        same = tcc_output_accessible_get_output(
+                   TCC_OUTPUT_ACCESSIBLE(g_ptr_array_index(items, i))) == outputs[i];
+    if (!same) {
+        g_autoptr(GPtrArray) made = g_ptr_array_new_with_free_func(g_object_unref);
+        for (size_t i = 0; i < outputs.size(); i++)
+            g_ptr_array_add(made, tcc_output_accessible_new(outputs[i], int(i)));
+        foo_scroll_area_set_accessible_children(area, made);
+        items = made;
+    }
+    bool mirrored =
+        app->current_configuration && mate_rr_config_get_clone(app->current_configuration);
+    gboolean focused = gtk_widget_has_focus(app->area);
+    AtkObject* current = nullptr;
+    for (size_t i = 0; i < outputs.size(); i++) {
+        auto* item = TCC_OUTPUT_ACCESSIBLE(g_ptr_array_index(items, i));
+        const char* display_name = mate_rr_output_info_get_display_name(outputs[i]);
+        const char* name = mate_rr_output_info_get_name(outputs[i]);
+        std::string label = mirrored ? _("Mirror Screens")
+                                     : output_text(display_name ? display_name : "",
+                                                   name ? name : "");
+        tcc_output_accessible_set_texts(item, label.c_str(), describe(outputs[i]).c_str());
+        bool is_current = outputs[i] == app->current_output || (mirrored && app->current_output);
+        if (is_current)
+            current = ATK_OBJECT(item);
+    }
+    // The focus leaves the old item before it reaches the new one.
+    for (int pass = 0; pass < 2; pass++)
+        for (size_t i = 0; i < outputs.size(); i++) {
+            auto* item = TCC_OUTPUT_ACCESSIBLE(g_ptr_array_index(items, i));
+            bool is_current = ATK_OBJECT(item) == current;
+            if (is_current == (pass == 1))
+                tcc_output_accessible_set_current(item, is_current, focused);
+        }
+    // Told once per new current item while the canvas has the focus.
+    gpointer told = g_object_get_data(G_OBJECT(app->area), "tcc-told-current");
+    if (!focused)
+        current = nullptr;
+    if (current && current != told)
+        g_signal_emit_by_name(gtk_widget_get_accessible(app->area), "active-descendant-changed",
+                              current);
+    g_object_set_data(G_OBJECT(app->area), "tcc-told-current", current);
+}
+
+}  // namespace tcc::display

@@ -52,6 +52,9 @@ long long intersection_area(const Rect& a, const Rect& b)
 bool horizontal(const Edge& e) { return e.y1 == e.y2; }
 bool vertical(const Edge& e) { return e.x1 == e.x2; }
 
+// Corner snaps reach this far (screen pixels) on one axis at least.
+constexpr int kCornerSnapLimit = 200;
+
 void add_snap(std::vector<Snap>& snaps, const Edge& snapper, const Edge& snappee, int dx, int dy)
 {
     Snap snap;
@@ -65,7 +68,7 @@ void add_snap(std::vector<Snap>& snaps, const Edge& snapper, const Edge& snappee
 void add_corner_snap(std::vector<Snap>& snaps, const Edge& snapper, const Edge& snappee, int dx,
                      int dy)
 {
-    if (std::abs(dx) <= 200 || std::abs(dy) <= 200)
+    if (std::abs(dx) <= kCornerSnapLimit || std::abs(dy) <= kCornerSnapLimit)
         add_snap(snaps, snapper, snappee, dx, dy);
 }
 
@@ -315,6 +318,52 @@ Point drag_position(std::vector<Rect> outputs, int dragged, Point unsnapped, Poi
         moving.y = at_press.y;
     }
     return at_press;
+}
+
+int output_in_direction(const std::vector<Rect>& outputs, int current, int dx, int dy)
+{
+    if (current < 0 || current >= int(outputs.size()))
+        return outputs.empty() ? -1 : 0;
+    // Centres doubled, so that they stay whole numbers.
+    auto centre = [](const Rect& r) { return Point{2 * r.x + r.width, 2 * r.y + r.height}; };
+    Point from = centre(outputs[current]);
+    int best = -1;
+    long best_score = 0;
+    for (int i = 0; i < int(outputs.size()); i++) {
+        if (i == current)
+            continue;
+        Point to = centre(outputs[i]);
+        long along = long(to.x - from.x) * dx + long(to.y - from.y) * dy;
+        if (along <= 0)
+            continue;
+        long across = dx != 0 ? std::labs(long(to.y - from.y)) : std::labs(long(to.x - from.x));
+        if (across > along)
+            continue;  // more beside than that way
+        long score = along + 2 * across;
+        if (best < 0 || score < best_score) {
+            best = i;
+            best_score = score;
+        }
+    }
+    return best;
+}
+
+Point keyboard_move(const std::vector<Rect>& outputs, int moved, int dx, int dy, int step)
+{
+    Point from{outputs[moved].x, outputs[moved].y};
+    if (step <= 0 || (dx == 0 && dy == 0))
+        return from;
+    // Far enough to go round every other output.
+    long limit = 2 * kCornerSnapLimit;
+    for (const Rect& r : outputs)
+        limit += r.width + r.height;
+    for (long k = step; k <= limit; k += step) {
+        Point unsnapped{from.x + int(dx * k), from.y + int(dy * k)};
+        Point p = drag_position(outputs, moved, unsnapped, from);
+        if (long(p.x - from.x) * dx + long(p.y - from.y) * dy > 0)
+            return p;
+    }
+    return from;
 }
 
 Point unsnapped_position(int pointer_x, int pointer_y, int press_x, int press_y, int output_x,

@@ -125,6 +125,17 @@ std::vector<Snap> collect_snaps(const std::vector<Rect>& outputs, int dragged);
 // overlaps; without one (or without any snap), its position at the press.
 Point drag_position(std::vector<Rect> outputs, int dragged, Point unsnapped, Point at_press);
 
+// The output a key in direction (dx, dy) (each -1, 0 or 1) leads to from
+// output `current`: the nearest one whose centre lies that way, no farther
+// across the direction than along it (distance along it, and twice the
+// distance across it); -1 when none does.  0 when there is no current one.
+int output_in_direction(const std::vector<Rect>& outputs, int current, int dx, int dy);
+
+// Where a key moves output `moved` in direction (dx, dy): as a drag of
+// `step` screen pixels at a time in that direction would, the first
+// snapped position that lies that way; its own position when none does.
+Point keyboard_move(const std::vector<Rect>& outputs, int moved, int dx, int dy, int step);
+
 // The unsnapped position: the pointer's move in canvas pixels scaled back.
 Point unsnapped_position(int pointer_x, int pointer_y, int press_x, int press_y, int output_x,
                          int output_y, double scale);

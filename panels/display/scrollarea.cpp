@@ -1,5 +1,7 @@
 #include "scrollarea.h"
 
+#include "scrollarea-accessible.h"
+
 #include <initializer_list>
 
 namespace {
@@ -68,6 +70,7 @@ struct _FooScrollAreaPrivate {
     GtkAllocation allocation;
     GtkScrollablePolicy hscroll_policy;
     GtkScrollablePolicy vscroll_policy;
+    GPtrArray* accessible_children;
 };
 
 G_DEFINE_TYPE_WITH_CODE(FooScrollArea, foo_scroll_area, GTK_TYPE_CONTAINER,
@@ -581,6 +584,7 @@ void foo_scroll_area_finalize(GObject* object)
         }
     }
     g_ptr_array_unref(priv->input_regions);
+    g_clear_pointer(&priv->accessible_children, g_ptr_array_unref);
     cairo_region_destroy(priv->update_region);
     if (priv->surface)
         cairo_surface_destroy(priv->surface);
@@ -611,6 +615,7 @@ static void foo_scroll_area_class_init(FooScrollAreaClass* klass)
     widget_class->unmap = foo_scroll_area_unmap;
 
     klass->set_scroll_adjustments = foo_scroll_area_set_scroll_adjustments;
+    gtk_widget_class_set_accessible_type(widget_class, FOO_TYPE_SCROLL_AREA_ACCESSIBLE);
 
     g_object_class_override_property(object_class, PROP_HADJUSTMENT, "hadjustment");
     g_object_class_override_property(object_class, PROP_VADJUSTMENT, "vadjustment");
@@ -776,4 +781,29 @@ void foo_scroll_area_set_scroll_adjustments(FooScrollArea* scroll_area,
     if (priv->vadj != old_v)
         g_object_notify(G_OBJECT(scroll_area), "vadjustment");
     set_adjustment_values(scroll_area);
+}
+
+void foo_scroll_area_set_accessible_children(FooScrollArea* scroll_area, GPtrArray* children)
+{
+    g_return_if_fail(FOO_IS_SCROLL_AREA(scroll_area));
+    FooScrollAreaPrivate* priv = scroll_area->priv;
+    AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(scroll_area));
+    GPtrArray* old = priv->accessible_children;
+    priv->accessible_children = children ? g_ptr_array_ref(children) : nullptr;
+    for (guint i = old ? old->len : 0; i > 0; i--)
+        g_signal_emit_by_name(accessible, "children-changed::remove", i - 1,
+                              g_ptr_array_index(old, i - 1));
+    for (guint i = 0; children && i < children->len; i++) {
+        atk_object_set_parent(ATK_OBJECT(g_ptr_array_index(children, i)), accessible);
+        g_signal_emit_by_name(accessible, "children-changed::add", i,
+                              g_ptr_array_index(children, i));
+    }
+    if (old)
+        g_ptr_array_unref(old);
+}
+
+GPtrArray* foo_scroll_area_get_accessible_children(FooScrollArea* scroll_area)
+{
+    g_return_val_if_fail(FOO_IS_SCROLL_AREA(scroll_area), nullptr);
+    return scroll_area->priv->accessible_children;
 }

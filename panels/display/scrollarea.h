@@ -90,6 +90,13 @@ gboolean foo_scroll_area_is_grabbed(FooScrollArea* scroll_area);
 // canvas's own cursor is set on it.
 GdkWindow* foo_scroll_area_get_input_window(FooScrollArea* scroll_area);
 
+// Accessible objects for the shapes the area paints (they are no widgets):
+// they become the children of the area's accessible, in this order, in
+// place of those given before.  The area keeps a reference to the array.
+void foo_scroll_area_set_accessible_children(FooScrollArea* scroll_area, GPtrArray* children);
+// The children given last, or nullptr.
+GPtrArray* foo_scroll_area_get_accessible_children(FooScrollArea* scroll_area);
+
 void foo_scroll_area_set_scroll_adjustments(FooScrollArea* scroll_area,
                                             GtkAdjustment* hadjustment,
                                             GtkAdjustment* vadjustment);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/settings-lock.h"
 #include "shell/settings-util.h"
 #include "shell/ui-util.h"
 
@@ -32,10 +33,18 @@ guint g_catalogue_idle = 0;
 std::vector<std::pair<GSettings*, gulong>> g_handlers;
 std::vector<std::pair<gpointer, std::string>> g_bindings;
 GtkBuilder* g_dialog = nullptr;
+GtkWidget* g_refusal_near = nullptr;  // a widget of the page, for refused writes
 
 GtkWidget* widget(GtkBuilder* dialog, const char* id)
 {
     return tcc::builder_widget(dialog, id);
+}
+
+// The inherit box shows the stored default group again.
+void show_default_group()
+{
+    if (GtkWidget* inherit = g_dialog ? widget(g_dialog, "chk_new_windows_inherit_layout") : nullptr)
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(inherit), xkb_get_default_group() < 0);
 }
 
 void connect_settings(GSettings* settings, const char* signal, GCallback handler, gpointer data)
@@ -121,6 +130,7 @@ void destroy_xkb_tabs()
     g_clear_object(&xkb_general_settings);
     g_clear_object(&xkb_kbd_settings);
     g_dialog = nullptr;
+    g_refusal_near = nullptr;
 }
 
 }  // namespace tcc::keyboard
@@ -175,6 +185,7 @@ void setup_xkb_tabs(GtkBuilder* dialog)
                         G_SETTINGS_BIND_DEFAULT);
         g_bindings.emplace_back(g_object_ref(separate), "active");
         g_bindings.emplace_back(g_object_ref(separate), "sensitive");
+        tcc::bind_writable(separate, xkb_general_settings, "group-per-window");
         connect_settings(xkb_general_settings, "changed::group-per-window",
                          G_CALLBACK(chk_separate_group_per_window_toggled), dialog);
     } else if (separate) {
@@ -188,10 +199,21 @@ void setup_xkb_tabs(GtkBuilder* dialog)
     // 8. new windows inherit the layout
     GtkWidget* inherit = widget(dialog, "chk_new_windows_inherit_layout");
     if (inherit) {
-        gtk_widget_set_sensitive(inherit, separate && gtk_toggle_button_get_active(
+        tcc::set_sensitive_unless_locked(inherit, separate && gtk_toggle_button_get_active(
                                                           GTK_TOGGLE_BUTTON(separate)));
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(inherit), xkb_get_default_group() < 0);
     }
+
+    // Controls that write keys by hand are locked with their keys.
+    g_refusal_near = widget(dialog, "xkb_layouts_selected");
+    for (const char* id : {"xkb_layouts_add", "xkb_layouts_remove", "xkb_layouts_move_up",
+                           "xkb_layouts_move_down", "xkb_reset_to_defaults"})
+        tcc::bind_writable(widget(dialog, id), xkb_kbd_settings, "layouts");
+    for (const char* key : {"options", "model"})
+        tcc::bind_writable(widget(dialog, "xkb_reset_to_defaults"), xkb_kbd_settings, key);
+    tcc::bind_writable(widget(dialog, "xkb_reset_to_defaults"), xkb_general_settings,
+                       "default-group");
+    tcc::bind_writable(inherit, xkb_general_settings, "default-group");
 
     // 9. buttons
     xkb_layouts_register_buttons_handlers(dialog);
@@ -213,7 +235,7 @@ void enable_disable_restoring(GtkBuilder* dialog)
     if (!reset)
         return;
     if (!g_configs_ready) {
-        gtk_widget_set_sensitive(reset, FALSE);
+        tcc::set_sensitive_unless_locked(reset, false);
         return;
     }
     MatekbdKeyboardConfig current;
@@ -221,7 +243,7 @@ void enable_disable_restoring(GtkBuilder* dialog)
     matekbd_keyboard_config_load_from_gsettings(&current, &initial_config);
     gboolean differs = !matekbd_keyboard_config_equals(&current, &initial_config);
     matekbd_keyboard_config_term(&current);
-    gtk_widget_set_sensitive(reset, differs);
+    tcc::set_sensitive_unless_locked(reset, differs);
 }
 
 void model_key_changed(GSettings*, gchar*, GtkBuilder* dialog)
@@ -235,7 +257,9 @@ void xkb_save_gslist_as_strv(const gchar* schema, const gchar* key, GSList* list
     if (!settings || !tcc::settings_has_key(settings, key))
         return;
     g_auto(GStrv) strv = list_to_strv(list);
-    g_settings_set_strv(settings, key, strv);
+    // The list mirrors the key: a refused write leaves it as it is.
+    tcc::settings_set_checked(settings, key, g_variant_new_strv(strv, -1), g_refusal_near,
+                              nullptr, nullptr);
 }
 
 GSList* xkb_layouts_get_selected_list(void)
@@ -275,7 +299,9 @@ void xkb_save_default_group(gint default_group)
     if (!tcc::settings_has_key(xkb_general_settings, "default-group"))
         return;
     if (default_group != g_settings_get_int(xkb_general_settings, "default-group"))
-        g_settings_set_int(xkb_general_settings, "default-group", default_group);
+        tcc::settings_set_checked(
+            xkb_general_settings, "default-group", g_variant_new_int32(default_group),
+            g_refusal_near, [](gpointer) { show_default_group(); }, nullptr);
 }
 
 gchar* xkb_layout_description_utf8(const gchar* visible)
@@ -306,7 +332,7 @@ void xkb_options_update(GSettings*, gchar*, GtkBuilder* dialog)
 void chk_separate_group_per_window_toggled(GSettings* settings, gchar* key, GtkBuilder* dialog)
 {
     if (GtkWidget* inherit = widget(dialog, "chk_new_windows_inherit_layout"))
-        gtk_widget_set_sensitive(inherit, g_settings_get_boolean(settings, key));
+        tcc::set_sensitive_unless_locked(inherit, g_settings_get_boolean(settings, key));
 }
 
 void chk_new_windows_inherit_layout_toggled(GtkWidget* check, GtkBuilder*)

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "mate-keyboard-properties.h"
+#include "shell/settings-lock.h"
 #include "shell/ui-util.h"
 #include "xkb-layout-list.h"
 
@@ -35,10 +37,10 @@ GtkTreeView* tree(GtkBuilder* dialog)
     return w && GTK_IS_TREE_VIEW(w) ? GTK_TREE_VIEW(w) : nullptr;
 }
 
+// A button locked with the layouts key stays insensitive.
 void set_sensitive(GtkBuilder* dialog, const char* id, bool sensitive)
 {
-    if (GtkWidget* w = widget(dialog, id))
-        gtk_widget_set_sensitive(w, sensitive);
+    tcc::set_sensitive_unless_locked(widget(dialog, id), sensitive);
 }
 
 LayoutList to_vector(GSList* list)
@@ -117,6 +119,9 @@ void xkb_layouts_prepare_selected_tree(GtkBuilder* dialog)
     g_autoptr(GtkListStore) store =
         gtk_list_store_new(3, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_BOOLEAN);
     GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
+    // An id the catalogue does not know is shown as it is, at any length.
+    g_object_set(renderer, "ellipsize", PANGO_ELLIPSIZE_END, "max-width-chars",
+                 kMaxCellChars, nullptr);
     GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes(
         _("Layout"), renderer, "text", SEL_LAYOUT_TREE_COL_DESCRIPTION, "sensitive",
         SEL_LAYOUT_TREE_COL_ENABLED, nullptr);

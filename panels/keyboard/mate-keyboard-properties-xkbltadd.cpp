@@ -6,6 +6,7 @@
 #include <glib/gi18n.h>
 #include <libmatekbd/matekbd-keyboard-drawing.h>
 
+#include <cstring>
 #include <string>
 
 #include "config.h"
@@ -14,7 +15,6 @@
 extern "C" {
 #include <libmatekbd/matekbd-util.h>
 }
-
 
 namespace {
 
@@ -149,6 +149,113 @@ GtkWindow* keyboard_window(GtkBuilder* dialog)
     return top && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
 }
 
+constexpr char kTypedKey[] = "tcc-typed";
+
+// Makes the first row whose name begins with `prefix` (in any case) active.
+bool select_prefix(GtkComboBox* combo, const std::string& prefix)
+{
+    GtkTreeModel* model = gtk_combo_box_get_model(combo);
+    g_autofree char* wanted = g_utf8_casefold(prefix.c_str(), -1);
+    GtkTreeIter iter;
+    for (bool ok = model && gtk_tree_model_get_iter_first(model, &iter); ok;
+         ok = gtk_tree_model_iter_next(model, &iter)) {
+        g_autofree char* name = nullptr;
+        gtk_tree_model_get(model, &iter, COMBO_BOX_MODEL_COL_SORT, &name, -1);
+        g_autofree char* folded = g_utf8_casefold(name ? name : "", -1);
+        if (g_str_has_prefix(folded, wanted)) {
+            gtk_combo_box_set_active_iter(combo, &iter);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Type-ahead on a closed country or language list: the letters typed so far
+// select the first name that begins with them; a letter that continues no
+// name starts a new search with itself.
+gboolean type_ahead(GtkWidget* combo, GdkEventKey* event, gpointer)
+{
+    gunichar c = gdk_keyval_to_unicode(event->keyval);
+    if (!c || !g_unichar_isprint(c) ||
+        (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK)))
+        return FALSE;
+    char letter[8] = {};
+    g_unichar_to_utf8(c, letter);
+    const char* before = static_cast<const char*>(g_object_get_data(G_OBJECT(combo), kTypedKey));
+    std::string typed = std::string(before ? before : "") + letter;
+    if (!select_prefix(GTK_COMBO_BOX(combo), typed)) {
+        typed = letter;
+        if (!select_prefix(GTK_COMBO_BOX(combo), typed))
+            typed.clear();
+    }
+    g_object_set_data_full(G_OBJECT(combo), kTypedKey, g_strdup(typed.c_str()), g_free);
+    return TRUE;
+}
+
+gboolean forget_typed(GtkWidget* combo, GdkEvent*, gpointer)
+{
+    g_object_set_data(G_OBJECT(combo), kTypedKey, nullptr);
+    return FALSE;
+}
+
+// The country of the user's locale, upper case ("DE" for de_DE.UTF-8), or "".
+std::string locale_country()
+{
+    for (const char* const* name = g_get_language_names(); *name; name++) {
+        const char* underscore = strchr(*name, '_');
+        if (!underscore)
+            continue;
+        std::string code;
+        for (const char* p = underscore + 1; g_ascii_isalpha(*p); p++)
+            code += g_ascii_toupper(*p);
+        if (code.size() == 2)
+            return code;
+    }
+    return "";
+}
+
+// Makes the row of the country with this code active; false if none has it.
+bool select_code(GtkComboBox* combo, const std::string& code)
+{
+    GtkTreeModel* model = gtk_combo_box_get_model(combo);
+    GtkTreeIter iter;
+    for (bool ok = model && !code.empty() && gtk_tree_model_get_iter_first(model, &iter); ok;
+         ok = gtk_tree_model_iter_next(model, &iter)) {
+        g_autofree char* item = nullptr;
+        gtk_tree_model_get(model, &iter, COMBO_BOX_MODEL_COL_COUNTRY_DESC, &item, -1);
+        if (item && g_ascii_strcasecmp(item, code.c_str()) == 0) {
+            gtk_combo_box_set_active_iter(combo, &iter);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The saved size and place, kept on the monitor of the window the chooser
+// belongs to.
+void restore_position(GtkWindow* chooser, GtkWindow* parent)
+{
+    GdkRectangle* rect = matekbd_preview_load_position();
+    if (!rect)
+        return;
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(chooser));
+    GdkWindow* near = parent ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr;
+    GdkMonitor* monitor = near ? gdk_display_get_monitor_at_window(display, near) : nullptr;
+    if (!monitor)
+        monitor = gdk_display_get_monitor(display, 0);
+    GdkRectangle area = {0, 0, G_MAXINT / 2, G_MAXINT / 2};
+    if (monitor)
+        gdk_monitor_get_workarea(monitor, &area);
+    int width = MIN(rect->width, area.width);
+    int height = MIN(rect->height, area.height);
+    int x = CLAMP(rect->x, area.x, area.x + area.width - MAX(width, 1));
+    int y = CLAMP(rect->y, area.y, area.y + area.height - MAX(height, 1));
+    gtk_window_move(chooser, x, y);
+    if (width > 0 && height > 0)
+        gtk_window_resize(chooser, width, height);
+    g_free(rect);
+}
+
 }  // namespace
 
 extern "C" {
@@ -215,6 +322,8 @@ void xkb_layout_chooser_available_layouts_fill(GtkBuilder* chooser, const gchar*
     gtk_combo_box_set_model(GTK_COMBO_BOX(groups), GTK_TREE_MODEL(store));
     add_markup_cell(GTK_COMBO_BOX(groups));
     g_signal_connect(groups, "changed", combo_changed, chooser);
+    g_signal_connect(groups, "key-press-event", G_CALLBACK(type_ahead), nullptr);
+    g_signal_connect(groups, "focus-out-event", G_CALLBACK(forget_typed), nullptr);
     add_markup_cell(GTK_COMBO_BOX(variants));
     g_signal_connect(variants, "changed", G_CALLBACK(xkb_layout_chooser_available_variant_changed),
                      chooser);
@@ -335,8 +444,10 @@ void xkb_layout_choose(GtkBuilder* dialog)
         g_signal_connect_after(notebook, "switch_page", G_CALLBACK(xkb_layout_chooser_page_changed),
                                chooser);
 
+    // The country of the user's locale, else the eleventh.
     if (GtkWidget* countries = chooser_widget(chooser, "xkb_countries_available"))
-        gtk_combo_box_set_active(GTK_COMBO_BOX(countries), 10);
+        if (!select_code(GTK_COMBO_BOX(countries), locale_country()))
+            gtk_combo_box_set_active(GTK_COMBO_BOX(countries), 10);
     GtkWidget* languages = chooser_widget(chooser, "xkb_languages_available");
     GtkTreeModel* language_model = languages ? gtk_combo_box_get_model(GTK_COMBO_BOX(languages))
                                              : nullptr;
@@ -374,14 +485,8 @@ void xkb_layout_choose(GtkBuilder* dialog)
 
     g_signal_connect(chooser_dialog, "response", G_CALLBACK(xkb_layout_chooser_response), chooser);
 
-    if (gtk_widget_is_toplevel(chooser_dialog)) {
-        if (GdkRectangle* rect = matekbd_preview_load_position()) {
-            gtk_window_move(GTK_WINDOW(chooser_dialog), rect->x, rect->y);
-            if (rect->width > 0 && rect->height > 0)
-                gtk_window_resize(GTK_WINDOW(chooser_dialog), rect->width, rect->height);
-            g_free(rect);
-        }
-    }
+    if (gtk_widget_is_toplevel(chooser_dialog))
+        restore_position(GTK_WINDOW(chooser_dialog), keyboard_window(dialog));
 
     gtk_widget_set_name(chooser_dialog, "tarvocc");
     gtk_dialog_run(GTK_DIALOG(chooser_dialog));

@@ -1,12 +1,16 @@
 #include "mate-keyboard-properties.h"
 
+#include <glib/gi18n-lib.h>
+
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "mate-keyboard-properties-xkb.h"
+#include "shell/settings-lock.h"
 #include "shell/settings-util.h"
 #include "shell/ui-util.h"
+#include "shell/value-text.h"
 
 namespace {
 
@@ -37,24 +41,26 @@ gpointer scale_adjustment(GtkBuilder* builder, const char* id)
 }
 
 // A two-way binding of a key to a property.  A sensitivity that mirrors a
-// key is not tied to the key's writability as well.
-void bind(GSettings* settings, const char* key, gpointer object, const char* property)
+// key is not tied to the key's writability as well.  Otherwise the control
+// (the widget itself, or the scale of an adjustment) is locked with the key,
+// and a write the system refuses shows the stored value again.
+void bind(GSettings* settings, const char* key, gpointer object, const char* property,
+          GtkWidget* control = nullptr)
 {
     if (!object)
         return;
-    bool mirrors_sensitivity = g_strcmp0(property, "sensitive") == 0;
-    if (!tcc::settings_has_key(settings, key)) {
-        if (GTK_IS_WIDGET(object) && !mirrors_sensitivity)
-            gtk_widget_set_sensitive(GTK_WIDGET(object), FALSE);
+    if (g_strcmp0(property, "sensitive") == 0) {
+        if (!tcc::settings_has_key(settings, key))
+            return;
+        g_settings_bind(settings, key, object, property,
+                        GSettingsBindFlags(G_SETTINGS_BIND_DEFAULT | G_SETTINGS_BIND_NO_SENSITIVITY));
+        page.bindings.emplace_back(g_object_ref(object), property);
         return;
     }
-    auto flags = mirrors_sensitivity
-                     ? GSettingsBindFlags(G_SETTINGS_BIND_DEFAULT | G_SETTINGS_BIND_NO_SENSITIVITY)
-                     : G_SETTINGS_BIND_DEFAULT;
-    g_settings_bind(settings, key, object, property, flags);
-    page.bindings.emplace_back(g_object_ref(object), property);
-    if (!mirrors_sensitivity && GTK_IS_WIDGET(object))
-        page.bindings.emplace_back(g_object_ref(object), "sensitive");
+    if (!control && GTK_IS_WIDGET(object))
+        control = GTK_WIDGET(object);
+    if (tcc::bind_checked(settings, key, object, property, control))
+        page.bindings.emplace_back(g_object_ref(object), property);
 }
 
 void awake_done(GObject* source, GAsyncResult* result, gpointer)
@@ -149,15 +155,34 @@ void create_dialog(GtkBuilder* builder)
 
 void setup_dialog(GtkBuilder* builder)
 {
+    // What a screen reader says for the scales: their values with units.
+    tcc::set_value_text(widget(builder, "repeat_delay_scale"), [](double ms) {
+        g_autofree char* text = g_strdup_printf(_("%d ms"), int(ms + 0.5));
+        return std::string(text);
+    });
+    tcc::set_value_text(widget(builder, "repeat_speed_scale"), [](double rate) {
+        int n = int(rate + 0.5);
+        g_autofree char* text =
+            g_strdup_printf(ngettext("%d repeat per second", "%d repeats per second", n), n);
+        return std::string(text);
+    });
+    tcc::set_value_text(widget(builder, "cursor_blink_time_scale"), [](double ms) {
+        g_autofree char* text = g_strdup_printf(_("%d ms per blink"), int(ms + 0.5));
+        return std::string(text);
+    });
+
     bind(page.keyboard_settings, "repeat", widget(builder, "repeat_toggle"), "active");
     bind(page.keyboard_settings, "repeat", widget(builder, "repeat_table"), "sensitive");
-    bind(page.keyboard_settings, "delay", scale_adjustment(builder, "repeat_delay_scale"), "value");
-    bind(page.keyboard_settings, "rate", scale_adjustment(builder, "repeat_speed_scale"), "value");
+    bind(page.keyboard_settings, "delay", scale_adjustment(builder, "repeat_delay_scale"), "value",
+         widget(builder, "repeat_delay_scale"));
+    bind(page.keyboard_settings, "rate", scale_adjustment(builder, "repeat_speed_scale"), "value",
+         widget(builder, "repeat_speed_scale"));
     bind(page.interface_settings, "cursor-blink", widget(builder, "cursor_toggle"), "active");
     bind(page.tip_settings, "show-lock-tip", widget(builder, "keyboar_tip_toggle"), "active");
     bind(page.interface_settings, "cursor-blink", widget(builder, "cursor_hbox"), "sensitive");
     bind(page.interface_settings, "cursor-blink-time",
-         scale_adjustment(builder, "cursor_blink_time_scale"), "value");
+         scale_adjustment(builder, "cursor_blink_time_scale"), "value",
+         widget(builder, "cursor_blink_time_scale"));
 
     setup_xkb_tabs(builder);
 

@@ -19,3 +19,9 @@ __attribute__((weak)) void init_keybinding_tabs(GtkBuilder* builder);
 __attribute__((weak)) void destroy_keybinding_tabs(GtkBuilder* builder);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+// The widest a text cell of the page's lists grows, in characters; longer
+// texts end in an ellipsis.
+constexpr int kMaxCellChars = 60;
+#endif

@@ -15,7 +15,6 @@ namespace tcc::mouse {
 
 namespace {
 
-std::optional<InputDeviceList> g_test_devices;
 
 Display* x_display(GdkDisplay* display)
 {
@@ -69,11 +68,6 @@ std::optional<std::vector<long>> read_int_property(GdkDisplay* gdisplay, Display
 }
 
 }  // namespace
-
-void set_input_devices_for_tests(std::optional<InputDeviceList> devices)
-{
-    g_test_devices = std::move(devices);
-}
 
 std::optional<PointerControl> read_pointer_control(GdkDisplay* display)
 {
@@ -137,8 +131,10 @@ InputDeviceList read_input_devices(GdkDisplay* display)
 
 InputDeviceList page_input_devices(GdkDisplay* display)
 {
-    if (g_test_devices)
-        return *g_test_devices;
+    // Only a test build defines the replacement list; the program has none.
+    if (replaced_input_devices)
+        if (std::optional<InputDeviceList> devices = replaced_input_devices())
+            return *devices;
     return read_input_devices(display);
 }
 

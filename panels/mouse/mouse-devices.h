@@ -25,8 +25,13 @@ std::optional<PointerControl> read_pointer_control(GdkDisplay* display);
 // Without the input extension (1.5 or later) the list is empty.
 InputDeviceList read_input_devices(GdkDisplay* display);
 
-// The list the page reads: the one set for tests, or read_input_devices().
+// The list the page reads: read_input_devices(), or the list a test build
+// puts in its place through replaced_input_devices().
 InputDeviceList page_input_devices(GdkDisplay* display);
+
+// Defined by the tests only (tests/panels/mouse/mouse-test-devices.cpp):
+// a weak reference, null in the program.
+[[gnu::weak]] std::optional<InputDeviceList> replaced_input_devices();
 
 // Sets "libinput Accel Speed" on every mouse (is_speed_target()) among the
 // slave pointers that has the property; logs what fails.  Returns the number

@@ -1,5 +1,7 @@
 #include "mouse-page.h"
 
+#include <glib/gi18n.h>
+
 #include <array>
 #include <map>
 #include <string>
@@ -13,6 +15,7 @@
 #include "shell/settings-lock.h"
 #include "shell/settings-util.h"
 #include "shell/ui-util.h"
+#include "shell/value-text.h"
 
 namespace {
 
@@ -391,6 +394,16 @@ void add_mouse_app(GtkBuilder* builder)
          mousedata.senstive_speed);
     bind(ms, "double-click", scale_adjustment(mousedata.double_click_speed), "value",
          mousedata.double_click_speed);
+
+    // What a screen reader says of each scale: the value in its unit.
+    // TRANSLATORS: pointer acceleration as read by a screen reader ("2.5 times")
+    tcc::set_value_text(mousedata.movtion_speed, tcc::with_unit(C_("mouse", "times"), 1));
+    // TRANSLATORS: the distance before acceleration starts ("4 pixels")
+    tcc::set_value_text(mousedata.senstive_speed, tcc::with_unit(C_("mouse", "pixels")));
+    tcc::set_value_text(mousedata.double_click_speed,
+                        tcc::with_unit(C_("mouse", "milliseconds")));
+    // TRANSLATORS: the middle button's speed level ("5 of 10")
+    tcc::set_value_text(mousedata.mouse_mid_speed, tcc::with_unit(C_("mouse", "of 10")));
 
     if (mousedata.movtion_speed)
         g_signal_connect(mousedata.movtion_speed, "value-changed", G_CALLBACK(transmit), nullptr);

@@ -10,10 +10,6 @@
 
 namespace tcc::mouse {
 
-// Replaces the input-device list that the page reads at set-up (nothing
-// else of the X side); std::nullopt goes back to the X server's list.
-void set_input_devices_for_tests(std::optional<InputDeviceList> devices);
-
 // The picture registered under a name ("mouse-dblclck-off", ...), or nullptr.
 GdkPixbuf* registered_picture(const char* name);
 

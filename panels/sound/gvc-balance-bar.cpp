@@ -1,6 +1,11 @@
-#include "panels/sound/gvc-balance-bar.h"
+#include "gvc-balance-bar.h"
 
 #include <glib/gi18n-lib.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "shell/value-text.h"
 
 struct _GvcBalanceBar {
     GtkBox parent_instance;
@@ -23,25 +28,34 @@ static GParamSpec* props[N_PROPS];
 
 G_DEFINE_TYPE(GvcBalanceBar, gvc_balance_bar, GTK_TYPE_BOX)
 
-static const char* type_name(int type) {
-    return type == GVC_BALANCE_TYPE_RIGHT ? "Balance" : type == GVC_BALANCE_TYPE_REAR ? "Fade" : "LFE";
+namespace {
+
+const char* type_name(int type)
+{
+    return type == GVC_BALANCE_TYPE_RIGHT  ? "Balance"
+           : type == GVC_BALANCE_TYPE_REAR ? "Fade"
+                                           : "LFE";
 }
 
-static void on_adjustment_value_changed(GtkAdjustment* adjustment, GvcBalanceBar* bar);
+void on_adjustment_value_changed(GtkAdjustment* adjustment, GvcBalanceBar* bar);
 
 // Shows the map's value; nothing is sent back for it.
-static void show_value(GvcBalanceBar* bar) {
+void show_value(GvcBalanceBar* bar)
+{
     g_debug("Volume changed (for %s bar)", type_name(bar->balance_type));
     g_signal_handlers_block_by_func(bar->adjustment, (gpointer)on_adjustment_value_changed, bar);
-    gtk_adjustment_set_value(bar->adjustment, gvc_balance_value(bar->channel_map, bar->balance_type));
+    gtk_adjustment_set_value(bar->adjustment,
+                             gvc_balance_value(bar->channel_map, bar->balance_type));
     g_signal_handlers_unblock_by_func(bar->adjustment, (gpointer)on_adjustment_value_changed, bar);
 }
 
-static void on_map_volume_changed(GvcChannelMap*, gboolean, GvcBalanceBar* bar) {
+void on_map_volume_changed(GvcChannelMap*, gboolean, GvcBalanceBar* bar)
+{
     show_value(bar);
 }
 
-static void on_adjustment_value_changed(GtkAdjustment* adjustment, GvcBalanceBar* bar) {
+void on_adjustment_value_changed(GtkAdjustment* adjustment, GvcBalanceBar* bar)
+{
     if (bar->channel_map == nullptr)
         return;
     pa_cvolume cv;
@@ -51,11 +65,13 @@ static void on_adjustment_value_changed(GtkAdjustment* adjustment, GvcBalanceBar
     gvc_channel_map_volume_changed(bar->channel_map, &cv, TRUE);
 }
 
-static void set_channel_map(GvcBalanceBar* bar, GvcChannelMap* map) {
+void set_channel_map(GvcBalanceBar* bar, GvcChannelMap* map)
+{
     if (map)
         g_object_ref(map);
     if (bar->channel_map) {
-        g_signal_handlers_disconnect_by_func(bar->channel_map, (gpointer)on_map_volume_changed, bar);
+        g_signal_handlers_disconnect_by_func(bar->channel_map, (gpointer)on_map_volume_changed,
+                                             bar);
         g_object_unref(bar->channel_map);
     }
     bar->channel_map = map;
@@ -66,7 +82,8 @@ static void set_channel_map(GvcBalanceBar* bar, GvcChannelMap* map) {
     g_object_notify_by_pspec(G_OBJECT(bar), props[PROP_CHANNEL_MAP]);
 }
 
-static gboolean on_scroll(GtkWidget*, GdkEventScroll* event, GvcBalanceBar* bar) {
+gboolean on_scroll(GtkWidget*, GdkEventScroll* event, GvcBalanceBar* bar)
+{
     GdkScrollDirection direction = event->direction;
     if (direction == GDK_SCROLL_SMOOTH) {
         gdouble dx = 0, dy = 0;
@@ -85,17 +102,35 @@ static gboolean on_scroll(GtkWidget*, GdkEventScroll* event, GvcBalanceBar* bar)
     return TRUE;
 }
 
-static gboolean on_button_press(GtkWidget*, GdkEventButton*, GvcBalanceBar* bar) {
+gboolean on_button_press(GtkWidget*, GdkEventButton*, GvcBalanceBar* bar)
+{
     bar->click_lock = TRUE;
     return FALSE;
 }
 
-static gboolean on_button_release(GtkWidget*, GdkEventButton*, GvcBalanceBar* bar) {
+gboolean on_button_release(GtkWidget*, GdkEventButton*, GvcBalanceBar* bar)
+{
     bar->click_lock = FALSE;
     return FALSE;
 }
 
-static void setup(GvcBalanceBar* bar) {
+// "Centre", or the side the value leans to and how far ("Left 50 %").
+std::string balance_text(double value, bool fade)
+{
+    int percent = tcc::sound::balance_percent(value);
+    if (percent == 0)
+        return g_dpgettext2(nullptr, "balance", "Centre");
+    const char* side = percent < 0 ? (fade ? g_dpgettext2(nullptr, "balance", "Rear")
+                                           : g_dpgettext2(nullptr, "balance", "Left"))
+                                   : (fade ? g_dpgettext2(nullptr, "balance", "Front")
+                                           : g_dpgettext2(nullptr, "balance", "Right"));
+    // TRANSLATORS: a balance bar's value for screen readers, e.g. "Left 50 %"
+    g_autofree char* text = g_strdup_printf(_("%s %d %%"), side, std::abs(percent));
+    return text;
+}
+
+void setup(GvcBalanceBar* bar)
+{
     struct Type {
         double lower, upper, step, page;
         const char* label;
@@ -104,8 +139,10 @@ static void setup(GvcBalanceBar* bar) {
         bool centre;
     };
     static const Type types[] = {
-        {-1.0, 1.0, 0.5, 0.5, N_("_Balance(_B):"), NC_("balance", "Left"), NC_("balance", "Right"), true},
-        {-1.0, 1.0, 0.5, 0.5, N_("_Fade(_F):"), NC_("balance", "Rear"), NC_("balance", "Front"), true},
+        {-1.0, 1.0, 0.5, 0.5, N_("_Balance(_B):"), NC_("balance", "Left"), NC_("balance", "Right"),
+         true},
+        {-1.0, 1.0, 0.5, 0.5, N_("_Fade(_F):"), NC_("balance", "Rear"), NC_("balance", "Front"),
+         true},
         {0.0, (double)PA_VOLUME_NORM, PA_VOLUME_NORM / 100.0, PA_VOLUME_NORM / 10.0,
          N_("_Subwoofer(_S):"), NC_("balance", "Minimum"), NC_("balance", "Maximum"), false},
     };
@@ -113,7 +150,8 @@ static void setup(GvcBalanceBar* bar) {
 
     bar->adjustment = GTK_ADJUSTMENT(
         g_object_ref_sink(gtk_adjustment_new(0, t.lower, t.upper, t.step, t.page, 0)));
-    g_signal_connect(bar->adjustment, "value-changed", G_CALLBACK(on_adjustment_value_changed), bar);
+    g_signal_connect(bar->adjustment, "value-changed", G_CALLBACK(on_adjustment_value_changed),
+                     bar);
 
     bar->label = gtk_label_new_with_mnemonic(_(t.label));
     gtk_label_set_xalign(GTK_LABEL(bar->label), 0.0);
@@ -134,14 +172,22 @@ static void setup(GvcBalanceBar* bar) {
     gtk_box_pack_start(GTK_BOX(bar->scale_box), bar->scale, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(bar->scale_box), bar->end_box, FALSE, FALSE, 0);
 
-    g_autofree char* low = g_strdup_printf("<small>%s</small>", g_dpgettext2(nullptr, "balance", t.low_mark));
-    g_autofree char* high = g_strdup_printf("<small>%s</small>", g_dpgettext2(nullptr, "balance", t.high_mark));
+    g_autofree char* low =
+        g_strdup_printf("<small>%s</small>", g_dpgettext2(nullptr, "balance", t.low_mark));
+    g_autofree char* high =
+        g_strdup_printf("<small>%s</small>", g_dpgettext2(nullptr, "balance", t.high_mark));
     gtk_scale_add_mark(GTK_SCALE(bar->scale), t.lower, GTK_POS_BOTTOM, low);
     if (t.centre)
         gtk_scale_add_mark(GTK_SCALE(bar->scale), t.lower + (t.upper - t.lower) * 0.5,
                            GTK_POS_BOTTOM, nullptr);
     gtk_scale_add_mark(GTK_SCALE(bar->scale), t.upper, GTK_POS_BOTTOM, high);
     gtk_scale_set_draw_value(GTK_SCALE(bar->scale), FALSE);
+    if (bar->balance_type == GVC_BALANCE_TYPE_SUBWOOFER) {
+        tcc::set_value_text(bar->scale, tcc::percent_of(PA_VOLUME_NORM));
+    } else {
+        bool fade = bar->balance_type == GVC_BALANCE_TYPE_REAR;
+        tcc::set_value_text(bar->scale, [fade](double value) { return balance_text(value, fade); });
+    }
     gtk_widget_add_events(bar->scale, GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
     g_signal_connect(bar->scale, "scroll-event", G_CALLBACK(on_scroll), bar);
     g_signal_connect(bar->scale, "button-press-event", G_CALLBACK(on_button_press), bar);
@@ -158,8 +204,11 @@ static void setup(GvcBalanceBar* bar) {
     gtk_widget_show_all(frame);
 }
 
+}  // namespace
+
 static void gvc_balance_bar_set_property(GObject* object, guint prop_id, const GValue* value,
-                                         GParamSpec* pspec) {
+                                         GParamSpec* pspec)
+{
     auto* bar = GVC_BALANCE_BAR(object);
     switch (prop_id) {
     case PROP_CHANNEL_MAP:
@@ -175,7 +224,8 @@ static void gvc_balance_bar_set_property(GObject* object, guint prop_id, const G
 }
 
 static void gvc_balance_bar_get_property(GObject* object, guint prop_id, GValue* value,
-                                         GParamSpec* pspec) {
+                                         GParamSpec* pspec)
+{
     auto* bar = GVC_BALANCE_BAR(object);
     switch (prop_id) {
     case PROP_CHANNEL_MAP:
@@ -189,21 +239,24 @@ static void gvc_balance_bar_get_property(GObject* object, guint prop_id, GValue*
     }
 }
 
-static void gvc_balance_bar_dispose(GObject* object) {
+static void gvc_balance_bar_dispose(GObject* object)
+{
     auto* bar = GVC_BALANCE_BAR(object);
     if (bar->channel_map) {
-        g_signal_handlers_disconnect_by_func(bar->channel_map, (gpointer)on_map_volume_changed, bar);
+        g_signal_handlers_disconnect_by_func(bar->channel_map, (gpointer)on_map_volume_changed,
+                                             bar);
         g_clear_object(&bar->channel_map);
     }
     if (bar->adjustment) {
-        g_signal_handlers_disconnect_by_func(bar->adjustment,
-                                             (gpointer)on_adjustment_value_changed, bar);
+        g_signal_handlers_disconnect_by_func(bar->adjustment, (gpointer)on_adjustment_value_changed,
+                                             bar);
         g_clear_object(&bar->adjustment);
     }
     G_OBJECT_CLASS(gvc_balance_bar_parent_class)->dispose(object);
 }
 
-static void gvc_balance_bar_class_init(GvcBalanceBarClass* klass) {
+static void gvc_balance_bar_class_init(GvcBalanceBarClass* klass)
+{
     GObjectClass* object_class = G_OBJECT_CLASS(klass);
     object_class->set_property = gvc_balance_bar_set_property;
     object_class->get_property = gvc_balance_bar_get_property;
@@ -218,8 +271,8 @@ static void gvc_balance_bar_class_init(GvcBalanceBarClass* klass) {
 
     // the slider's trough is drawn without side details
     GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css, "#balance-bar-scale trough highlight { background: none; }",
-                                    -1, nullptr);
+    gtk_css_provider_load_from_data(
+        css, "#balance-bar-scale trough highlight { background: none; }", -1, nullptr);
     GdkScreen* screen = gdk_screen_get_default();
     if (screen)
         gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(css),
@@ -227,16 +280,19 @@ static void gvc_balance_bar_class_init(GvcBalanceBarClass* klass) {
     g_object_unref(css);
 }
 
-static void gvc_balance_bar_init(GvcBalanceBar* bar) {
+static void gvc_balance_bar_init(GvcBalanceBar* bar)
+{
     gtk_orientable_set_orientation(GTK_ORIENTABLE(bar), GTK_ORIENTATION_HORIZONTAL);
 }
 
-GtkWidget* gvc_balance_bar_new(GvcChannelMap* channel_map, int balance_type) {
+GtkWidget* gvc_balance_bar_new(GvcChannelMap* channel_map, int balance_type)
+{
     return GTK_WIDGET(g_object_new(GVC_TYPE_BALANCE_BAR, "balance-type", balance_type,
                                    "channel-map", channel_map, nullptr));
 }
 
-void gvc_balance_bar_set_size_group(GvcBalanceBar* bar, GtkSizeGroup* group, gboolean symmetric) {
+void gvc_balance_bar_set_size_group(GvcBalanceBar* bar, GtkSizeGroup* group, gboolean symmetric)
+{
     g_return_if_fail(GVC_IS_BALANCE_BAR(bar));
     bar->size_group = group;
     bar->symmetric = symmetric;
@@ -248,12 +304,14 @@ void gvc_balance_bar_set_size_group(GvcBalanceBar* bar, GtkSizeGroup* group, gbo
     gtk_widget_queue_draw(GTK_WIDGET(bar));
 }
 
-GtkAdjustment* gvc_balance_bar_get_adjustment(GvcBalanceBar* bar) {
+GtkAdjustment* gvc_balance_bar_get_adjustment(GvcBalanceBar* bar)
+{
     g_return_val_if_fail(GVC_IS_BALANCE_BAR(bar), nullptr);
     return bar->adjustment;
 }
 
-int gvc_balance_bar_get_balance_type(GvcBalanceBar* bar) {
+int gvc_balance_bar_get_balance_type(GvcBalanceBar* bar)
+{
     g_return_val_if_fail(GVC_IS_BALANCE_BAR(bar), 0);
     return bar->balance_type;
 }

@@ -2,8 +2,8 @@
 
 #include <gtk/gtk.h>
 
-#include "panels/sound/gvc-channel-map.h"
-#include "panels/sound/sound-logic.h"
+#include "gvc-channel-map.h"
+#include "sound-logic.h"
 
 // A slider bound to a channel map that shows and changes its left/right
 // balance, front/rear fade or subwoofer level (the GVC_BALANCE_TYPE_* types).

@@ -1,40 +1,16 @@
-#include "panels/sound/gvc-channel-bar.h"
+#include "gvc-channel-bar.h"
 
+#include "gvc-channel-bar-private.h"
 #include <canberra-gtk.h>
 #include <glib/gi18n-lib.h>
 
+#include <cstring>
+
+#include "sound-logic.h"
+#include "shell/value-text.h"
+
 #define ADJUSTMENT_MAX_NORMAL ((gdouble)PA_VOLUME_NORM)
 #define SCROLL_STEP (ADJUSTMENT_MAX_NORMAL / 20.0)
-
-struct _GvcChannelBar {
-    GtkBox parent_instance;
-
-    GtkOrientation orientation;
-    GtkWidget* scale_box;
-    GtkWidget* start_box;
-    GtkWidget* end_box;
-    GtkWidget* image;
-    GtkWidget* label;
-    GtkWidget* low_image;
-    GtkWidget* scale;
-    GtkWidget* high_image;
-    GtkWidget* mute_box;
-    GtkWidget* mute_button;
-    GtkAdjustment* adjustment;
-    GtkAdjustment* zero_adjustment;
-    gboolean show_mute;
-    gboolean is_muted;
-    char* name;
-    char* icon_name;
-    char* low_icon_name;
-    char* high_icon_name;
-    GtkSizeGroup* size_group;
-    gboolean symmetric;
-    gboolean click_lock;
-    gboolean is_amplified;
-    pa_volume_t base_volume;
-    GtkWidget* frame;
-};
 
 enum {
     PROP_0,
@@ -53,7 +29,10 @@ static GParamSpec* props[N_PROPS];
 
 G_DEFINE_TYPE(GvcChannelBar, gvc_channel_bar, GTK_TYPE_BOX)
 
-static void update_mute_control(GvcChannelBar* bar) {
+namespace {
+
+void update_mute_control(GvcChannelBar* bar)
+{
     if (bar->show_mute) {
         gtk_widget_show(bar->mute_button);
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(bar->mute_button), bar->is_muted);
@@ -71,14 +50,16 @@ static void update_mute_control(GvcChannelBar* bar) {
     }
 }
 
-static gboolean primary_button_warps(GtkWidget* widget) {
+gboolean primary_button_warps(GtkWidget* widget)
+{
     gboolean warps = TRUE;
     g_object_get(gtk_widget_get_settings(widget), "gtk-primary-button-warps-slider", &warps,
                  nullptr);
     return warps;
 }
 
-static gboolean on_scale_button_press(GtkWidget* widget, GdkEventButton* event, GvcChannelBar* bar) {
+gboolean on_scale_button_press(GtkWidget* widget, GdkEventButton* event, GvcChannelBar* bar)
+{
     // A left click moves the slider straight to the clicked point.
     if (event->button == 1 && !primary_button_warps(widget))
         event->button = 2;
@@ -86,8 +67,8 @@ static gboolean on_scale_button_press(GtkWidget* widget, GdkEventButton* event, 
     return FALSE;
 }
 
-static gboolean on_scale_button_release(GtkWidget* widget, GdkEventButton* event,
-                                        GvcChannelBar* bar) {
+gboolean on_scale_button_release(GtkWidget* widget, GdkEventButton* event, GvcChannelBar* bar)
+{
     if (event->button == 1 && !primary_button_warps(widget))
         event->button = 2;
     bar->click_lock = FALSE;
@@ -98,7 +79,10 @@ static gboolean on_scale_button_release(GtkWidget* widget, GdkEventButton* event
     return FALSE;
 }
 
-gboolean gvc_channel_bar_scroll(GvcChannelBar* bar, GdkScrollDirection direction) {
+}  // namespace
+
+gboolean gvc_channel_bar_scroll(GvcChannelBar* bar, GdkScrollDirection direction)
+{
     g_return_val_if_fail(GVC_IS_CHANNEL_BAR(bar), FALSE);
     if (bar->orientation == GTK_ORIENTATION_VERTICAL) {
         if (direction != GDK_SCROLL_UP && direction != GDK_SCROLL_DOWN)
@@ -123,7 +107,10 @@ gboolean gvc_channel_bar_scroll(GvcChannelBar* bar, GdkScrollDirection direction
     return TRUE;
 }
 
-static gboolean on_scale_scroll(GtkWidget*, GdkEventScroll* event, GvcChannelBar* bar) {
+namespace {
+
+gboolean on_scale_scroll(GtkWidget*, GdkEventScroll* event, GvcChannelBar* bar)
+{
     GdkScrollDirection direction = event->direction;
     if (direction == GDK_SCROLL_SMOOTH) {
         gdouble dx = 0, dy = 0;
@@ -142,15 +129,17 @@ static gboolean on_scale_scroll(GtkWidget*, GdkEventScroll* event, GvcChannelBar
     return gvc_channel_bar_scroll(bar, direction);
 }
 
-static void on_mute_toggled(GtkToggleButton* button, GvcChannelBar* bar) {
+void on_mute_toggled(GtkToggleButton* button, GvcChannelBar* bar)
+{
     gvc_channel_bar_set_is_muted(bar, gtk_toggle_button_get_active(button));
 }
 
 // Builds the slider box for the orientation, keeping the children.
-static void build_scale_box(GvcChannelBar* bar) {
+void build_scale_box(GvcChannelBar* bar)
+{
     gboolean horizontal = bar->orientation == GTK_ORIENTATION_HORIZONTAL;
-    GtkWidget* children[] = {bar->image, bar->label, bar->low_image, bar->high_image,
-                             bar->mute_box, bar->scale};
+    GtkWidget* children[] = {bar->image,      bar->label,    bar->low_image,
+                             bar->high_image, bar->mute_box, bar->scale};
     for (GtkWidget* w : children) {
         g_object_ref(w);
         GtkWidget* parent = gtk_widget_get_parent(w);
@@ -209,25 +198,41 @@ static void build_scale_box(GvcChannelBar* bar) {
     gtk_widget_show(bar->mute_box);
 }
 
-static void set_string(char** field, const char* value) {
+void set_string(char** field, const char* value)
+{
     g_free(*field);
     *field = g_strdup(value);
 }
 
-static void update_accessible_name(GvcChannelBar* bar) {
+void update_accessible_name(GvcChannelBar* bar)
+{
     AtkObject* a = gtk_widget_get_accessible(bar->scale);
     if (a == nullptr)
         return;
+    AtkObject* mute = bar->mute_button ? gtk_widget_get_accessible(bar->mute_button) : nullptr;
     if (bar->name) {
         g_autofree char* plain = nullptr;
         pango_parse_markup(bar->name, -1, '_', nullptr, &plain, nullptr, nullptr);
         atk_object_set_name(a, plain ? plain : bar->name);
+        // each bar's "Mute" says what it mutes ("Mute Firefox")
+        g_autofree char* what = g_strdup(plain ? plain : bar->name);
+        g_strstrip(what);
+        if (g_str_has_suffix(what, ":"))
+            what[strlen(what) - 1] = '\0';
+        g_autofree char* mute_name = g_strdup_printf(_("Mute %s"), g_strstrip(what));
+        if (mute)
+            atk_object_set_name(mute, mute_name);
     } else {
         atk_object_set_name(a, _("Volume"));
+        if (mute)
+            atk_object_set_name(mute, _("Mute"));
     }
 }
 
-void gvc_channel_bar_set_name(GvcChannelBar* bar, const char* name) {
+}  // namespace
+
+void gvc_channel_bar_set_name(GvcChannelBar* bar, const char* name)
+{
     g_return_if_fail(GVC_IS_CHANNEL_BAR(bar));
     set_string(&bar->name, name);
     if (name) {
@@ -241,7 +246,8 @@ void gvc_channel_bar_set_name(GvcChannelBar* bar, const char* name) {
     g_object_notify_by_pspec(G_OBJECT(bar), props[PROP_NAME]);
 }
 
-void gvc_channel_bar_set_icon_name(GvcChannelBar* bar, const char* icon_name) {
+void gvc_channel_bar_set_icon_name(GvcChannelBar* bar, const char* icon_name)
+{
     g_return_if_fail(GVC_IS_CHANNEL_BAR(bar));
     set_string(&bar->icon_name, icon_name);
     gtk_image_set_from_icon_name(GTK_IMAGE(bar->image), icon_name, GTK_ICON_SIZE_DIALOG);
@@ -249,7 +255,8 @@ void gvc_channel_bar_set_icon_name(GvcChannelBar* bar, const char* icon_name) {
     g_object_notify_by_pspec(G_OBJECT(bar), props[PROP_ICON_NAME]);
 }
 
-void gvc_channel_bar_set_low_icon_name(GvcChannelBar* bar, const char* icon_name) {
+void gvc_channel_bar_set_low_icon_name(GvcChannelBar* bar, const char* icon_name)
+{
     g_return_if_fail(GVC_IS_CHANNEL_BAR(bar));
     if (icon_name == nullptr || g_strcmp0(icon_name, bar->low_icon_name) == 0)
         return;
@@ -258,7 +265,8 @@ void gvc_channel_bar_set_low_icon_name(GvcChannelBar* bar, const char* icon_name
     g_object_notify_by_pspec(G_OBJECT(bar), props[PROP_LOW_ICON_NAME]);
 }
 
-void gvc_channel_bar_set_high_icon_name(GvcChannelBar* bar, const char* icon_name) {
+void gvc_channel_bar_set_high_icon_name(GvcChannelBar* bar, const char* icon_name)
+{
     g_return_if_fail(GVC_IS_CHANNEL_BAR(bar));
     if (icon_name == nullptr || g_strcmp0(icon_name, bar->high_icon_name) == 0)
         return;
@@ -267,12 +275,16 @@ void gvc_channel_bar_set_high_icon_name(GvcChannelBar* bar, const char* icon_nam
     g_object_notify_by_pspec(G_OBJECT(bar), props[PROP_HIGH_ICON_NAME]);
 }
 
-GtkAdjustment* gvc_channel_bar_get_adjustment(GvcChannelBar* bar) {
+GtkAdjustment* gvc_channel_bar_get_adjustment(GvcChannelBar* bar)
+{
     g_return_val_if_fail(GVC_IS_CHANNEL_BAR(bar), nullptr);
     return bar->adjustment;
 }
 
-static void set_adjustment(GvcChannelBar* bar, GtkAdjustment* adjustment) {
+namespace {
+
+void set_adjustment(GvcChannelBar* bar, GtkAdjustment* adjustment)
+{
     g_return_if_fail(GTK_IS_ADJUSTMENT(adjustment));
     g_object_ref_sink(adjustment);
     if (bar->adjustment)
@@ -282,7 +294,10 @@ static void set_adjustment(GvcChannelBar* bar, GtkAdjustment* adjustment) {
     g_object_notify_by_pspec(G_OBJECT(bar), props[PROP_ADJUSTMENT]);
 }
 
-void gvc_channel_bar_set_orientation(GvcChannelBar* bar, GtkOrientation orientation) {
+}  // namespace
+
+void gvc_channel_bar_set_orientation(GvcChannelBar* bar, GtkOrientation orientation)
+{
     g_return_if_fail(GVC_IS_CHANNEL_BAR(bar));
     if (orientation == bar->orientation)
         return;
@@ -291,12 +306,14 @@ void gvc_channel_bar_set_orientation(GvcChannelBar* bar, GtkOrientation orientat
     g_object_notify_by_pspec(G_OBJECT(bar), props[PROP_ORIENTATION]);
 }
 
-GtkOrientation gvc_channel_bar_get_orientation(GvcChannelBar* bar) {
+GtkOrientation gvc_channel_bar_get_orientation(GvcChannelBar* bar)
+{
     g_return_val_if_fail(GVC_IS_CHANNEL_BAR(bar), GTK_ORIENTATION_VERTICAL);
     return bar->orientation;
 }
 
-void gvc_channel_bar_set_size_group(GvcChannelBar* bar, GtkSizeGroup* group, gboolean symmetric) {
+void gvc_channel_bar_set_size_group(GvcChannelBar* bar, GtkSizeGroup* group, gboolean symmetric)
+{
     g_return_if_fail(GVC_IS_CHANNEL_BAR(bar));
     bar->size_group = group;
     bar->symmetric = symmetric;
@@ -308,7 +325,8 @@ void gvc_channel_bar_set_size_group(GvcChannelBar* bar, GtkSizeGroup* group, gbo
     gtk_widget_queue_draw(GTK_WIDGET(bar));
 }
 
-void gvc_channel_bar_set_show_mute(GvcChannelBar* bar, gboolean show_mute) {
+void gvc_channel_bar_set_show_mute(GvcChannelBar* bar, gboolean show_mute)
+{
     g_return_if_fail(GVC_IS_CHANNEL_BAR(bar));
     show_mute = !!show_mute;
     if (show_mute == bar->show_mute)
@@ -318,12 +336,14 @@ void gvc_channel_bar_set_show_mute(GvcChannelBar* bar, gboolean show_mute) {
     update_mute_control(bar);
 }
 
-gboolean gvc_channel_bar_get_show_mute(GvcChannelBar* bar) {
+gboolean gvc_channel_bar_get_show_mute(GvcChannelBar* bar)
+{
     g_return_val_if_fail(GVC_IS_CHANNEL_BAR(bar), FALSE);
     return bar->show_mute;
 }
 
-void gvc_channel_bar_set_is_muted(GvcChannelBar* bar, gboolean is_muted) {
+void gvc_channel_bar_set_is_muted(GvcChannelBar* bar, gboolean is_muted)
+{
     g_return_if_fail(GVC_IS_CHANNEL_BAR(bar));
     is_muted = !!is_muted;
     if (is_muted == bar->is_muted)
@@ -333,12 +353,14 @@ void gvc_channel_bar_set_is_muted(GvcChannelBar* bar, gboolean is_muted) {
     g_object_notify_by_pspec(G_OBJECT(bar), props[PROP_IS_MUTED]);
 }
 
-gboolean gvc_channel_bar_get_is_muted(GvcChannelBar* bar) {
+gboolean gvc_channel_bar_get_is_muted(GvcChannelBar* bar)
+{
     g_return_val_if_fail(GVC_IS_CHANNEL_BAR(bar), FALSE);
     return bar->is_muted;
 }
 
-void gvc_channel_bar_set_is_amplified(GvcChannelBar* bar, gboolean) {
+void gvc_channel_bar_set_is_amplified(GvcChannelBar* bar, gboolean)
+{
     g_return_if_fail(GVC_IS_CHANNEL_BAR(bar));
     // The scale never goes beyond the normal volume.
     bar->is_amplified = FALSE;
@@ -354,23 +376,14 @@ void gvc_channel_bar_set_is_amplified(GvcChannelBar* bar, gboolean) {
     g_object_notify_by_pspec(G_OBJECT(bar), props[PROP_IS_AMPLIFIED]);
 }
 
-void gvc_channel_bar_set_base_volume(GvcChannelBar* bar, pa_volume_t base_volume) {
+void gvc_channel_bar_set_base_volume(GvcChannelBar* bar, pa_volume_t base_volume)
+{
     g_return_if_fail(GVC_IS_CHANNEL_BAR(bar));
     bar->base_volume = base_volume == 0 ? PA_VOLUME_NORM : base_volume;
 }
-
-GtkWidget* gvc_channel_bar_get_scale(GvcChannelBar* bar) {
-    g_return_val_if_fail(GVC_IS_CHANNEL_BAR(bar), nullptr);
-    return bar->scale;
-}
-
-GtkWidget* gvc_channel_bar_get_mute_button(GvcChannelBar* bar) {
-    g_return_val_if_fail(GVC_IS_CHANNEL_BAR(bar), nullptr);
-    return bar->mute_button;
-}
-
 static void gvc_channel_bar_set_property(GObject* object, guint prop_id, const GValue* value,
-                                         GParamSpec* pspec) {
+                                         GParamSpec* pspec)
+{
     auto* bar = GVC_CHANNEL_BAR(object);
     switch (prop_id) {
     case PROP_ORIENTATION:
@@ -406,7 +419,8 @@ static void gvc_channel_bar_set_property(GObject* object, guint prop_id, const G
 }
 
 static void gvc_channel_bar_get_property(GObject* object, guint prop_id, GValue* value,
-                                         GParamSpec* pspec) {
+                                         GParamSpec* pspec)
+{
     auto* bar = GVC_CHANNEL_BAR(object);
     switch (prop_id) {
     case PROP_ORIENTATION:
@@ -441,7 +455,8 @@ static void gvc_channel_bar_get_property(GObject* object, guint prop_id, GValue*
     }
 }
 
-static void gvc_channel_bar_finalize(GObject* object) {
+static void gvc_channel_bar_finalize(GObject* object)
+{
     auto* bar = GVC_CHANNEL_BAR(object);
     g_free(bar->name);
     g_free(bar->icon_name);
@@ -450,14 +465,16 @@ static void gvc_channel_bar_finalize(GObject* object) {
     G_OBJECT_CLASS(gvc_channel_bar_parent_class)->finalize(object);
 }
 
-static void gvc_channel_bar_dispose(GObject* object) {
+static void gvc_channel_bar_dispose(GObject* object)
+{
     auto* bar = GVC_CHANNEL_BAR(object);
     g_clear_object(&bar->adjustment);
     g_clear_object(&bar->zero_adjustment);
     G_OBJECT_CLASS(gvc_channel_bar_parent_class)->dispose(object);
 }
 
-static void gvc_channel_bar_class_init(GvcChannelBarClass* klass) {
+static void gvc_channel_bar_class_init(GvcChannelBarClass* klass)
+{
     GObjectClass* object_class = G_OBJECT_CLASS(klass);
     object_class->set_property = gvc_channel_bar_set_property;
     object_class->get_property = gvc_channel_bar_get_property;
@@ -466,33 +483,35 @@ static void gvc_channel_bar_class_init(GvcChannelBarClass* klass) {
 
     const auto rw = (GParamFlags)(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS);
     const auto rwc = (GParamFlags)(rw | G_PARAM_CONSTRUCT);
-    props[PROP_ORIENTATION] =
-        g_param_spec_enum("orientation", "orientation", "Orientation", GTK_TYPE_ORIENTATION,
-                          GTK_ORIENTATION_VERTICAL, rw);
+    props[PROP_ORIENTATION] = g_param_spec_enum("orientation", "orientation", "Orientation",
+                                                GTK_TYPE_ORIENTATION, GTK_ORIENTATION_VERTICAL, rw);
     props[PROP_IS_MUTED] = g_param_spec_boolean("is-muted", "is muted", "Muted", FALSE, rwc);
     props[PROP_SHOW_MUTE] =
         g_param_spec_boolean("show-mute", "show mute", "Mute check box shown", FALSE, rwc);
-    props[PROP_ADJUSTMENT] = g_param_spec_object("adjustment", "adjustment", "Volume",
-                                                 GTK_TYPE_ADJUSTMENT, rw);
+    props[PROP_ADJUSTMENT] =
+        g_param_spec_object("adjustment", "adjustment", "Volume", GTK_TYPE_ADJUSTMENT, rw);
     props[PROP_NAME] = g_param_spec_string("name", "name", "Name", nullptr, rwc);
     props[PROP_ICON_NAME] = g_param_spec_string("icon-name", "icon name", "Icon", nullptr, rwc);
-    props[PROP_LOW_ICON_NAME] = g_param_spec_string("low-icon-name", "low icon name", "Low icon",
-                                                    "audio-volume-low", rwc);
-    props[PROP_HIGH_ICON_NAME] = g_param_spec_string(
-        "high-icon-name", "high icon name", "High icon", "audio-volume-high", rwc);
+    props[PROP_LOW_ICON_NAME] =
+        g_param_spec_string("low-icon-name", "low icon name", "Low icon", "audio-volume-low", rwc);
+    props[PROP_HIGH_ICON_NAME] = g_param_spec_string("high-icon-name", "high icon name",
+                                                     "High icon", "audio-volume-high", rwc);
     props[PROP_IS_AMPLIFIED] =
         g_param_spec_boolean("is-amplified", "is amplified", "Above 100 %", FALSE, rwc);
     g_object_class_install_properties(object_class, N_PROPS, props);
 }
 
-static void gvc_channel_bar_init(GvcChannelBar* bar) {
+static void gvc_channel_bar_init(GvcChannelBar* bar)
+{
     gtk_orientable_set_orientation(GTK_ORIENTABLE(bar), GTK_ORIENTATION_HORIZONTAL);
     bar->orientation = GTK_ORIENTATION_VERTICAL;
     bar->base_volume = PA_VOLUME_NORM;
-    bar->adjustment = GTK_ADJUSTMENT(g_object_ref_sink(gtk_adjustment_new(
-        0, 0, ADJUSTMENT_MAX_NORMAL, ADJUSTMENT_MAX_NORMAL / 100.0, ADJUSTMENT_MAX_NORMAL / 10.0, 0)));
-    bar->zero_adjustment = GTK_ADJUSTMENT(g_object_ref_sink(gtk_adjustment_new(
-        0, 0, ADJUSTMENT_MAX_NORMAL, ADJUSTMENT_MAX_NORMAL / 100.0, ADJUSTMENT_MAX_NORMAL / 10.0, 0)));
+    bar->adjustment = GTK_ADJUSTMENT(g_object_ref_sink(
+        gtk_adjustment_new(0, 0, ADJUSTMENT_MAX_NORMAL, ADJUSTMENT_MAX_NORMAL / 100.0,
+                           ADJUSTMENT_MAX_NORMAL / 10.0, 0)));
+    bar->zero_adjustment = GTK_ADJUSTMENT(g_object_ref_sink(
+        gtk_adjustment_new(0, 0, ADJUSTMENT_MAX_NORMAL, ADJUSTMENT_MAX_NORMAL / 100.0,
+                           ADJUSTMENT_MAX_NORMAL / 10.0, 0)));
 
     bar->mute_button = gtk_check_button_new_with_label(_("Mute"));
     gtk_widget_set_no_show_all(bar->mute_button, TRUE);
@@ -515,6 +534,8 @@ static void gvc_channel_bar_init(GvcChannelBar* bar) {
 
     bar->scale = gtk_scale_new(GTK_ORIENTATION_VERTICAL, bar->adjustment);
     gtk_scale_set_draw_value(GTK_SCALE(bar->scale), FALSE);
+    // a screen reader says "65 %", not 42598
+    tcc::set_value_text(bar->scale, tcc::percent_of(PA_VOLUME_NORM));
     gtk_widget_add_events(bar->scale, GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
     g_signal_connect(bar->scale, "button-press-event", G_CALLBACK(on_scale_button_press), bar);
     g_signal_connect(bar->scale, "button-release-event", G_CALLBACK(on_scale_button_release), bar);
@@ -530,6 +551,7 @@ static void gvc_channel_bar_init(GvcChannelBar* bar) {
     update_mute_control(bar);
 }
 
-GtkWidget* gvc_channel_bar_new(void) {
+GtkWidget* gvc_channel_bar_new(void)
+{
     return GTK_WIDGET(g_object_new(GVC_TYPE_CHANNEL_BAR, nullptr));
 }

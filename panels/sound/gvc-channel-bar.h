@@ -29,8 +29,4 @@ void gvc_channel_bar_set_is_amplified(GvcChannelBar* bar, gboolean amplified);
 void gvc_channel_bar_set_base_volume(GvcChannelBar* bar, pa_volume_t base_volume);
 gboolean gvc_channel_bar_scroll(GvcChannelBar* bar, GdkScrollDirection direction);
 
-// The slider itself (for tests and accessibility).
-GtkWidget* gvc_channel_bar_get_scale(GvcChannelBar* bar);
-GtkWidget* gvc_channel_bar_get_mute_button(GvcChannelBar* bar);
-
 G_END_DECLS

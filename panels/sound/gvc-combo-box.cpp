@@ -1,24 +1,10 @@
-#include "panels/sound/gvc-combo-box.h"
+#include "gvc-combo-box.h"
 
+#include "gvc-combo-box-private.h"
 #include <glib/gi18n-lib.h>
 
-#include "panels/sound/gvc-mixer-card.h"
-#include "panels/sound/gvc-mixer-stream.h"
-
-struct _GvcComboBox {
-    GtkBox parent_instance;
-
-    GtkWidget* box;
-    GtkWidget* start_box;
-    GtkWidget* end_box;
-    GtkWidget* label;
-    GtkWidget* button;
-    GtkListStore* model;
-    GtkWidget* combobox;
-    gboolean set_called;
-    GtkSizeGroup* size_group;
-    gboolean symmetric;
-};
+#include "gvc-mixer-card.h"
+#include "gvc-mixer-stream.h"
 
 enum { COL_NAME, COL_HUMAN_NAME, NUM_COLS };
 enum { PROP_0, PROP_LABEL, PROP_SHOW_BUTTON, PROP_BUTTON_LABEL, N_PROPS };
@@ -28,7 +14,10 @@ static guint signals[LAST_SIGNAL];
 
 G_DEFINE_TYPE(GvcComboBox, gvc_combo_box, GTK_TYPE_BOX)
 
-static void on_combo_changed(GtkComboBox* widget, GvcComboBox* combo_box) {
+namespace {
+
+void on_combo_changed(GtkComboBox* widget, GvcComboBox* combo_box)
+{
     GtkTreeIter iter;
     if (!gtk_combo_box_get_active_iter(widget, &iter)) {
         g_warning("Could not find an active profile or port");
@@ -39,19 +28,24 @@ static void on_combo_changed(GtkComboBox* widget, GvcComboBox* combo_box) {
     g_signal_emit(combo_box, signals[CHANGED], 0, id);
 }
 
-static void on_button_clicked(GtkButton*, GvcComboBox* combo_box) {
+void on_button_clicked(GtkButton*, GvcComboBox* combo_box)
+{
     g_signal_emit(combo_box, signals[BUTTON_CLICKED], 0);
 }
 
-static void update_accessible_name(GvcComboBox* combo_box) {
+void update_accessible_name(GvcComboBox* combo_box)
+{
     AtkObject* a = gtk_widget_get_accessible(combo_box->combobox);
     const char* text = gtk_label_get_text(GTK_LABEL(combo_box->label));
     if (a && text)
         atk_object_set_name(a, text);
 }
 
+}  // namespace
+
 static void gvc_combo_box_set_property(GObject* object, guint prop_id, const GValue* value,
-                                       GParamSpec* pspec) {
+                                       GParamSpec* pspec)
+{
     auto* self = GVC_COMBO_BOX(object);
     switch (prop_id) {
     case PROP_LABEL:
@@ -70,7 +64,8 @@ static void gvc_combo_box_set_property(GObject* object, guint prop_id, const GVa
 }
 
 static void gvc_combo_box_get_property(GObject* object, guint prop_id, GValue* value,
-                                       GParamSpec* pspec) {
+                                       GParamSpec* pspec)
+{
     auto* self = GVC_COMBO_BOX(object);
     switch (prop_id) {
     case PROP_LABEL:
@@ -87,33 +82,35 @@ static void gvc_combo_box_get_property(GObject* object, guint prop_id, GValue* v
     }
 }
 
-static void gvc_combo_box_dispose(GObject* object) {
+static void gvc_combo_box_dispose(GObject* object)
+{
     g_clear_object(&GVC_COMBO_BOX(object)->model);
     G_OBJECT_CLASS(gvc_combo_box_parent_class)->dispose(object);
 }
 
-static void gvc_combo_box_class_init(GvcComboBoxClass* klass) {
+static void gvc_combo_box_class_init(GvcComboBoxClass* klass)
+{
     GObjectClass* object_class = G_OBJECT_CLASS(klass);
     object_class->set_property = gvc_combo_box_set_property;
     object_class->get_property = gvc_combo_box_get_property;
     object_class->dispose = gvc_combo_box_dispose;
-    const auto rwc =
-        (GParamFlags)(G_PARAM_READWRITE | G_PARAM_CONSTRUCT | G_PARAM_STATIC_STRINGS);
-    props[PROP_LABEL] = g_param_spec_string("label", "label", "Label text",
-                                            _("_Profile(_P):"), rwc);
+    const auto rwc = (GParamFlags)(G_PARAM_READWRITE | G_PARAM_CONSTRUCT | G_PARAM_STATIC_STRINGS);
+    props[PROP_LABEL] =
+        g_param_spec_string("label", "label", "Label text", _("_Profile(_P):"), rwc);
     props[PROP_SHOW_BUTTON] =
         g_param_spec_boolean("show-button", "show button", "Button visible", FALSE, rwc);
-    props[PROP_BUTTON_LABEL] = g_param_spec_string("button-label", "button label", "Button text",
-                                                   "APPLICATION BUG", rwc);
+    props[PROP_BUTTON_LABEL] =
+        g_param_spec_string("button-label", "button label", "Button text", "APPLICATION BUG", rwc);
     g_object_class_install_properties(object_class, N_PROPS, props);
     signals[CHANGED] = g_signal_new("changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0,
                                     nullptr, nullptr, nullptr, G_TYPE_NONE, 1, G_TYPE_STRING);
-    signals[BUTTON_CLICKED] = g_signal_new("button-clicked", G_TYPE_FROM_CLASS(klass),
-                                           G_SIGNAL_RUN_LAST, 0, nullptr, nullptr, nullptr,
-                                           G_TYPE_NONE, 0);
+    signals[BUTTON_CLICKED] =
+        g_signal_new("button-clicked", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
+                     nullptr, nullptr, G_TYPE_NONE, 0);
 }
 
-static void gvc_combo_box_init(GvcComboBox* self) {
+static void gvc_combo_box_init(GvcComboBox* self)
+{
     gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_HORIZONTAL);
     self->model = gtk_list_store_new(NUM_COLS, G_TYPE_STRING, G_TYPE_STRING);
     self->label = gtk_label_new(nullptr);
@@ -121,6 +118,8 @@ static void gvc_combo_box_init(GvcComboBox* self) {
     gtk_label_set_yalign(GTK_LABEL(self->label), 0.5);
     self->combobox = gtk_combo_box_new_with_model(GTK_TREE_MODEL(self->model));
     GtkCellRenderer* cell = gtk_cell_renderer_text_new();
+    // a long profile name is shortened, never widens the page
+    g_object_set(cell, "ellipsize", PANGO_ELLIPSIZE_END, "max-width-chars", 40, nullptr);
     gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(self->combobox), cell, TRUE);
     gtk_cell_layout_set_attributes(GTK_CELL_LAYOUT(self->combobox), cell, "text", COL_HUMAN_NAME,
                                    nullptr);
@@ -146,11 +145,13 @@ static void gvc_combo_box_init(GvcComboBox* self) {
     g_signal_connect(self->button, "clicked", G_CALLBACK(on_button_clicked), self);
 }
 
-GtkWidget* gvc_combo_box_new(const char* label) {
+GtkWidget* gvc_combo_box_new(const char* label)
+{
     return GTK_WIDGET(g_object_new(GVC_TYPE_COMBO_BOX, "label", label, nullptr));
 }
 
-gboolean gvc_combo_box_set_profiles(GvcComboBox* self, const GList* profiles) {
+gboolean gvc_combo_box_set_profiles(GvcComboBox* self, const GList* profiles)
+{
     g_return_val_if_fail(GVC_IS_COMBO_BOX(self), FALSE);
     g_return_val_if_fail(self->set_called == FALSE, FALSE);
     for (const GList* l = profiles; l; l = l->next) {
@@ -162,7 +163,8 @@ gboolean gvc_combo_box_set_profiles(GvcComboBox* self, const GList* profiles) {
     return TRUE;
 }
 
-gboolean gvc_combo_box_set_ports(GvcComboBox* self, const GList* ports) {
+gboolean gvc_combo_box_set_ports(GvcComboBox* self, const GList* ports)
+{
     g_return_val_if_fail(GVC_IS_COMBO_BOX(self), FALSE);
     g_return_val_if_fail(self->set_called == FALSE, FALSE);
     for (const GList* l = ports; l; l = l->next) {
@@ -174,7 +176,8 @@ gboolean gvc_combo_box_set_ports(GvcComboBox* self, const GList* ports) {
     return TRUE;
 }
 
-void gvc_combo_box_set_active(GvcComboBox* self, const char* id) {
+void gvc_combo_box_set_active(GvcComboBox* self, const char* id)
+{
     g_return_if_fail(GVC_IS_COMBO_BOX(self));
     GtkTreeIter iter;
     GtkTreeModel* model = GTK_TREE_MODEL(self->model);
@@ -190,7 +193,8 @@ void gvc_combo_box_set_active(GvcComboBox* self, const char* id) {
     g_warning("Could not find id '%s' in combo box", id ? id : "(null)");
 }
 
-void gvc_combo_box_set_size_group(GvcComboBox* self, GtkSizeGroup* group, gboolean symmetric) {
+void gvc_combo_box_set_size_group(GvcComboBox* self, GtkSizeGroup* group, gboolean symmetric)
+{
     g_return_if_fail(GVC_IS_COMBO_BOX(self));
     self->size_group = group;
     self->symmetric = symmetric;
@@ -200,14 +204,4 @@ void gvc_combo_box_set_size_group(GvcComboBox* self, GtkSizeGroup* group, gboole
             gtk_size_group_add_widget(group, self->end_box);
     }
     gtk_widget_queue_draw(GTK_WIDGET(self));
-}
-
-GtkWidget* gvc_combo_box_get_combo(GvcComboBox* self) {
-    g_return_val_if_fail(GVC_IS_COMBO_BOX(self), nullptr);
-    return self->combobox;
-}
-
-GtkWidget* gvc_combo_box_get_button(GvcComboBox* self) {
-    g_return_val_if_fail(GVC_IS_COMBO_BOX(self), nullptr);
-    return self->button;
 }

@@ -17,7 +17,4 @@ gboolean gvc_combo_box_set_ports(GvcComboBox* combo_box, const GList* ports);
 void gvc_combo_box_set_active(GvcComboBox* combo_box, const char* id);
 void gvc_combo_box_set_size_group(GvcComboBox* combo_box, GtkSizeGroup* group, gboolean symmetric);
 
-GtkWidget* gvc_combo_box_get_combo(GvcComboBox* combo_box);
-GtkWidget* gvc_combo_box_get_button(GvcComboBox* combo_box);
-
 G_END_DECLS

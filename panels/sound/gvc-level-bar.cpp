@@ -1,4 +1,4 @@
-#include "panels/sound/gvc-level-bar.h"
+#include "gvc-level-bar.h"
 
 #include <cstring>
 
@@ -19,7 +19,6 @@ struct _GvcLevelBar {
     guint max_peak_id;
     GvcLevelLayout layout;
     Rgb bg, border, fill;
-    guint redraws;
 };
 
 enum { PROP_0, PROP_PEAK_ADJUSTMENT, PROP_RMS_ADJUSTMENT, PROP_SCALE, PROP_ORIENTATION, N_PROPS };
@@ -27,18 +26,22 @@ static GParamSpec* props[N_PROPS];
 
 G_DEFINE_TYPE(GvcLevelBar, gvc_level_bar, GTK_TYPE_BOX)
 
-static gdouble fraction_of(GvcLevelBar* bar, GtkAdjustment* adj) {
+namespace {
+
+gdouble fraction_of(GvcLevelBar* bar, GtkAdjustment* adj)
+{
     return gvc_level_fraction(gtk_adjustment_get_value(adj), gtk_adjustment_get_lower(adj),
                               gtk_adjustment_get_upper(adj), bar->scale);
 }
 
-static void queue_redraw(GvcLevelBar* bar) {
-    bar->redraws++;
+void queue_redraw(GvcLevelBar* bar)
+{
     gtk_widget_queue_draw(GTK_WIDGET(bar));
 }
 
 // Recomputes the layout; redraws only when it changed.
-static void update_layout(GvcLevelBar* bar) {
+void update_layout(GvcLevelBar* bar)
+{
     GtkAllocation a;
     gtk_widget_get_allocation(GTK_WIDGET(bar), &a);
     GvcLevelLayout next;
@@ -50,7 +53,8 @@ static void update_layout(GvcLevelBar* bar) {
     }
 }
 
-static gboolean on_max_peak_timeout(gpointer data) {
+gboolean on_max_peak_timeout(gpointer data)
+{
     auto* bar = GVC_LEVEL_BAR(data);
     bar->max_peak_id = 0;
     bar->max_peak = bar->peak_adjustment ? gtk_adjustment_get_lower(bar->peak_adjustment) : 0;
@@ -59,27 +63,32 @@ static gboolean on_max_peak_timeout(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-static void update_peak(GvcLevelBar* bar) {
+void update_peak(GvcLevelBar* bar)
+{
     if (bar->peak_adjustment == nullptr)
         return;
     bar->peak_fraction = fraction_of(bar, bar->peak_adjustment);
     if (bar->peak_fraction > bar->max_peak) {
-        if (bar->max_peak_id)
-            g_source_remove(bar->max_peak_id);
+        g_clear_handle_id(&bar->max_peak_id, g_source_remove);
         bar->max_peak_id = g_timeout_add_seconds(1, on_max_peak_timeout, bar);
         bar->max_peak = bar->peak_fraction;
     }
     update_layout(bar);
 }
 
-static void on_peak_changed(GtkAdjustment*, GvcLevelBar* bar) { update_peak(bar); }
+void on_peak_changed(GtkAdjustment*, GvcLevelBar* bar)
+{
+    update_peak(bar);
+}
 
-static void on_rms_changed(GtkAdjustment* adj, GvcLevelBar* bar) {
+void on_rms_changed(GtkAdjustment* adj, GvcLevelBar* bar)
+{
     bar->rms_fraction = fraction_of(bar, adj);
 }
 
-static void replace_adjustment(GvcLevelBar* bar, GtkAdjustment** field, GtkAdjustment* adj,
-                               GCallback handler) {
+void replace_adjustment(GvcLevelBar* bar, GtkAdjustment** field, GtkAdjustment* adj,
+                        GCallback handler)
+{
     if (*field) {
         g_signal_handlers_disconnect_by_func(*field, (gpointer)handler, bar);
         g_object_unref(*field);
@@ -88,7 +97,10 @@ static void replace_adjustment(GvcLevelBar* bar, GtkAdjustment** field, GtkAdjus
     g_signal_connect(adj, "value-changed", handler, bar);
 }
 
-void gvc_level_bar_set_peak_adjustment(GvcLevelBar* bar, GtkAdjustment* adjustment) {
+}  // namespace
+
+void gvc_level_bar_set_peak_adjustment(GvcLevelBar* bar, GtkAdjustment* adjustment)
+{
     g_return_if_fail(GVC_IS_LEVEL_BAR(bar));
     g_return_if_fail(GTK_IS_ADJUSTMENT(adjustment));
     replace_adjustment(bar, &bar->peak_adjustment, adjustment, G_CALLBACK(on_peak_changed));
@@ -96,12 +108,14 @@ void gvc_level_bar_set_peak_adjustment(GvcLevelBar* bar, GtkAdjustment* adjustme
     g_object_notify_by_pspec(G_OBJECT(bar), props[PROP_PEAK_ADJUSTMENT]);
 }
 
-GtkAdjustment* gvc_level_bar_get_peak_adjustment(GvcLevelBar* bar) {
+GtkAdjustment* gvc_level_bar_get_peak_adjustment(GvcLevelBar* bar)
+{
     g_return_val_if_fail(GVC_IS_LEVEL_BAR(bar), nullptr);
     return bar->peak_adjustment;
 }
 
-void gvc_level_bar_set_rms_adjustment(GvcLevelBar* bar, GtkAdjustment* adjustment) {
+void gvc_level_bar_set_rms_adjustment(GvcLevelBar* bar, GtkAdjustment* adjustment)
+{
     g_return_if_fail(GVC_IS_LEVEL_BAR(bar));
     g_return_if_fail(GTK_IS_ADJUSTMENT(adjustment));
     replace_adjustment(bar, &bar->rms_adjustment, adjustment, G_CALLBACK(on_rms_changed));
@@ -109,12 +123,14 @@ void gvc_level_bar_set_rms_adjustment(GvcLevelBar* bar, GtkAdjustment* adjustmen
     g_object_notify_by_pspec(G_OBJECT(bar), props[PROP_RMS_ADJUSTMENT]);
 }
 
-GtkAdjustment* gvc_level_bar_get_rms_adjustment(GvcLevelBar* bar) {
+GtkAdjustment* gvc_level_bar_get_rms_adjustment(GvcLevelBar* bar)
+{
     g_return_val_if_fail(GVC_IS_LEVEL_BAR(bar), nullptr);
     return bar->rms_adjustment;
 }
 
-void gvc_level_bar_set_orientation(GvcLevelBar* bar, GtkOrientation orientation) {
+void gvc_level_bar_set_orientation(GvcLevelBar* bar, GtkOrientation orientation)
+{
     g_return_if_fail(GVC_IS_LEVEL_BAR(bar));
     if (orientation == bar->orientation)
         return;
@@ -124,12 +140,14 @@ void gvc_level_bar_set_orientation(GvcLevelBar* bar, GtkOrientation orientation)
     g_object_notify_by_pspec(G_OBJECT(bar), props[PROP_ORIENTATION]);
 }
 
-GtkOrientation gvc_level_bar_get_orientation(GvcLevelBar* bar) {
+GtkOrientation gvc_level_bar_get_orientation(GvcLevelBar* bar)
+{
     g_return_val_if_fail(GVC_IS_LEVEL_BAR(bar), GTK_ORIENTATION_HORIZONTAL);
     return bar->orientation;
 }
 
-void gvc_level_bar_set_scale(GvcLevelBar* bar, int scale) {
+void gvc_level_bar_set_scale(GvcLevelBar* bar, int scale)
+{
     g_return_if_fail(GVC_IS_LEVEL_BAR(bar));
     if (scale == bar->scale)
         return;
@@ -140,17 +158,10 @@ void gvc_level_bar_set_scale(GvcLevelBar* bar, int scale) {
     g_object_notify_by_pspec(G_OBJECT(bar), props[PROP_SCALE]);
 }
 
-const GvcLevelLayout* gvc_level_bar_get_layout(GvcLevelBar* bar) {
-    g_return_val_if_fail(GVC_IS_LEVEL_BAR(bar), nullptr);
-    return &bar->layout;
-}
+namespace {
 
-guint gvc_level_bar_get_redraw_count(GvcLevelBar* bar) {
-    g_return_val_if_fail(GVC_IS_LEVEL_BAR(bar), 0);
-    return bar->redraws;
-}
-
-static void rounded_rectangle(cairo_t* cr, double x0, double y0, double w, double h, double r) {
+void rounded_rectangle(cairo_t* cr, double x0, double y0, double w, double h, double r)
+{
     if (w < 1 || h < 1)
         return;
     double x1 = x0 + w, y1 = y0 + h;
@@ -171,7 +182,8 @@ static void rounded_rectangle(cairo_t* cr, double x0, double y0, double w, doubl
     cairo_close_path(cr);
 }
 
-static void read_colours(GvcLevelBar* bar) {
+void read_colours(GvcLevelBar* bar)
+{
     GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(bar));
     GdkRGBA fg, selected;
     gtk_style_context_get_color(style, GTK_STATE_FLAG_NORMAL, &fg);
@@ -187,7 +199,10 @@ static void read_colours(GvcLevelBar* bar) {
     bar->fill = {0.5, selected.green, selected.blue};
 }
 
-static gboolean gvc_level_bar_draw(GtkWidget* widget, cairo_t* cr) {
+}  // namespace
+
+static gboolean gvc_level_bar_draw(GtkWidget* widget, cairo_t* cr)
+{
     auto* bar = GVC_LEVEL_BAR(widget);
     read_colours(bar);
     const GvcLevelLayout& l = bar->layout;
@@ -215,21 +230,25 @@ static gboolean gvc_level_bar_draw(GtkWidget* widget, cairo_t* cr) {
     return FALSE;
 }
 
-static void gvc_level_bar_size_allocate(GtkWidget* widget, GtkAllocation* allocation) {
+static void gvc_level_bar_size_allocate(GtkWidget* widget, GtkAllocation* allocation)
+{
     GTK_WIDGET_CLASS(gvc_level_bar_parent_class)->size_allocate(widget, allocation);
     update_layout(GVC_LEVEL_BAR(widget));
 }
 
-static void gvc_level_bar_get_preferred_width(GtkWidget* widget, int* min, int* nat) {
+static void gvc_level_bar_get_preferred_width(GtkWidget* widget, int* min, int* nat)
+{
     *min = *nat = GVC_LEVEL_BAR(widget)->orientation == GTK_ORIENTATION_HORIZONTAL ? 150 : 6;
 }
 
-static void gvc_level_bar_get_preferred_height(GtkWidget* widget, int* min, int* nat) {
+static void gvc_level_bar_get_preferred_height(GtkWidget* widget, int* min, int* nat)
+{
     *min = *nat = GVC_LEVEL_BAR(widget)->orientation == GTK_ORIENTATION_HORIZONTAL ? 6 : 400;
 }
 
 static void gvc_level_bar_set_property(GObject* object, guint prop_id, const GValue* value,
-                                       GParamSpec* pspec) {
+                                       GParamSpec* pspec)
+{
     auto* bar = GVC_LEVEL_BAR(object);
     switch (prop_id) {
     case PROP_PEAK_ADJUSTMENT:
@@ -250,7 +269,8 @@ static void gvc_level_bar_set_property(GObject* object, guint prop_id, const GVa
 }
 
 static void gvc_level_bar_get_property(GObject* object, guint prop_id, GValue* value,
-                                       GParamSpec* pspec) {
+                                       GParamSpec* pspec)
+{
     auto* bar = GVC_LEVEL_BAR(object);
     switch (prop_id) {
     case PROP_PEAK_ADJUSTMENT:
@@ -270,12 +290,10 @@ static void gvc_level_bar_get_property(GObject* object, guint prop_id, GValue* v
     }
 }
 
-static void gvc_level_bar_dispose(GObject* object) {
+static void gvc_level_bar_dispose(GObject* object)
+{
     auto* bar = GVC_LEVEL_BAR(object);
-    if (bar->max_peak_id) {
-        g_source_remove(bar->max_peak_id);
-        bar->max_peak_id = 0;
-    }
+    g_clear_handle_id(&bar->max_peak_id, g_source_remove);
     if (bar->peak_adjustment) {
         g_signal_handlers_disconnect_by_func(bar->peak_adjustment, (gpointer)on_peak_changed, bar);
         g_clear_object(&bar->peak_adjustment);
@@ -287,7 +305,8 @@ static void gvc_level_bar_dispose(GObject* object) {
     G_OBJECT_CLASS(gvc_level_bar_parent_class)->dispose(object);
 }
 
-static void gvc_level_bar_class_init(GvcLevelBarClass* klass) {
+static void gvc_level_bar_class_init(GvcLevelBarClass* klass)
+{
     GObjectClass* object_class = G_OBJECT_CLASS(klass);
     GtkWidgetClass* widget_class = GTK_WIDGET_CLASS(klass);
     object_class->set_property = gvc_level_bar_set_property;
@@ -312,7 +331,8 @@ static void gvc_level_bar_class_init(GvcLevelBarClass* klass) {
     gtk_widget_class_set_accessible_role(widget_class, ATK_ROLE_LEVEL_BAR);
 }
 
-static void gvc_level_bar_init(GvcLevelBar* bar) {
+static void gvc_level_bar_init(GvcLevelBar* bar)
+{
     bar->orientation = GTK_ORIENTATION_HORIZONTAL;
     gtk_widget_set_has_window(GTK_WIDGET(bar), FALSE);
     bar->peak_adjustment =
@@ -323,6 +343,7 @@ static void gvc_level_bar_init(GvcLevelBar* bar) {
     g_signal_connect(bar->rms_adjustment, "value-changed", G_CALLBACK(on_rms_changed), bar);
 }
 
-GtkWidget* gvc_level_bar_new(void) {
+GtkWidget* gvc_level_bar_new(void)
+{
     return GTK_WIDGET(g_object_new(GVC_TYPE_LEVEL_BAR, nullptr));
 }

@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "panels/sound/sound-logic.h"
+#include "sound-logic.h"
 
 // A level meter of 15 rounded boxes: the boxes up to the current peak are lit
 // half-transparently, the box of the highest recent peak solidly for one
@@ -26,10 +26,5 @@ void gvc_level_bar_set_peak_adjustment(GvcLevelBar* bar, GtkAdjustment* adjustme
 GtkAdjustment* gvc_level_bar_get_peak_adjustment(GvcLevelBar* bar);
 void gvc_level_bar_set_rms_adjustment(GvcLevelBar* bar, GtkAdjustment* adjustment);
 GtkAdjustment* gvc_level_bar_get_rms_adjustment(GvcLevelBar* bar);
-
-// The current layout (lit boxes, held peak), for tests.
-const GvcLevelLayout* gvc_level_bar_get_layout(GvcLevelBar* bar);
-// How many times the meter asked to be redrawn.
-guint gvc_level_bar_get_redraw_count(GvcLevelBar* bar);
 
 G_END_DECLS

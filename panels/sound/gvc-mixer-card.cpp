@@ -1,24 +1,9 @@
-#include "panels/sound/gvc-mixer-card.h"
+#include "gvc-mixer-card.h"
 
 #include <glib/gi18n-lib.h>
 
-#include "panels/sound/gvc-mixer-card-private.h"
-#include "panels/sound/gvc-serial.h"
-
-struct _GvcMixerCard {
-    GObject parent_instance;
-
-    pa_context* context;
-    guint32 id;
-    guint32 index;
-    char* name;
-    char* icon_name;
-    char* profile;
-    char* target_profile;
-    char* human_profile;
-    GList* profiles;
-    pa_operation* profile_op;
-};
+#include "gvc-mixer-card-private.h"
+#include "gvc-serial.h"
 
 enum {
     PROP_0,
@@ -33,11 +18,16 @@ enum {
 };
 static GParamSpec* props[N_PROPS];
 
-static guint32 card_serial = 1;
+namespace {
+
+guint32 card_serial = 1;
+
+}  // namespace
 
 G_DEFINE_TYPE(GvcMixerCard, gvc_mixer_card, G_TYPE_OBJECT)
 
-void gvc_mixer_card_profile_free(GvcMixerCardProfile* p) {
+void gvc_mixer_card_profile_free(GvcMixerCardProfile* p)
+{
     if (p == nullptr)
         return;
     g_free(p->profile);
@@ -46,13 +36,17 @@ void gvc_mixer_card_profile_free(GvcMixerCardProfile* p) {
     g_free(p);
 }
 
-static void free_profile(gpointer data) {
+namespace {
+
+void free_profile(gpointer data)
+{
     gvc_mixer_card_profile_free(static_cast<GvcMixerCardProfile*>(data));
 }
 
 // Forgets a pending profile change.  Cancelling the operation keeps libpulse
 // from calling back into this card.
-static void drop_profile_op(GvcMixerCard* card) {
+void drop_profile_op(GvcMixerCard* card)
+{
     if (card->profile_op) {
         pa_operation_cancel(card->profile_op);
         pa_operation_unref(card->profile_op);
@@ -61,25 +55,18 @@ static void drop_profile_op(GvcMixerCard* card) {
     g_clear_pointer(&card->target_profile, g_free);
 }
 
-void gvc_mixer_card_set_pa_context(GvcMixerCard* card, pa_context* context) {
+}  // namespace
+
+void gvc_mixer_card_set_pa_context(GvcMixerCard* card, pa_context* context)
+{
     g_return_if_fail(GVC_IS_MIXER_CARD(card));
     if (context != card->context)
         drop_profile_op(card);
     card->context = context;
 }
-
-gboolean gvc_mixer_card_is_changing_profile(GvcMixerCard* card) {
-    g_return_val_if_fail(GVC_IS_MIXER_CARD(card), FALSE);
-    return card->profile_op != nullptr;
-}
-
-const char* gvc_mixer_card_get_target_profile(GvcMixerCard* card) {
-    g_return_val_if_fail(GVC_IS_MIXER_CARD(card), nullptr);
-    return card->target_profile;
-}
-
 static void gvc_mixer_card_set_property(GObject* object, guint prop_id, const GValue* value,
-                                        GParamSpec* pspec) {
+                                        GParamSpec* pspec)
+{
     auto* card = GVC_MIXER_CARD(object);
     switch (prop_id) {
     case PROP_INDEX:
@@ -106,7 +93,8 @@ static void gvc_mixer_card_set_property(GObject* object, guint prop_id, const GV
 }
 
 static void gvc_mixer_card_get_property(GObject* object, guint prop_id, GValue* value,
-                                        GParamSpec* pspec) {
+                                        GParamSpec* pspec)
+{
     auto* card = GVC_MIXER_CARD(object);
     switch (prop_id) {
     case PROP_INDEX:
@@ -135,14 +123,16 @@ static void gvc_mixer_card_get_property(GObject* object, guint prop_id, GValue* 
     }
 }
 
-static void gvc_mixer_card_constructed(GObject* object) {
+static void gvc_mixer_card_constructed(GObject* object)
+{
     G_OBJECT_CLASS(gvc_mixer_card_parent_class)->constructed(object);
     auto* card = GVC_MIXER_CARD(object);
     if (card->id == 0)
         card->id = gvc_serial_take(&card_serial);
 }
 
-static void gvc_mixer_card_finalize(GObject* object) {
+static void gvc_mixer_card_finalize(GObject* object)
+{
     auto* card = GVC_MIXER_CARD(object);
     drop_profile_op(card);
     g_free(card->name);
@@ -153,7 +143,8 @@ static void gvc_mixer_card_finalize(GObject* object) {
     G_OBJECT_CLASS(gvc_mixer_card_parent_class)->finalize(object);
 }
 
-static void gvc_mixer_card_class_init(GvcMixerCardClass* klass) {
+static void gvc_mixer_card_class_init(GvcMixerCardClass* klass)
+{
     GObjectClass* object_class = G_OBJECT_CLASS(klass);
     object_class->set_property = gvc_mixer_card_set_property;
     object_class->get_property = gvc_mixer_card_get_property;
@@ -162,12 +153,13 @@ static void gvc_mixer_card_class_init(GvcMixerCardClass* klass) {
 
     const auto rw = (GParamFlags)(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS);
     const auto rwco = (GParamFlags)(rw | G_PARAM_CONSTRUCT_ONLY);
-    props[PROP_INDEX] = g_param_spec_ulong("index", "index", "Server index", 0, G_MAXULONG, 0, rwco);
+    props[PROP_INDEX] =
+        g_param_spec_ulong("index", "index", "Server index", 0, G_MAXULONG, 0, rwco);
     props[PROP_ID] = g_param_spec_ulong("id", "id", "Local serial number", 0, G_MAXULONG, 0, rwco);
     props[PROP_PA_CONTEXT] =
         g_param_spec_pointer("pa-context", "PulseAudio context", "Connection", rwco);
-    props[PROP_NAME] = g_param_spec_string("name", "name", "Name", nullptr,
-                                           (GParamFlags)(rw | G_PARAM_CONSTRUCT));
+    props[PROP_NAME] =
+        g_param_spec_string("name", "name", "Name", nullptr, (GParamFlags)(rw | G_PARAM_CONSTRUCT));
     props[PROP_ICON_NAME] = g_param_spec_string("icon-name", "icon name", "Icon", nullptr,
                                                 (GParamFlags)(rw | G_PARAM_CONSTRUCT));
     props[PROP_PROFILE] = g_param_spec_string("profile", "profile", "Active profile", nullptr, rw);
@@ -179,37 +171,44 @@ static void gvc_mixer_card_class_init(GvcMixerCardClass* klass) {
 
 static void gvc_mixer_card_init(GvcMixerCard*) {}
 
-GvcMixerCard* gvc_mixer_card_new(pa_context* context, guint index) {
+GvcMixerCard* gvc_mixer_card_new(pa_context* context, guint index)
+{
     return GVC_MIXER_CARD(
         g_object_new(GVC_TYPE_MIXER_CARD, "index", (gulong)index, "pa-context", context, nullptr));
 }
 
-guint gvc_mixer_card_get_index(GvcMixerCard* card) {
+guint gvc_mixer_card_get_index(GvcMixerCard* card)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CARD(card), 0);
     return card->index;
 }
 
-guint gvc_mixer_card_get_id(GvcMixerCard* card) {
+guint gvc_mixer_card_get_id(GvcMixerCard* card)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CARD(card), 0);
     return card->id;
 }
 
-pa_context* gvc_mixer_card_get_pa_context(GvcMixerCard* card) {
+pa_context* gvc_mixer_card_get_pa_context(GvcMixerCard* card)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CARD(card), nullptr);
     return card->context;
 }
 
-const char* gvc_mixer_card_get_name(GvcMixerCard* card) {
+const char* gvc_mixer_card_get_name(GvcMixerCard* card)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CARD(card), nullptr);
     return card->name;
 }
 
-const char* gvc_mixer_card_get_icon_name(GvcMixerCard* card) {
+const char* gvc_mixer_card_get_icon_name(GvcMixerCard* card)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CARD(card), nullptr);
     return card->icon_name;
 }
 
-gboolean gvc_mixer_card_set_name(GvcMixerCard* card, const char* name) {
+gboolean gvc_mixer_card_set_name(GvcMixerCard* card, const char* name)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CARD(card), FALSE);
     g_free(card->name);
     card->name = g_strdup(name);
@@ -217,7 +216,8 @@ gboolean gvc_mixer_card_set_name(GvcMixerCard* card, const char* name) {
     return TRUE;
 }
 
-gboolean gvc_mixer_card_set_icon_name(GvcMixerCard* card, const char* name) {
+gboolean gvc_mixer_card_set_icon_name(GvcMixerCard* card, const char* name)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CARD(card), FALSE);
     g_free(card->icon_name);
     card->icon_name = g_strdup(name);
@@ -225,13 +225,19 @@ gboolean gvc_mixer_card_set_icon_name(GvcMixerCard* card, const char* name) {
     return TRUE;
 }
 
-static gint compare_profile_priority(gconstpointer a, gconstpointer b) {
+namespace {
+
+gint compare_profile_priority(gconstpointer a, gconstpointer b)
+{
     guint pa = static_cast<const GvcMixerCardProfile*>(a)->priority;
     guint pb = static_cast<const GvcMixerCardProfile*>(b)->priority;
     return pa < pb ? -1 : (pa > pb ? 1 : 0);
 }
 
-gboolean gvc_mixer_card_set_profiles(GvcMixerCard* card, GList* profiles) {
+}  // namespace
+
+gboolean gvc_mixer_card_set_profiles(GvcMixerCard* card, GList* profiles)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CARD(card), FALSE);
     g_return_val_if_fail(card->profiles == NULL, FALSE);
     // g_list_sort is a stable merge sort.
@@ -239,12 +245,14 @@ gboolean gvc_mixer_card_set_profiles(GvcMixerCard* card, GList* profiles) {
     return TRUE;
 }
 
-const GList* gvc_mixer_card_get_profiles(GvcMixerCard* card) {
+const GList* gvc_mixer_card_get_profiles(GvcMixerCard* card)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CARD(card), nullptr);
     return card->profiles;
 }
 
-gboolean gvc_mixer_card_set_profile(GvcMixerCard* card, const char* profile) {
+gboolean gvc_mixer_card_set_profile(GvcMixerCard* card, const char* profile)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CARD(card), FALSE);
     g_return_val_if_fail(card->profiles != NULL, FALSE);
 
@@ -262,7 +270,8 @@ gboolean gvc_mixer_card_set_profile(GvcMixerCard* card, const char* profile) {
     return TRUE;
 }
 
-const GvcMixerCardProfile* gvc_mixer_card_get_profile(GvcMixerCard* card) {
+const GvcMixerCardProfile* gvc_mixer_card_get_profile(GvcMixerCard* card)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CARD(card), nullptr);
     g_return_val_if_fail(card->profiles != NULL, nullptr);
     for (GList* l = card->profiles; l; l = l->next) {
@@ -273,15 +282,18 @@ const GvcMixerCardProfile* gvc_mixer_card_get_profile(GvcMixerCard* card) {
     return nullptr;
 }
 
-static void on_profile_changed(pa_context*, int success, void* userdata) {
+namespace {
+
+void on_profile_changed(pa_context*, int success, void* userdata)
+{
     auto* card = GVC_MIXER_CARD(userdata);
     g_object_ref(card);
     if (card->target_profile) {
         if (success > 0)
             gvc_mixer_card_set_profile(card, card->target_profile);
         else
-            g_debug("Failed to switch profile on '%s' from '%s' to '%s'", card->name,
-                    card->profile, card->target_profile);
+            g_debug("Failed to switch profile on '%s' from '%s' to '%s'", card->name, card->profile,
+                    card->target_profile);
     }
     g_clear_pointer(&card->target_profile, g_free);
     if (card->profile_op) {
@@ -291,7 +303,10 @@ static void on_profile_changed(pa_context*, int success, void* userdata) {
     g_object_unref(card);
 }
 
-gboolean gvc_mixer_card_change_profile(GvcMixerCard* card, const char* profile) {
+}  // namespace
+
+gboolean gvc_mixer_card_change_profile(GvcMixerCard* card, const char* profile)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CARD(card), FALSE);
     g_return_val_if_fail(card->profiles != NULL, FALSE);
 
@@ -322,21 +337,25 @@ gboolean gvc_mixer_card_change_profile(GvcMixerCard* card, const char* profile) 
     return TRUE;
 }
 
-char* gvc_mixer_card_profile_status(guint n_sinks, guint n_sources) {
+char* gvc_mixer_card_profile_status(guint n_sinks, guint n_sources)
+{
     if (n_sinks == 0 && n_sources == 0)
         return g_strdup(_("Disabled"));
     g_autofree char* outputs = nullptr;
     g_autofree char* inputs = nullptr;
     if (n_sinks > 0)
-        outputs = g_strdup_printf(g_dngettext(GETTEXT_PACKAGE, "%u Output", "%u Outputs", n_sinks), n_sinks);
+        outputs = g_strdup_printf(g_dngettext(GETTEXT_PACKAGE, "%u Output", "%u Outputs", n_sinks),
+                                  n_sinks);
     if (n_sources > 0)
-        inputs = g_strdup_printf(g_dngettext(GETTEXT_PACKAGE, "%u Input", "%u Inputs", n_sources), n_sources);
+        inputs = g_strdup_printf(g_dngettext(GETTEXT_PACKAGE, "%u Input", "%u Inputs", n_sources),
+                                 n_sources);
     if (outputs && inputs)
         return g_strdup_printf("%s / %s", outputs, inputs);
     return g_strdup(outputs ? outputs : inputs);
 }
 
-GList* gvc_mixer_card_profiles_from_info(const pa_card_info* info) {
+GList* gvc_mixer_card_profiles_from_info(const pa_card_info* info)
+{
     GList* list = nullptr;
     if (info == nullptr)
         return nullptr;

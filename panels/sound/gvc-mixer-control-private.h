@@ -2,7 +2,7 @@
 
 #include <pulse/ext-stream-restore.h>
 
-#include "panels/sound/gvc-mixer-control.h"
+#include "gvc-mixer-control.h"
 
 // Entry points of the server reports, for tests that feed the mirror
 // records of their own (profiles no real card has, reports that arrive

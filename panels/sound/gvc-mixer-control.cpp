@@ -1,4 +1,4 @@
-#include "panels/sound/gvc-mixer-control.h"
+#include "gvc-mixer-control.h"
 
 #include <glib/gi18n-lib.h>
 #include <pulse/ext-stream-restore.h>
@@ -6,15 +6,15 @@
 
 #include <cstring>
 
-#include "panels/sound/gvc-channel-map.h"
-#include "panels/sound/gvc-mixer-card-private.h"
-#include "panels/sound/gvc-mixer-control-private.h"
-#include "panels/sound/gvc-mixer-event-role.h"
-#include "panels/sound/gvc-mixer-sink-input.h"
-#include "panels/sound/gvc-mixer-sink.h"
-#include "panels/sound/gvc-mixer-source-output.h"
-#include "panels/sound/gvc-mixer-source.h"
-#include "panels/sound/gvc-mixer-stream-private.h"
+#include "gvc-channel-map.h"
+#include "gvc-mixer-card-private.h"
+#include "gvc-mixer-control-private.h"
+#include "gvc-mixer-event-role.h"
+#include "gvc-mixer-sink-input.h"
+#include "gvc-mixer-sink.h"
+#include "gvc-mixer-source-output.h"
+#include "gvc-mixer-source.h"
+#include "gvc-mixer-stream-private.h"
 
 #define EVENT_ROLE_ENTRY "sink-input-by-media-role:event"
 #define RECONNECT_SECONDS 5
@@ -72,21 +72,28 @@ G_DEFINE_TYPE(GvcMixerControl, gvc_mixer_control, G_TYPE_OBJECT)
 
 // -- log filter ---------------------------------------------------------------
 
-static GLogLevelFlags log_levels = (GLogLevelFlags)(G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL |
-                                                    G_LOG_LEVEL_WARNING | G_LOG_LEVEL_DEBUG);
+namespace {
 
-static void gvc_log_default_handler(const gchar* domain, GLogLevelFlags level,
-                                    const gchar* message, gpointer data) {
+GLogLevelFlags log_levels = (GLogLevelFlags)(G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL |
+                                             G_LOG_LEVEL_WARNING | G_LOG_LEVEL_DEBUG);
+
+void gvc_log_default_handler(const gchar* domain, GLogLevelFlags level, const gchar* message,
+                             gpointer data)
+{
     if ((level & log_levels) == 0)
         return;
     g_log_default_handler(domain, level, message, data);
 }
 
-void gvc_log_init(void) {
+}  // namespace
+
+void gvc_log_init(void)
+{
     g_log_set_default_handler(gvc_log_default_handler, nullptr);
 }
 
-void gvc_log_set_debug(gboolean enabled) {
+void gvc_log_set_debug(gboolean enabled)
+{
     if (enabled) {
         log_levels = (GLogLevelFlags)(log_levels | G_LOG_LEVEL_DEBUG);
         g_debug("Enabling debugging");
@@ -97,14 +104,18 @@ void gvc_log_set_debug(gboolean enabled) {
 
 // -- mirror -----------------------------------------------------------------
 
-static void dec_outstanding(GvcMixerControl* control) {
+namespace {
+
+void dec_outstanding(GvcMixerControl* control)
+{
     if (control->n_outstanding <= 0)
         return;
     if (--control->n_outstanding == 0)
         g_signal_emit(control, signals[READY], 0);
 }
 
-static void set_default_sink(GvcMixerControl* control, GvcMixerStream* stream) {
+void set_default_sink(GvcMixerControl* control, GvcMixerStream* stream)
+{
     if (stream == nullptr) {
         if (!control->default_sink_is_set)
             return;
@@ -121,7 +132,8 @@ static void set_default_sink(GvcMixerControl* control, GvcMixerStream* stream) {
     g_signal_emit(control, signals[DEFAULT_SINK_CHANGED], 0, id);
 }
 
-static void set_default_source(GvcMixerControl* control, GvcMixerStream* stream) {
+void set_default_source(GvcMixerControl* control, GvcMixerStream* stream)
+{
     if (stream == nullptr) {
         if (!control->default_source_is_set)
             return;
@@ -139,7 +151,8 @@ static void set_default_source(GvcMixerControl* control, GvcMixerStream* stream)
 }
 
 // The device of the given kind whose server name is "name".
-static GvcMixerStream* find_device_by_name(GHashTable* table, const char* name) {
+GvcMixerStream* find_device_by_name(GHashTable* table, const char* name)
+{
     GHashTableIter iter;
     gpointer value;
     g_hash_table_iter_init(&iter, table);
@@ -151,8 +164,8 @@ static GvcMixerStream* find_device_by_name(GHashTable* table, const char* name) 
     return nullptr;
 }
 
-static void add_stream(GvcMixerControl* control, GHashTable* table, guint index,
-                       GvcMixerStream* stream) {
+void add_stream(GvcMixerControl* control, GHashTable* table, guint index, GvcMixerStream* stream)
+{
     if (table)
         g_hash_table_insert(table, KEY(index), g_object_ref(stream));
     guint id = gvc_mixer_stream_get_id(stream);
@@ -162,7 +175,8 @@ static void add_stream(GvcMixerControl* control, GHashTable* table, guint index,
 
 // Takes the stream out of all_streams and announces it; the caller takes it
 // out of its kind's table.  The stream keeps no pointer to the connection.
-static void remove_stream(GvcMixerControl* control, GvcMixerStream* stream) {
+void remove_stream(GvcMixerControl* control, GvcMixerStream* stream)
+{
     g_object_ref(stream);
     guint id = gvc_mixer_stream_get_id(stream);
     if (control->default_sink_is_set && id == control->default_sink_id)
@@ -179,7 +193,8 @@ static void remove_stream(GvcMixerControl* control, GvcMixerStream* stream) {
     g_object_unref(stream);
 }
 
-static void remove_stream_of(GvcMixerControl* control, GHashTable* table, guint index) {
+void remove_stream_of(GvcMixerControl* control, GHashTable* table, guint index)
+{
     auto* stream = GVC_MIXER_STREAM(g_hash_table_lookup(table, KEY(index)));
     if (stream == nullptr)
         return;
@@ -189,13 +204,17 @@ static void remove_stream_of(GvcMixerControl* control, GHashTable* table, guint 
     g_object_unref(stream);
 }
 
-static void remove_all_of(GvcMixerControl* control, GHashTable* table) {
+void remove_all_of(GvcMixerControl* control, GHashTable* table)
+{
     g_autoptr(GList) keys = g_hash_table_get_keys(table);
     for (GList* l = keys; l; l = l->next)
         remove_stream_of(control, table, GPOINTER_TO_UINT(l->data));
 }
 
-void gvc_mixer_control_remove_card(GvcMixerControl* control, guint index) {
+}  // namespace
+
+void gvc_mixer_control_remove_card(GvcMixerControl* control, guint index)
+{
     g_return_if_fail(GVC_IS_MIXER_CONTROL(control));
     auto* card = GVC_MIXER_CARD(g_hash_table_lookup(control->cards, KEY(index)));
     if (card == nullptr)
@@ -207,8 +226,11 @@ void gvc_mixer_control_remove_card(GvcMixerControl* control, guint index) {
     g_object_unref(card);
 }
 
+namespace {
+
 // Removes everything the connection reported, before it is released.
-static void forget_connection(GvcMixerControl* control) {
+void forget_connection(GvcMixerControl* control)
+{
     remove_all_of(control, control->sinks);
     remove_all_of(control, control->sources);
     remove_all_of(control, control->sink_inputs);
@@ -220,8 +242,8 @@ static void forget_connection(GvcMixerControl* control) {
             gvc_mixer_control_remove_card(control, GPOINTER_TO_UINT(l->data));
     }
     if (control->event_sink_input_is_set) {
-        auto* role = GVC_MIXER_STREAM(g_hash_table_lookup(
-            control->all_streams, KEY(control->event_sink_input_id)));
+        auto* role = GVC_MIXER_STREAM(
+            g_hash_table_lookup(control->all_streams, KEY(control->event_sink_input_id)));
         if (role)
             remove_stream(control, role);
         control->event_sink_input_is_set = FALSE;
@@ -229,7 +251,10 @@ static void forget_connection(GvcMixerControl* control) {
     }
 }
 
-void gvc_mixer_control_update_server(GvcMixerControl* control, const pa_server_info* info) {
+}  // namespace
+
+void gvc_mixer_control_update_server(GvcMixerControl* control, const pa_server_info* info)
+{
     g_return_if_fail(GVC_IS_MIXER_CONTROL(control));
     if (info == nullptr) {
         g_warning("Server info callback failure");
@@ -238,7 +263,8 @@ void gvc_mixer_control_update_server(GvcMixerControl* control, const pa_server_i
     if (info->default_source_name) {
         g_free(control->default_source_name);
         control->default_source_name = g_strdup(info->default_source_name);
-        set_default_source(control, find_device_by_name(control->sources, info->default_source_name));
+        set_default_source(control,
+                           find_device_by_name(control->sources, info->default_source_name));
     }
     if (info->default_sink_name) {
         g_free(control->default_sink_name);
@@ -248,7 +274,8 @@ void gvc_mixer_control_update_server(GvcMixerControl* control, const pa_server_i
     dec_outstanding(control);
 }
 
-void gvc_mixer_control_update_client(GvcMixerControl* control, const pa_client_info* info) {
+void gvc_mixer_control_update_client(GvcMixerControl* control, const pa_client_info* info)
+{
     g_return_if_fail(GVC_IS_MIXER_CONTROL(control));
     g_hash_table_insert(control->clients, KEY(info->index), g_strdup(info->name));
 }
@@ -272,7 +299,8 @@ void set_device_properties(GvcMixerStream* stream, const Info* info, const char*
 
 }  // namespace
 
-void gvc_mixer_control_update_sink(GvcMixerControl* control, const pa_sink_info* info) {
+void gvc_mixer_control_update_sink(GvcMixerControl* control, const pa_sink_info* info)
+{
     g_return_if_fail(GVC_IS_MIXER_CONTROL(control));
     auto* stream = GVC_MIXER_STREAM(g_hash_table_lookup(control->sinks, KEY(info->index)));
     if (stream && gvc_mixer_stream_is_running(stream)) {
@@ -295,7 +323,8 @@ void gvc_mixer_control_update_sink(GvcMixerControl* control, const pa_sink_info*
     gvc_channel_map_volume_changed(gvc_mixer_stream_get_channel_map(stream), &info->volume, FALSE);
 }
 
-void gvc_mixer_control_update_source(GvcMixerControl* control, const pa_source_info* info) {
+void gvc_mixer_control_update_source(GvcMixerControl* control, const pa_source_info* info)
+{
     g_return_if_fail(GVC_IS_MIXER_CONTROL(control));
     if (info->monitor_of_sink != PA_INVALID_INDEX)
         return;
@@ -320,7 +349,8 @@ void gvc_mixer_control_update_source(GvcMixerControl* control, const pa_source_i
         set_default_source(control, stream);
 }
 
-const char* gvc_mixer_control_application_icon(pa_proplist* proplist, const char* fallback) {
+const char* gvc_mixer_control_application_icon(pa_proplist* proplist, const char* fallback)
+{
     if (proplist == nullptr)
         return fallback;
     const char* t;
@@ -343,14 +373,17 @@ const char* gvc_mixer_control_application_icon(pa_proplist* proplist, const char
     return fallback;
 }
 
-static gboolean is_event_role(pa_proplist* proplist) {
+namespace {
+
+gboolean is_event_role(pa_proplist* proplist)
+{
     const char* role = proplist ? pa_proplist_gets(proplist, PA_PROP_MEDIA_ROLE) : nullptr;
     return role && strcmp(role, "event") == 0;
 }
 
-static void set_application_fields(GvcMixerControl* control, GvcMixerStream* stream,
-                                   guint32 client, const char* name, pa_proplist* proplist,
-                                   const char* default_icon) {
+void set_application_fields(GvcMixerControl* control, GvcMixerStream* stream, guint32 client,
+                            const char* name, pa_proplist* proplist, const char* default_icon)
+{
     gvc_mixer_stream_set_name(
         stream, static_cast<const char*>(g_hash_table_lookup(control->clients, KEY(client))));
     gvc_mixer_stream_set_description(stream, name);
@@ -358,10 +391,14 @@ static void set_application_fields(GvcMixerControl* control, GvcMixerStream* str
     if (app_id)
         gvc_mixer_stream_set_application_id(stream, app_id);
     gvc_mixer_stream_set_is_event_stream(stream, is_event_role(proplist));
-    gvc_mixer_stream_set_icon_name(stream, gvc_mixer_control_application_icon(proplist, default_icon));
+    gvc_mixer_stream_set_icon_name(stream,
+                                   gvc_mixer_control_application_icon(proplist, default_icon));
 }
 
-void gvc_mixer_control_update_sink_input(GvcMixerControl* control, const pa_sink_input_info* info) {
+}  // namespace
+
+void gvc_mixer_control_update_sink_input(GvcMixerControl* control, const pa_sink_input_info* info)
+{
     g_return_if_fail(GVC_IS_MIXER_CONTROL(control));
     auto* stream = GVC_MIXER_STREAM(g_hash_table_lookup(control->sink_inputs, KEY(info->index)));
     if (stream && gvc_mixer_stream_is_running(stream)) {
@@ -386,7 +423,8 @@ void gvc_mixer_control_update_sink_input(GvcMixerControl* control, const pa_sink
 }
 
 void gvc_mixer_control_update_source_output(GvcMixerControl* control,
-                                            const pa_source_output_info* info) {
+                                            const pa_source_output_info* info)
+{
     g_return_if_fail(GVC_IS_MIXER_CONTROL(control));
     auto* stream = GVC_MIXER_STREAM(g_hash_table_lookup(control->source_outputs, KEY(info->index)));
     g_autoptr(GvcMixerStream) created = nullptr;
@@ -401,7 +439,10 @@ void gvc_mixer_control_update_source_output(GvcMixerControl* control,
         add_stream(control, control->source_outputs, info->index, stream);
 }
 
-static const char* active_profile_name(const pa_card_info* info) {
+namespace {
+
+const char* active_profile_name(const pa_card_info* info)
+{
     if (info->active_profile2)
         return info->active_profile2->name;
     if (info->active_profile)
@@ -409,7 +450,10 @@ static const char* active_profile_name(const pa_card_info* info) {
     return nullptr;
 }
 
-void gvc_mixer_control_update_card(GvcMixerControl* control, const pa_card_info* info) {
+}  // namespace
+
+void gvc_mixer_control_update_card(GvcMixerControl* control, const pa_card_info* info)
+{
     g_return_if_fail(GVC_IS_MIXER_CONTROL(control));
     const char* active = active_profile_name(info);
     g_debug("Card #%u '%s' with %u profiles, active '%s'", info->index, info->name,
@@ -433,7 +477,8 @@ void gvc_mixer_control_update_card(GvcMixerControl* control, const pa_card_info*
 }
 
 void gvc_mixer_control_update_event_role(GvcMixerControl* control,
-                                         const pa_ext_stream_restore_info* info) {
+                                         const pa_ext_stream_restore_info* info)
+{
     g_return_if_fail(GVC_IS_MIXER_CONTROL(control));
     GvcMixerStream* stream = nullptr;
     g_autoptr(GvcMixerStream) created = nullptr;
@@ -465,8 +510,11 @@ void gvc_mixer_control_update_event_role(GvcMixerControl* control,
 
 // -- replies ----------------------------------------------------------------
 
+namespace {
+
 // Error replies: a vanished object is no failure.
-static gboolean reply_failed(pa_context* c, int eol, const char* message) {
+gboolean reply_failed(pa_context* c, int eol, const char* message)
+{
     if (eol >= 0)
         return FALSE;
     if (pa_context_errno(c) != PA_ERR_NOENTITY)
@@ -474,14 +522,16 @@ static gboolean reply_failed(pa_context* c, int eol, const char* message) {
     return TRUE;
 }
 
-static void server_info_cb(pa_context*, const pa_server_info* info, void* userdata) {
+void server_info_cb(pa_context*, const pa_server_info* info, void* userdata)
+{
     gvc_mixer_control_update_server(GVC_MIXER_CONTROL(userdata), info);
 }
 
 // One reply of a list or single-object request: an item updates the mirror,
 // the end of the list counts down the replies awaited before "ready".
 template <typename Info, void (*Update)(GvcMixerControl*, const Info*), const char* Failure>
-static void reply_cb(pa_context* c, const Info* info, int eol, void* userdata) {
+void reply_cb(pa_context* c, const Info* info, int eol, void* userdata)
+{
     auto* control = GVC_MIXER_CONTROL(userdata);
     if (reply_failed(c, eol, Failure))
         return;
@@ -492,27 +542,27 @@ static void reply_cb(pa_context* c, const Info* info, int eol, void* userdata) {
     Update(control, info);
 }
 
-static constexpr char client_failure[] = "Client callback failure";
-static constexpr char sink_failure[] = "Sink callback failure";
-static constexpr char source_failure[] = "Source callback failure";
-static constexpr char sink_input_failure[] = "Sink input callback failure";
-static constexpr char source_output_failure[] = "Source output callback failure";
-static constexpr char card_failure[] = "Card callback failure";
+constexpr char client_failure[] = "Client callback failure";
+constexpr char sink_failure[] = "Sink callback failure";
+constexpr char source_failure[] = "Source callback failure";
+constexpr char sink_input_failure[] = "Sink input callback failure";
+constexpr char source_output_failure[] = "Source output callback failure";
+constexpr char card_failure[] = "Card callback failure";
 
-static constexpr auto client_cb =
+constexpr auto client_cb =
     reply_cb<pa_client_info, gvc_mixer_control_update_client, client_failure>;
-static constexpr auto sink_cb = reply_cb<pa_sink_info, gvc_mixer_control_update_sink, sink_failure>;
-static constexpr auto source_cb =
+constexpr auto sink_cb = reply_cb<pa_sink_info, gvc_mixer_control_update_sink, sink_failure>;
+constexpr auto source_cb =
     reply_cb<pa_source_info, gvc_mixer_control_update_source, source_failure>;
-static constexpr auto sink_input_cb =
+constexpr auto sink_input_cb =
     reply_cb<pa_sink_input_info, gvc_mixer_control_update_sink_input, sink_input_failure>;
-static constexpr auto source_output_cb =
-    reply_cb<pa_source_output_info, gvc_mixer_control_update_source_output,
-             source_output_failure>;
-static constexpr auto card_cb = reply_cb<pa_card_info, gvc_mixer_control_update_card, card_failure>;
+constexpr auto source_output_cb =
+    reply_cb<pa_source_output_info, gvc_mixer_control_update_source_output, source_output_failure>;
+constexpr auto card_cb = reply_cb<pa_card_info, gvc_mixer_control_update_card, card_failure>;
 
-static void event_role_read_cb(pa_context* c, const pa_ext_stream_restore_info* info, int eol,
-                               void* userdata) {
+void event_role_read_cb(pa_context* c, const pa_ext_stream_restore_info* info, int eol,
+                        void* userdata)
+{
     auto* control = GVC_MIXER_CONTROL(userdata);
     if (eol < 0) {
         g_debug("Failed to initialized stream_restore extension: %s",
@@ -539,7 +589,8 @@ static void event_role_read_cb(pa_context* c, const pa_ext_stream_restore_info* 
 
 // -- requests ---------------------------------------------------------------
 
-static void finish_request(pa_operation* o, const char* failure) {
+void finish_request(pa_operation* o, const char* failure)
+{
     if (o == nullptr) {
         g_warning("%s", failure);
         return;
@@ -547,26 +598,31 @@ static void finish_request(pa_operation* o, const char* failure) {
     pa_operation_unref(o);
 }
 
-static void req_server_info(GvcMixerControl* control) {
+void req_server_info(GvcMixerControl* control)
+{
     finish_request(pa_context_get_server_info(control->context, server_info_cb, control),
                    "pa_context_get_server_info() failed");
 }
 
-static void req_client(GvcMixerControl* control, gint64 index) {
+void req_client(GvcMixerControl* control, gint64 index)
+{
     pa_context* c = control->context;
     finish_request(index < 0 ? pa_context_get_client_info_list(c, client_cb, control)
                              : pa_context_get_client_info(c, (guint32)index, client_cb, control),
                    "pa_context_client_info_list() failed");
 }
 
-static void req_sink(GvcMixerControl* control, gint64 index) {
+void req_sink(GvcMixerControl* control, gint64 index)
+{
     pa_context* c = control->context;
-    finish_request(index < 0 ? pa_context_get_sink_info_list(c, sink_cb, control)
-                             : pa_context_get_sink_info_by_index(c, (guint32)index, sink_cb, control),
+    finish_request(index < 0
+                       ? pa_context_get_sink_info_list(c, sink_cb, control)
+                       : pa_context_get_sink_info_by_index(c, (guint32)index, sink_cb, control),
                    "pa_context_get_sink_info_list() failed");
 }
 
-static void req_source(GvcMixerControl* control, gint64 index) {
+void req_source(GvcMixerControl* control, gint64 index)
+{
     pa_context* c = control->context;
     finish_request(index < 0
                        ? pa_context_get_source_info_list(c, source_cb, control)
@@ -574,34 +630,37 @@ static void req_source(GvcMixerControl* control, gint64 index) {
                    "pa_context_get_source_info_list() failed");
 }
 
-static void req_sink_input(GvcMixerControl* control, gint64 index) {
+void req_sink_input(GvcMixerControl* control, gint64 index)
+{
     pa_context* c = control->context;
-    finish_request(index < 0 ? pa_context_get_sink_input_info_list(c, sink_input_cb, control)
-                             : pa_context_get_sink_input_info(c, (guint32)index, sink_input_cb,
-                                                              control),
+    finish_request(index < 0
+                       ? pa_context_get_sink_input_info_list(c, sink_input_cb, control)
+                       : pa_context_get_sink_input_info(c, (guint32)index, sink_input_cb, control),
                    "pa_context_get_sink_input_info_list() failed");
 }
 
-static void req_source_output(GvcMixerControl* control, gint64 index) {
+void req_source_output(GvcMixerControl* control, gint64 index)
+{
     pa_context* c = control->context;
-    finish_request(index < 0 ? pa_context_get_source_output_info_list(c, source_output_cb, control)
-                             : pa_context_get_source_output_info(c, (guint32)index,
-                                                                 source_output_cb, control),
-                   "pa_context_get_source_output_info_list() failed");
+    finish_request(
+        index < 0 ? pa_context_get_source_output_info_list(c, source_output_cb, control)
+                  : pa_context_get_source_output_info(c, (guint32)index, source_output_cb, control),
+        "pa_context_get_source_output_info_list() failed");
 }
 
-static void req_card(GvcMixerControl* control, gint64 index) {
+void req_card(GvcMixerControl* control, gint64 index)
+{
     pa_context* c = control->context;
-    finish_request(index < 0 ? pa_context_get_card_info_list(c, card_cb, control)
-                             : pa_context_get_card_info_by_index(c, (guint32)index, card_cb, control),
+    finish_request(index < 0
+                       ? pa_context_get_card_info_list(c, card_cb, control)
+                       : pa_context_get_card_info_by_index(c, (guint32)index, card_cb, control),
                    "pa_context_get_card_info_by_index() failed");
 }
 
-static void subscribe_cb(pa_context*, pa_subscription_event_type_t t, uint32_t index,
-                         void* userdata) {
+void subscribe_cb(pa_context*, pa_subscription_event_type_t t, uint32_t index, void* userdata)
+{
     auto* control = GVC_MIXER_CONTROL(userdata);
-    const gboolean removal =
-        (t & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE;
+    const gboolean removal = (t & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE;
     switch (t & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) {
     case PA_SUBSCRIPTION_EVENT_SINK:
         if (removal)
@@ -647,7 +706,8 @@ static void subscribe_cb(pa_context*, pa_subscription_event_type_t t, uint32_t i
     }
 }
 
-static void event_role_subscribe_cb(pa_context* c, void* userdata) {
+void event_role_subscribe_cb(pa_context* c, void* userdata)
+{
     pa_operation* o = pa_ext_stream_restore_read(c, event_role_read_cb, userdata);
     if (o == nullptr) {
         g_warning("pa_ext_stream_restore_read() failed");
@@ -656,16 +716,16 @@ static void event_role_subscribe_cb(pa_context* c, void* userdata) {
     pa_operation_unref(o);
 }
 
-static void on_context_ready(GvcMixerControl* control) {
+void on_context_ready(GvcMixerControl* control)
+{
     pa_context* c = control->context;
     pa_context_set_subscribe_callback(c, subscribe_cb, control);
     pa_operation* o = pa_context_subscribe(
         c,
         (pa_subscription_mask_t)(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
                                  PA_SUBSCRIPTION_MASK_SINK_INPUT |
-                                 PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT |
-                                 PA_SUBSCRIPTION_MASK_CLIENT | PA_SUBSCRIPTION_MASK_SERVER |
-                                 PA_SUBSCRIPTION_MASK_CARD),
+                                 PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT | PA_SUBSCRIPTION_MASK_CLIENT |
+                                 PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_CARD),
         nullptr, nullptr);
     if (o == nullptr) {
         g_warning("pa_context_subscribe() failed");
@@ -696,9 +756,10 @@ static void on_context_ready(GvcMixerControl* control) {
         pa_operation_unref(o);
 }
 
-static void make_context(GvcMixerControl* control);
+void make_context(GvcMixerControl* control);
 
-static gboolean idle_reconnect(gpointer data) {
+gboolean idle_reconnect(gpointer data)
+{
     auto* control = GVC_MIXER_CONTROL(data);
     control->reconnect_id = 0;
     forget_connection(control);
@@ -713,7 +774,8 @@ static gboolean idle_reconnect(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-static void context_state_cb(pa_context* c, void* userdata) {
+void context_state_cb(pa_context* c, void* userdata)
+{
     auto* control = GVC_MIXER_CONTROL(userdata);
     switch (pa_context_get_state(c)) {
     case PA_CONTEXT_READY:
@@ -722,14 +784,16 @@ static void context_state_cb(pa_context* c, void* userdata) {
     case PA_CONTEXT_FAILED:
         g_warning("Connection failed, reconnecting...");
         if (control->reconnect_id == 0)
-            control->reconnect_id = g_timeout_add_seconds(RECONNECT_SECONDS, idle_reconnect, control);
+            control->reconnect_id =
+                g_timeout_add_seconds(RECONNECT_SECONDS, idle_reconnect, control);
         break;
     default:
         break;
     }
 }
 
-static void make_context(GvcMixerControl* control) {
+void make_context(GvcMixerControl* control)
+{
     g_return_if_fail(control->context == nullptr);
     pa_proplist* proplist = pa_proplist_new();
     pa_proplist_sets(proplist, PA_PROP_APPLICATION_NAME, control->name ? control->name : "");
@@ -742,10 +806,13 @@ static void make_context(GvcMixerControl* control) {
         g_error("Failed to create the PulseAudio context");
 }
 
+}  // namespace
+
 // -- object -----------------------------------------------------------------
 
 static void gvc_mixer_control_set_property(GObject* object, guint prop_id, const GValue* value,
-                                           GParamSpec* pspec) {
+                                           GParamSpec* pspec)
+{
     auto* control = GVC_MIXER_CONTROL(object);
     switch (prop_id) {
     case PROP_NAME:
@@ -758,7 +825,8 @@ static void gvc_mixer_control_set_property(GObject* object, guint prop_id, const
 }
 
 static void gvc_mixer_control_get_property(GObject* object, guint prop_id, GValue* value,
-                                           GParamSpec* pspec) {
+                                           GParamSpec* pspec)
+{
     switch (prop_id) {
     case PROP_NAME:
         g_value_set_string(value, GVC_MIXER_CONTROL(object)->name);
@@ -768,7 +836,8 @@ static void gvc_mixer_control_get_property(GObject* object, guint prop_id, GValu
     }
 }
 
-static void gvc_mixer_control_constructed(GObject* object) {
+static void gvc_mixer_control_constructed(GObject* object)
+{
     G_OBJECT_CLASS(gvc_mixer_control_parent_class)->constructed(object);
     auto* control = GVC_MIXER_CONTROL(object);
     control->pa_mainloop = pa_glib_mainloop_new(g_main_context_default());
@@ -780,12 +849,10 @@ static void gvc_mixer_control_constructed(GObject* object) {
     make_context(control);
 }
 
-static void gvc_mixer_control_dispose(GObject* object) {
+static void gvc_mixer_control_dispose(GObject* object)
+{
     auto* control = GVC_MIXER_CONTROL(object);
-    if (control->reconnect_id) {
-        g_source_remove(control->reconnect_id);
-        control->reconnect_id = 0;
-    }
+    g_clear_handle_id(&control->reconnect_id, g_source_remove);
     if (control->new_default_stream) {
         g_object_remove_weak_pointer(G_OBJECT(control->new_default_stream),
                                      (gpointer*)&control->new_default_stream);
@@ -820,12 +887,14 @@ static void gvc_mixer_control_dispose(GObject* object) {
     G_OBJECT_CLASS(gvc_mixer_control_parent_class)->dispose(object);
 }
 
-static void gvc_mixer_control_finalize(GObject* object) {
+static void gvc_mixer_control_finalize(GObject* object)
+{
     g_free(GVC_MIXER_CONTROL(object)->name);
     G_OBJECT_CLASS(gvc_mixer_control_parent_class)->finalize(object);
 }
 
-static void gvc_mixer_control_class_init(GvcMixerControlClass* klass) {
+static void gvc_mixer_control_class_init(GvcMixerControlClass* klass)
+{
     GObjectClass* object_class = G_OBJECT_CLASS(klass);
     object_class->set_property = gvc_mixer_control_set_property;
     object_class->get_property = gvc_mixer_control_get_property;
@@ -843,14 +912,15 @@ static void gvc_mixer_control_class_init(GvcMixerControlClass* klass) {
                                        nullptr, G_TYPE_NONE, 0);
     signals[READY] = g_signal_new("ready", type, G_SIGNAL_RUN_LAST, 0, nullptr, nullptr, nullptr,
                                   G_TYPE_NONE, 0);
-    const char* with_id[] = {"stream-added", "stream-removed", "card-added", "card-removed",
-                             "default-sink-changed", "default-source-changed"};
+    const char* with_id[] = {"stream-added", "stream-removed",       "card-added",
+                             "card-removed", "default-sink-changed", "default-source-changed"};
     for (int i = 0; i < 6; i++)
         signals[STREAM_ADDED + i] = g_signal_new(with_id[i], type, G_SIGNAL_RUN_LAST, 0, nullptr,
                                                  nullptr, nullptr, G_TYPE_NONE, 1, G_TYPE_UINT);
 }
 
-static void gvc_mixer_control_init(GvcMixerControl* control) {
+static void gvc_mixer_control_init(GvcMixerControl* control)
+{
     control->all_streams = g_hash_table_new_full(nullptr, nullptr, nullptr, g_object_unref);
     control->sinks = g_hash_table_new_full(nullptr, nullptr, nullptr, g_object_unref);
     control->sources = g_hash_table_new_full(nullptr, nullptr, nullptr, g_object_unref);
@@ -860,11 +930,13 @@ static void gvc_mixer_control_init(GvcMixerControl* control) {
     control->cards = g_hash_table_new_full(nullptr, nullptr, nullptr, g_object_unref);
 }
 
-GvcMixerControl* gvc_mixer_control_new(const char* name) {
+GvcMixerControl* gvc_mixer_control_new(const char* name)
+{
     return GVC_MIXER_CONTROL(g_object_new(GVC_TYPE_MIXER_CONTROL, "name", name, nullptr));
 }
 
-int gvc_mixer_control_open(GvcMixerControl* control) {
+int gvc_mixer_control_open(GvcMixerControl* control)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CONTROL(control), FALSE);
     g_return_val_if_fail(control->context != nullptr, FALSE);
     g_return_val_if_fail(pa_context_get_state(control->context) == PA_CONTEXT_UNCONNECTED, FALSE);
@@ -873,29 +945,34 @@ int gvc_mixer_control_open(GvcMixerControl* control) {
     g_signal_emit(control, signals[CONNECTING], 0);
     int res = pa_context_connect(control->context, nullptr, PA_CONTEXT_NOFAIL, nullptr);
     if (res < 0)
-        g_warning("Failed to connect context: %s",
-                  pa_strerror(pa_context_errno(control->context)));
+        g_warning("Failed to connect context: %s", pa_strerror(pa_context_errno(control->context)));
     return res;
 }
 
-gboolean gvc_mixer_control_close(GvcMixerControl* control) {
+gboolean gvc_mixer_control_close(GvcMixerControl* control)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CONTROL(control), FALSE);
     g_return_val_if_fail(control->context != nullptr, FALSE);
     pa_context_disconnect(control->context);
     return TRUE;
 }
 
-gboolean gvc_mixer_control_is_ready(GvcMixerControl* control) {
+gboolean gvc_mixer_control_is_ready(GvcMixerControl* control)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CONTROL(control), FALSE);
     return control->n_outstanding == 0;
 }
 
-pa_context* gvc_mixer_control_get_pa_context(GvcMixerControl* control) {
+pa_context* gvc_mixer_control_get_pa_context(GvcMixerControl* control)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CONTROL(control), nullptr);
     return control->context;
 }
 
-static gint compare_names(const char* a, const char* b) {
+namespace {
+
+gint compare_names(const char* a, const char* b)
+{
     if (a == nullptr && b == nullptr)
         return 0;
     if (a == nullptr)
@@ -905,17 +982,20 @@ static gint compare_names(const char* a, const char* b) {
     return g_utf8_collate(a, b);
 }
 
-static gint compare_streams(gconstpointer a, gconstpointer b) {
+gint compare_streams(gconstpointer a, gconstpointer b)
+{
     return compare_names(gvc_mixer_stream_get_name(GVC_MIXER_STREAM(const_cast<void*>(a))),
                          gvc_mixer_stream_get_name(GVC_MIXER_STREAM(const_cast<void*>(b))));
 }
 
-static gint compare_cards(gconstpointer a, gconstpointer b) {
+gint compare_cards(gconstpointer a, gconstpointer b)
+{
     return compare_names(gvc_mixer_card_get_name(GVC_MIXER_CARD(const_cast<void*>(a))),
                          gvc_mixer_card_get_name(GVC_MIXER_CARD(const_cast<void*>(b))));
 }
 
-static GSList* sorted_values(GHashTable* table, GCompareFunc compare) {
+GSList* sorted_values(GHashTable* table, GCompareFunc compare)
+{
     GSList* list = nullptr;
     GHashTableIter iter;
     gpointer value;
@@ -925,73 +1005,89 @@ static GSList* sorted_values(GHashTable* table, GCompareFunc compare) {
     return g_slist_sort(list, compare);
 }
 
-GSList* gvc_mixer_control_get_streams(GvcMixerControl* control) {
+}  // namespace
+
+GSList* gvc_mixer_control_get_streams(GvcMixerControl* control)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CONTROL(control), nullptr);
     return sorted_values(control->all_streams, compare_streams);
 }
 
-GSList* gvc_mixer_control_get_sinks(GvcMixerControl* control) {
+GSList* gvc_mixer_control_get_sinks(GvcMixerControl* control)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CONTROL(control), nullptr);
     return sorted_values(control->sinks, compare_streams);
 }
 
-GSList* gvc_mixer_control_get_sources(GvcMixerControl* control) {
+GSList* gvc_mixer_control_get_sources(GvcMixerControl* control)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CONTROL(control), nullptr);
     return sorted_values(control->sources, compare_streams);
 }
 
-GSList* gvc_mixer_control_get_sink_inputs(GvcMixerControl* control) {
+GSList* gvc_mixer_control_get_sink_inputs(GvcMixerControl* control)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CONTROL(control), nullptr);
     return sorted_values(control->sink_inputs, compare_streams);
 }
 
-GSList* gvc_mixer_control_get_source_outputs(GvcMixerControl* control) {
+GSList* gvc_mixer_control_get_source_outputs(GvcMixerControl* control)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CONTROL(control), nullptr);
     return sorted_values(control->source_outputs, compare_streams);
 }
 
-GSList* gvc_mixer_control_get_cards(GvcMixerControl* control) {
+GSList* gvc_mixer_control_get_cards(GvcMixerControl* control)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CONTROL(control), nullptr);
     return sorted_values(control->cards, compare_cards);
 }
 
-GvcMixerStream* gvc_mixer_control_lookup_stream_id(GvcMixerControl* control, guint id) {
+GvcMixerStream* gvc_mixer_control_lookup_stream_id(GvcMixerControl* control, guint id)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CONTROL(control), nullptr);
     return GVC_MIXER_STREAM(g_hash_table_lookup(control->all_streams, KEY(id)));
 }
 
-GvcMixerCard* gvc_mixer_control_lookup_card_id(GvcMixerControl* control, guint index) {
+GvcMixerCard* gvc_mixer_control_lookup_card_id(GvcMixerControl* control, guint index)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CONTROL(control), nullptr);
     return GVC_MIXER_CARD(g_hash_table_lookup(control->cards, KEY(index)));
 }
 
-GvcMixerStream* gvc_mixer_control_get_default_sink(GvcMixerControl* control) {
+GvcMixerStream* gvc_mixer_control_get_default_sink(GvcMixerControl* control)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CONTROL(control), nullptr);
     if (!control->default_sink_is_set)
         return nullptr;
     return gvc_mixer_control_lookup_stream_id(control, control->default_sink_id);
 }
 
-GvcMixerStream* gvc_mixer_control_get_default_source(GvcMixerControl* control) {
+GvcMixerStream* gvc_mixer_control_get_default_source(GvcMixerControl* control)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CONTROL(control), nullptr);
     if (!control->default_source_is_set)
         return nullptr;
     return gvc_mixer_control_lookup_stream_id(control, control->default_source_id);
 }
 
-GvcMixerStream* gvc_mixer_control_get_event_sink_input(GvcMixerControl* control) {
+GvcMixerStream* gvc_mixer_control_get_event_sink_input(GvcMixerControl* control)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CONTROL(control), nullptr);
     if (!control->event_sink_input_is_set)
         return nullptr;
     return gvc_mixer_control_lookup_stream_id(control, control->event_sink_input_id);
 }
 
-gboolean gvc_mixer_control_entry_follows_default_sink(const char* entry_name) {
+gboolean gvc_mixer_control_entry_follows_default_sink(const char* entry_name)
+{
     return entry_name && g_str_has_prefix(entry_name, "sink-input-by-");
 }
 
-static void move_entry_cb(pa_context* c, const pa_ext_stream_restore_info* info, int eol,
-                          void* userdata) {
+namespace {
+
+void move_entry_cb(pa_context* c, const pa_ext_stream_restore_info* info, int eol, void* userdata)
+{
     auto* control = GVC_MIXER_CONTROL(userdata);
     if (eol != 0 || control->new_default_stream == nullptr)
         return;
@@ -1001,8 +1097,8 @@ static void move_entry_cb(pa_context* c, const pa_ext_stream_restore_info* info,
         return;
     pa_ext_stream_restore_info moved = *info;
     moved.device = gvc_mixer_stream_get_name(control->new_default_stream);
-    pa_operation* o = pa_ext_stream_restore_write(c, PA_UPDATE_REPLACE, &moved, 1, TRUE, nullptr,
-                                                  nullptr);
+    pa_operation* o =
+        pa_ext_stream_restore_write(c, PA_UPDATE_REPLACE, &moved, 1, TRUE, nullptr, nullptr);
     if (o == nullptr) {
         g_warning("pa_ext_stream_restore_write() failed: %s", pa_strerror(pa_context_errno(c)));
         return;
@@ -1010,12 +1106,15 @@ static void move_entry_cb(pa_context* c, const pa_ext_stream_restore_info* info,
     pa_operation_unref(o);
 }
 
-gboolean gvc_mixer_control_set_default_sink(GvcMixerControl* control, GvcMixerStream* stream) {
+}  // namespace
+
+gboolean gvc_mixer_control_set_default_sink(GvcMixerControl* control, GvcMixerStream* stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CONTROL(control), FALSE);
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     pa_context* c = control->context;
-    pa_operation* o = pa_context_set_default_sink(c, gvc_mixer_stream_get_name(stream), nullptr,
-                                                  nullptr);
+    pa_operation* o =
+        pa_context_set_default_sink(c, gvc_mixer_stream_get_name(stream), nullptr, nullptr);
     if (o == nullptr) {
         g_warning("pa_context_set_default_sink() failed: %s", pa_strerror(pa_context_errno(c)));
         return FALSE;
@@ -1037,7 +1136,8 @@ gboolean gvc_mixer_control_set_default_sink(GvcMixerControl* control, GvcMixerSt
     return TRUE;
 }
 
-gboolean gvc_mixer_control_set_default_source(GvcMixerControl* control, GvcMixerStream* stream) {
+gboolean gvc_mixer_control_set_default_source(GvcMixerControl* control, GvcMixerStream* stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CONTROL(control), FALSE);
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     pa_operation* o = pa_context_set_default_source(
@@ -1051,13 +1151,14 @@ gboolean gvc_mixer_control_set_default_source(GvcMixerControl* control, GvcMixer
 }
 
 gboolean gvc_mixer_control_move_sink_input(GvcMixerControl* control, GvcMixerStream* stream,
-                                           GvcMixerStream* sink) {
+                                           GvcMixerStream* sink)
+{
     g_return_val_if_fail(GVC_IS_MIXER_CONTROL(control), FALSE);
     g_return_val_if_fail(GVC_IS_MIXER_SINK_INPUT(stream), FALSE);
     g_return_val_if_fail(GVC_IS_MIXER_SINK(sink), FALSE);
-    pa_operation* o = pa_context_move_sink_input_by_index(
-        control->context, gvc_mixer_stream_get_index(stream), gvc_mixer_stream_get_index(sink),
-        nullptr, nullptr);
+    pa_operation* o =
+        pa_context_move_sink_input_by_index(control->context, gvc_mixer_stream_get_index(stream),
+                                            gvc_mixer_stream_get_index(sink), nullptr, nullptr);
     if (o == nullptr) {
         g_warning("pa_context_move_sink_input_by_index() failed: %s",
                   pa_strerror(pa_context_errno(control->context)));

@@ -3,8 +3,8 @@
 #include <glib-object.h>
 #include <pulse/pulseaudio.h>
 
-#include "panels/sound/gvc-mixer-card.h"
-#include "panels/sound/gvc-mixer-stream.h"
+#include "gvc-mixer-card.h"
+#include "gvc-mixer-stream.h"
 
 // The connection to the sound server on the GLib main loop, and a mirror of
 // the server: devices, application streams, clients, cards, the defaults and

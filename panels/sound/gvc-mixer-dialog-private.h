@@ -1,8 +1,9 @@
 #pragma once
 
-#include "panels/sound/gvc-mixer-dialog.h"
+#include "gvc-mixer-dialog.h"
 
-// The page's parts, for tests.
+// The page's parts: accessors for tests, defined in the test build
+// (tests/panels/sound/).
 
 G_BEGIN_DECLS
 

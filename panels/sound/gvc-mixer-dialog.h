@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "panels/sound/gvc-mixer-control.h"
+#include "gvc-mixer-control.h"
 
 // The sound page: a dialog object that is never shown; its content is moved
 // into the viewport "volume_control_viewport" of the shared builder.
@@ -11,6 +11,9 @@ G_BEGIN_DECLS
 
 #define GVC_TYPE_MIXER_DIALOG (gvc_mixer_dialog_get_type())
 G_DECLARE_FINAL_TYPE(GvcMixerDialog, gvc_mixer_dialog, GVC, MIXER_DIALOG, GtkDialog)
+
+// The shared builder the page was made with (it looks up its place there).
+extern GtkBuilder* main_builder;
 
 GvcMixerDialog* gvc_mixer_dialog_new(GvcMixerControl* control, GtkBuilder* builder);
 // "applications", "effects", "input", "output" or "hardware"; anything else

@@ -1,4 +1,4 @@
-#include "panels/sound/gvc-mixer-event-role.h"
+#include "gvc-mixer-event-role.h"
 
 #include <pulse/ext-stream-restore.h>
 
@@ -12,7 +12,10 @@ static GParamSpec* props[N_PROPS];
 
 G_DEFINE_TYPE(GvcMixerEventRole, gvc_mixer_event_role, GVC_TYPE_MIXER_STREAM)
 
-static pa_operation* write_entry(GvcMixerStream* stream, gboolean is_muted) {
+namespace {
+
+pa_operation* write_entry(GvcMixerStream* stream, gboolean is_muted)
+{
     pa_context* context = gvc_mixer_stream_get_pa_context(stream);
     GvcChannelMap* map = gvc_mixer_stream_get_channel_map(stream);
     if (context == nullptr || map == nullptr || gvc_channel_map_get_cvolume(map) == nullptr)
@@ -28,7 +31,10 @@ static pa_operation* write_entry(GvcMixerStream* stream, gboolean is_muted) {
                                        nullptr);
 }
 
-static gboolean gvc_mixer_event_role_push_volume(GvcMixerStream* stream, pa_operation** op) {
+}  // namespace
+
+static gboolean gvc_mixer_event_role_push_volume(GvcMixerStream* stream, pa_operation** op)
+{
     pa_operation* o = write_entry(stream, gvc_mixer_stream_get_is_muted(stream));
     if (o == nullptr) {
         g_warning("pa_ext_stream_restore_write() failed");
@@ -38,7 +44,8 @@ static gboolean gvc_mixer_event_role_push_volume(GvcMixerStream* stream, pa_oper
     return TRUE;
 }
 
-static gboolean gvc_mixer_event_role_change_is_muted(GvcMixerStream* stream, gboolean is_muted) {
+static gboolean gvc_mixer_event_role_change_is_muted(GvcMixerStream* stream, gboolean is_muted)
+{
     pa_operation* o = write_entry(stream, is_muted);
     if (o == nullptr) {
         g_warning("pa_ext_stream_restore_write() failed");
@@ -49,7 +56,8 @@ static gboolean gvc_mixer_event_role_change_is_muted(GvcMixerStream* stream, gbo
 }
 
 static void gvc_mixer_event_role_set_property(GObject* object, guint prop_id, const GValue* value,
-                                              GParamSpec* pspec) {
+                                              GParamSpec* pspec)
+{
     auto* role = GVC_MIXER_EVENT_ROLE(object);
     switch (prop_id) {
     case PROP_DEVICE:
@@ -63,7 +71,8 @@ static void gvc_mixer_event_role_set_property(GObject* object, guint prop_id, co
 }
 
 static void gvc_mixer_event_role_get_property(GObject* object, guint prop_id, GValue* value,
-                                              GParamSpec* pspec) {
+                                              GParamSpec* pspec)
+{
     switch (prop_id) {
     case PROP_DEVICE:
         g_value_set_string(value, GVC_MIXER_EVENT_ROLE(object)->device);
@@ -73,12 +82,14 @@ static void gvc_mixer_event_role_get_property(GObject* object, guint prop_id, GV
     }
 }
 
-static void gvc_mixer_event_role_finalize(GObject* object) {
+static void gvc_mixer_event_role_finalize(GObject* object)
+{
     g_free(GVC_MIXER_EVENT_ROLE(object)->device);
     G_OBJECT_CLASS(gvc_mixer_event_role_parent_class)->finalize(object);
 }
 
-static void gvc_mixer_event_role_class_init(GvcMixerEventRoleClass* klass) {
+static void gvc_mixer_event_role_class_init(GvcMixerEventRoleClass* klass)
+{
     GObjectClass* object_class = G_OBJECT_CLASS(klass);
     object_class->set_property = gvc_mixer_event_role_set_property;
     object_class->get_property = gvc_mixer_event_role_get_property;
@@ -96,13 +107,15 @@ static void gvc_mixer_event_role_class_init(GvcMixerEventRoleClass* klass) {
 static void gvc_mixer_event_role_init(GvcMixerEventRole*) {}
 
 GvcMixerStream* gvc_mixer_event_role_new(pa_context* context, const char* device,
-                                         GvcChannelMap* channel_map) {
-    return GVC_MIXER_STREAM(g_object_new(GVC_TYPE_MIXER_EVENT_ROLE, "pa-context", context,
-                                         "index", (gulong)0, "device", device, "channel-map",
-                                         channel_map, nullptr));
+                                         GvcChannelMap* channel_map)
+{
+    return GVC_MIXER_STREAM(g_object_new(GVC_TYPE_MIXER_EVENT_ROLE, "pa-context", context, "index",
+                                         (gulong)0, "device", device, "channel-map", channel_map,
+                                         nullptr));
 }
 
-const char* gvc_mixer_event_role_get_device(GvcMixerEventRole* role) {
+const char* gvc_mixer_event_role_get_device(GvcMixerEventRole* role)
+{
     g_return_val_if_fail(GVC_IS_MIXER_EVENT_ROLE(role), nullptr);
     return role->device;
 }

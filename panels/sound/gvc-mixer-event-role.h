@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panels/sound/gvc-mixer-stream.h"
+#include "gvc-mixer-stream.h"
 
 // The server's stored volume of event sounds: the stream-restore entry
 // "sink-input-by-media-role:event".

@@ -1,6 +1,6 @@
-#include "panels/sound/gvc-mixer-sink.h"
+#include "gvc-mixer-sink.h"
 
-#include "panels/sound/gvc-mixer-stream-private.h"
+#include "gvc-mixer-stream-private.h"
 
 struct _GvcMixerSink {
     GvcMixerStream parent_instance;
@@ -8,7 +8,8 @@ struct _GvcMixerSink {
 
 G_DEFINE_TYPE(GvcMixerSink, gvc_mixer_sink, GVC_TYPE_MIXER_STREAM)
 
-static gboolean gvc_mixer_sink_push_volume(GvcMixerStream* stream, pa_operation** op) {
+static gboolean gvc_mixer_sink_push_volume(GvcMixerStream* stream, pa_operation** op)
+{
     pa_context* context = gvc_mixer_stream_get_pa_context(stream);
     GvcChannelMap* map = gvc_mixer_stream_get_channel_map(stream);
     const pa_cvolume* cv = map ? gvc_channel_map_get_cvolume(map) : nullptr;
@@ -25,12 +26,13 @@ static gboolean gvc_mixer_sink_push_volume(GvcMixerStream* stream, pa_operation*
     return TRUE;
 }
 
-static gboolean gvc_mixer_sink_change_is_muted(GvcMixerStream* stream, gboolean is_muted) {
+static gboolean gvc_mixer_sink_change_is_muted(GvcMixerStream* stream, gboolean is_muted)
+{
     pa_context* context = gvc_mixer_stream_get_pa_context(stream);
     pa_operation* o = nullptr;
     if (context)
-        o = pa_context_set_sink_mute_by_index(context, gvc_mixer_stream_get_index(stream),
-                                              is_muted, nullptr, nullptr);
+        o = pa_context_set_sink_mute_by_index(context, gvc_mixer_stream_get_index(stream), is_muted,
+                                              nullptr, nullptr);
     if (o == nullptr) {
         g_warning("pa_context_set_sink_mute_by_index() failed: %s",
                   gvc_mixer_stream_context_error(context));
@@ -40,9 +42,13 @@ static gboolean gvc_mixer_sink_change_is_muted(GvcMixerStream* stream, gboolean 
     return TRUE;
 }
 
-static gboolean gvc_mixer_sink_change_port(GvcMixerStream*, const char*) { return FALSE; }
+static gboolean gvc_mixer_sink_change_port(GvcMixerStream*, const char*)
+{
+    return FALSE;
+}
 
-static void gvc_mixer_sink_class_init(GvcMixerSinkClass* klass) {
+static void gvc_mixer_sink_class_init(GvcMixerSinkClass* klass)
+{
     GvcMixerStreamClass* stream_class = GVC_MIXER_STREAM_CLASS(klass);
     stream_class->push_volume = gvc_mixer_sink_push_volume;
     stream_class->change_is_muted = gvc_mixer_sink_change_is_muted;
@@ -51,7 +57,8 @@ static void gvc_mixer_sink_class_init(GvcMixerSinkClass* klass) {
 
 static void gvc_mixer_sink_init(GvcMixerSink*) {}
 
-GvcMixerStream* gvc_mixer_sink_new(pa_context* context, guint index, GvcChannelMap* channel_map) {
+GvcMixerStream* gvc_mixer_sink_new(pa_context* context, guint index, GvcChannelMap* channel_map)
+{
     return GVC_MIXER_STREAM(g_object_new(GVC_TYPE_MIXER_SINK, "pa-context", context, "index",
                                          (gulong)index, "channel-map", channel_map, nullptr));
 }

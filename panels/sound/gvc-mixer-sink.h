@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panels/sound/gvc-mixer-stream.h"
+#include "gvc-mixer-stream.h"
 
 // An output device of the sound server (a sink).
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panels/sound/gvc-mixer-stream.h"
+#include "gvc-mixer-stream.h"
 
 // An input device of the sound server (a source; monitors are not mirrored).
 

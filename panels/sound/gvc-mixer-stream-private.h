@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panels/sound/gvc-mixer-stream.h"
+#include "gvc-mixer-stream.h"
 
 // For the mixer control only: the connection a stream sends through.  The
 // control clears it (nullptr) before it releases a connection, so that no

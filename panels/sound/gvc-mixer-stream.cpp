@@ -1,7 +1,7 @@
-#include "panels/sound/gvc-mixer-stream.h"
+#include "gvc-mixer-stream.h"
 
-#include "panels/sound/gvc-mixer-stream-private.h"
-#include "panels/sound/gvc-serial.h"
+#include "gvc-mixer-stream-private.h"
+#include "gvc-serial.h"
 
 typedef struct {
     pa_context* context;
@@ -46,24 +46,35 @@ enum {
 };
 static GParamSpec* props[N_PROPS];
 
-static guint32 stream_serial = 1;
+namespace {
+
+guint32 stream_serial = 1;
+
+}  // namespace
 
 G_DEFINE_TYPE_WITH_PRIVATE(GvcMixerStream, gvc_mixer_stream, G_TYPE_OBJECT)
 
 #define PRIV(s) ((GvcMixerStreamPrivate*)gvc_mixer_stream_get_instance_private(s))
 
-static void free_port(gpointer data) {
+namespace {
+
+void free_port(gpointer data)
+{
     auto* p = static_cast<GvcMixerStreamPort*>(data);
     g_free(p->port);
     g_free(p->human_port);
     g_free(p);
 }
 
-const char* gvc_mixer_stream_context_error(pa_context* context) {
+}  // namespace
+
+const char* gvc_mixer_stream_context_error(pa_context* context)
+{
     return pa_strerror(context ? pa_context_errno(context) : PA_ERR_BADSTATE);
 }
 
-void gvc_mixer_stream_set_pa_context(GvcMixerStream* stream, pa_context* context) {
+void gvc_mixer_stream_set_pa_context(GvcMixerStream* stream, pa_context* context)
+{
     g_return_if_fail(GVC_IS_MIXER_STREAM(stream));
     GvcMixerStreamPrivate* priv = PRIV(stream);
     priv->context = context;
@@ -73,13 +84,17 @@ void gvc_mixer_stream_set_pa_context(GvcMixerStream* stream, pa_context* context
     }
 }
 
-static void on_channel_map_volume_changed(GvcChannelMap* map, gboolean set, GvcMixerStream* stream) {
+namespace {
+
+void on_channel_map_volume_changed(GvcChannelMap* map, gboolean set, GvcMixerStream* stream)
+{
     if (set)
         gvc_mixer_stream_push_volume(stream);
     g_object_notify_by_pspec(G_OBJECT(stream), props[PROP_VOLUME]);
 }
 
-static void set_channel_map(GvcMixerStream* stream, GvcChannelMap* map) {
+void set_channel_map(GvcMixerStream* stream, GvcChannelMap* map)
+{
     GvcMixerStreamPrivate* priv = PRIV(stream);
     if (map)
         g_object_ref(map);
@@ -94,8 +109,11 @@ static void set_channel_map(GvcMixerStream* stream, GvcChannelMap* map) {
     g_object_notify_by_pspec(G_OBJECT(stream), props[PROP_CHANNEL_MAP]);
 }
 
+}  // namespace
+
 static void gvc_mixer_stream_set_property(GObject* object, guint prop_id, const GValue* value,
-                                          GParamSpec* pspec) {
+                                          GParamSpec* pspec)
+{
     auto* stream = GVC_MIXER_STREAM(object);
     GvcMixerStreamPrivate* priv = PRIV(stream);
     switch (prop_id) {
@@ -153,7 +171,8 @@ static void gvc_mixer_stream_set_property(GObject* object, guint prop_id, const 
 }
 
 static void gvc_mixer_stream_get_property(GObject* object, guint prop_id, GValue* value,
-                                          GParamSpec* pspec) {
+                                          GParamSpec* pspec)
+{
     auto* stream = GVC_MIXER_STREAM(object);
     GvcMixerStreamPrivate* priv = PRIV(stream);
     switch (prop_id) {
@@ -216,14 +235,16 @@ static void gvc_mixer_stream_get_property(GObject* object, guint prop_id, GValue
     }
 }
 
-static void gvc_mixer_stream_constructed(GObject* object) {
+static void gvc_mixer_stream_constructed(GObject* object)
+{
     G_OBJECT_CLASS(gvc_mixer_stream_parent_class)->constructed(object);
     GvcMixerStreamPrivate* priv = PRIV(GVC_MIXER_STREAM(object));
     if (priv->id == 0)
         priv->id = gvc_serial_take(&stream_serial);
 }
 
-static void gvc_mixer_stream_finalize(GObject* object) {
+static void gvc_mixer_stream_finalize(GObject* object)
+{
     auto* stream = GVC_MIXER_STREAM(object);
     GvcMixerStreamPrivate* priv = PRIV(stream);
     if (priv->channel_map) {
@@ -243,11 +264,25 @@ static void gvc_mixer_stream_finalize(GObject* object) {
     G_OBJECT_CLASS(gvc_mixer_stream_parent_class)->finalize(object);
 }
 
-static gboolean base_push_volume(GvcMixerStream*, pa_operation**) { return FALSE; }
-static gboolean base_change_is_muted(GvcMixerStream*, gboolean) { return FALSE; }
-static gboolean base_change_port(GvcMixerStream*, const char*) { return FALSE; }
+namespace {
 
-static void gvc_mixer_stream_class_init(GvcMixerStreamClass* klass) {
+gboolean base_push_volume(GvcMixerStream*, pa_operation**)
+{
+    return FALSE;
+}
+gboolean base_change_is_muted(GvcMixerStream*, gboolean)
+{
+    return FALSE;
+}
+gboolean base_change_port(GvcMixerStream*, const char*)
+{
+    return FALSE;
+}
+
+}  // namespace
+
+static void gvc_mixer_stream_class_init(GvcMixerStreamClass* klass)
+{
     GObjectClass* object_class = G_OBJECT_CLASS(klass);
     object_class->set_property = gvc_mixer_stream_set_property;
     object_class->get_property = gvc_mixer_stream_get_property;
@@ -263,8 +298,8 @@ static void gvc_mixer_stream_class_init(GvcMixerStreamClass* klass) {
     props[PROP_ID] = g_param_spec_ulong("id", "id", "Local serial number", 0, G_MAXULONG, 0, rwco);
     props[PROP_PA_CONTEXT] =
         g_param_spec_pointer("pa-context", "PulseAudio context", "Connection", rwco);
-    props[PROP_CHANNEL_MAP] = g_param_spec_object("channel-map", "channel map", "Channel map",
-                                                  GVC_TYPE_CHANNEL_MAP, rwc);
+    props[PROP_CHANNEL_MAP] =
+        g_param_spec_object("channel-map", "channel map", "Channel map", GVC_TYPE_CHANNEL_MAP, rwc);
     props[PROP_INDEX] =
         g_param_spec_ulong("index", "index", "Server index", 0, G_MAXULONG, 0, rwco);
     props[PROP_NAME] = g_param_spec_string("name", "name", "Name", nullptr, rwc);
@@ -275,9 +310,8 @@ static void gvc_mixer_stream_class_init(GvcMixerStreamClass* klass) {
     props[PROP_ICON_NAME] = g_param_spec_string("icon-name", "icon name", "Icon", nullptr, rwc);
     props[PROP_VOLUME] =
         g_param_spec_ulong("volume", "volume", "Loudest channel", 0, G_MAXULONG, 0, rw);
-    props[PROP_DECIBEL] =
-        g_param_spec_double("decibel", "decibel", "Loudest channel in dB", -G_MAXDOUBLE,
-                            G_MAXDOUBLE, 0, rwc);
+    props[PROP_DECIBEL] = g_param_spec_double("decibel", "decibel", "Loudest channel in dB",
+                                              -G_MAXDOUBLE, G_MAXDOUBLE, 0, rwc);
     props[PROP_IS_MUTED] = g_param_spec_boolean("is-muted", "is muted", "Muted", FALSE, rwc);
     props[PROP_CAN_DECIBEL] =
         g_param_spec_boolean("can-decibel", "can decibel", "Volume in dB", FALSE, rwc);
@@ -286,94 +320,111 @@ static void gvc_mixer_stream_class_init(GvcMixerStreamClass* klass) {
     props[PROP_IS_VIRTUAL] =
         g_param_spec_boolean("is-virtual", "is virtual", "Without client", FALSE, rwc);
     props[PROP_CARD_INDEX] =
-        g_param_spec_long("card-index", "card index", "Card of the device",
-                          (glong)PA_INVALID_INDEX, G_MAXLONG, (glong)PA_INVALID_INDEX, rwc);
+        g_param_spec_long("card-index", "card index", "Card of the device", (glong)PA_INVALID_INDEX,
+                          G_MAXLONG, (glong)PA_INVALID_INDEX, rwc);
     props[PROP_PORT] = g_param_spec_string("port", "port", "Current port", nullptr, rw);
     g_object_class_install_properties(object_class, N_PROPS, props);
 }
 
-static void gvc_mixer_stream_init(GvcMixerStream* stream) {
+static void gvc_mixer_stream_init(GvcMixerStream* stream)
+{
     GvcMixerStreamPrivate* priv = PRIV(stream);
     priv->card_index = GVC_MIXER_STREAM_NO_CARD;
     priv->base_volume = PA_VOLUME_NORM;
 }
 
-pa_context* gvc_mixer_stream_get_pa_context(GvcMixerStream* stream) {
+pa_context* gvc_mixer_stream_get_pa_context(GvcMixerStream* stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), nullptr);
     return PRIV(stream)->context;
 }
 
-guint gvc_mixer_stream_get_index(GvcMixerStream* stream) {
+guint gvc_mixer_stream_get_index(GvcMixerStream* stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), 0);
     return PRIV(stream)->index;
 }
 
-guint gvc_mixer_stream_get_id(GvcMixerStream* stream) {
+guint gvc_mixer_stream_get_id(GvcMixerStream* stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), 0);
     return PRIV(stream)->id;
 }
 
-GvcChannelMap* gvc_mixer_stream_get_channel_map(GvcMixerStream* stream) {
+GvcChannelMap* gvc_mixer_stream_get_channel_map(GvcMixerStream* stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), nullptr);
     return PRIV(stream)->channel_map;
 }
 
-const char* gvc_mixer_stream_get_name(GvcMixerStream* stream) {
+const char* gvc_mixer_stream_get_name(GvcMixerStream* stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), nullptr);
     return PRIV(stream)->name;
 }
 
-const char* gvc_mixer_stream_get_description(GvcMixerStream* stream) {
+const char* gvc_mixer_stream_get_description(GvcMixerStream* stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), nullptr);
     return PRIV(stream)->description;
 }
 
-const char* gvc_mixer_stream_get_application_id(GvcMixerStream* stream) {
+const char* gvc_mixer_stream_get_application_id(GvcMixerStream* stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), nullptr);
     return PRIV(stream)->application_id;
 }
 
-const char* gvc_mixer_stream_get_icon_name(GvcMixerStream* stream) {
+const char* gvc_mixer_stream_get_icon_name(GvcMixerStream* stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), nullptr);
     return PRIV(stream)->icon_name;
 }
 
-gboolean gvc_mixer_stream_get_is_muted(GvcMixerStream* stream) {
+gboolean gvc_mixer_stream_get_is_muted(GvcMixerStream* stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     return PRIV(stream)->is_muted;
 }
 
-gboolean gvc_mixer_stream_get_can_decibel(GvcMixerStream* stream) {
+gboolean gvc_mixer_stream_get_can_decibel(GvcMixerStream* stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     return PRIV(stream)->can_decibel;
 }
 
-gboolean gvc_mixer_stream_is_event_stream(GvcMixerStream* stream) {
+gboolean gvc_mixer_stream_is_event_stream(GvcMixerStream* stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     return PRIV(stream)->is_event_stream;
 }
 
-gboolean gvc_mixer_stream_is_virtual(GvcMixerStream* stream) {
+gboolean gvc_mixer_stream_is_virtual(GvcMixerStream* stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     return PRIV(stream)->is_virtual;
 }
 
-pa_volume_t gvc_mixer_stream_get_base_volume(GvcMixerStream* stream) {
+pa_volume_t gvc_mixer_stream_get_base_volume(GvcMixerStream* stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), 0);
     return PRIV(stream)->base_volume;
 }
 
-gint64 gvc_mixer_stream_get_card_index(GvcMixerStream* stream) {
+gint64 gvc_mixer_stream_get_card_index(GvcMixerStream* stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), GVC_MIXER_STREAM_NO_CARD);
     return PRIV(stream)->card_index;
 }
 
-const GList* gvc_mixer_stream_get_ports(GvcMixerStream* stream) {
+const GList* gvc_mixer_stream_get_ports(GvcMixerStream* stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), nullptr);
     return PRIV(stream)->ports;
 }
 
-const GvcMixerStreamPort* gvc_mixer_stream_get_port(GvcMixerStream* stream) {
+const GvcMixerStreamPort* gvc_mixer_stream_get_port(GvcMixerStream* stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), nullptr);
     GvcMixerStreamPrivate* priv = PRIV(stream);
     g_return_val_if_fail(priv->ports != nullptr, nullptr);
@@ -385,7 +436,8 @@ const GvcMixerStreamPort* gvc_mixer_stream_get_port(GvcMixerStream* stream) {
     return nullptr;
 }
 
-pa_volume_t gvc_mixer_stream_get_volume(GvcMixerStream* stream) {
+pa_volume_t gvc_mixer_stream_get_volume(GvcMixerStream* stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), 0);
     GvcMixerStreamPrivate* priv = PRIV(stream);
     if (priv->channel_map == nullptr)
@@ -394,12 +446,14 @@ pa_volume_t gvc_mixer_stream_get_volume(GvcMixerStream* stream) {
     return v ? (pa_volume_t)v[GVC_VOLUME] : 0;
 }
 
-gdouble gvc_mixer_stream_get_decibel(GvcMixerStream* stream) {
+gdouble gvc_mixer_stream_get_decibel(GvcMixerStream* stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), 0);
     return pa_sw_volume_to_dB(gvc_mixer_stream_get_volume(stream));
 }
 
-gboolean gvc_mixer_stream_set_volume(GvcMixerStream* stream, pa_volume_t volume) {
+gboolean gvc_mixer_stream_set_volume(GvcMixerStream* stream, pa_volume_t volume)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     GvcMixerStreamPrivate* priv = PRIV(stream);
     if (priv->channel_map == nullptr)
@@ -417,13 +471,15 @@ gboolean gvc_mixer_stream_set_volume(GvcMixerStream* stream, pa_volume_t volume)
     return TRUE;
 }
 
-gboolean gvc_mixer_stream_set_decibel(GvcMixerStream* stream, gdouble db) {
+gboolean gvc_mixer_stream_set_decibel(GvcMixerStream* stream, gdouble db)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     gvc_mixer_stream_set_volume(stream, pa_sw_volume_from_dB(db));
     return TRUE;
 }
 
-gboolean gvc_mixer_stream_set_is_muted(GvcMixerStream* stream, gboolean is_muted) {
+gboolean gvc_mixer_stream_set_is_muted(GvcMixerStream* stream, gboolean is_muted)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     GvcMixerStreamPrivate* priv = PRIV(stream);
     is_muted = !!is_muted;
@@ -434,7 +490,8 @@ gboolean gvc_mixer_stream_set_is_muted(GvcMixerStream* stream, gboolean is_muted
     return TRUE;
 }
 
-gboolean gvc_mixer_stream_set_can_decibel(GvcMixerStream* stream, gboolean can_decibel) {
+gboolean gvc_mixer_stream_set_can_decibel(GvcMixerStream* stream, gboolean can_decibel)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     GvcMixerStreamPrivate* priv = PRIV(stream);
     can_decibel = !!can_decibel;
@@ -445,62 +502,76 @@ gboolean gvc_mixer_stream_set_can_decibel(GvcMixerStream* stream, gboolean can_d
     return TRUE;
 }
 
-static gboolean replace_string(GvcMixerStream* stream, char** field, const char* value, int prop) {
+namespace {
+
+gboolean replace_string(GvcMixerStream* stream, char** field, const char* value, int prop)
+{
     g_free(*field);
     *field = g_strdup(value);
     g_object_notify_by_pspec(G_OBJECT(stream), props[prop]);
     return TRUE;
 }
 
-gboolean gvc_mixer_stream_set_name(GvcMixerStream* stream, const char* name) {
+}  // namespace
+
+gboolean gvc_mixer_stream_set_name(GvcMixerStream* stream, const char* name)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     return replace_string(stream, &PRIV(stream)->name, name, PROP_NAME);
 }
 
-gboolean gvc_mixer_stream_set_description(GvcMixerStream* stream, const char* description) {
+gboolean gvc_mixer_stream_set_description(GvcMixerStream* stream, const char* description)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     return replace_string(stream, &PRIV(stream)->description, description, PROP_DESCRIPTION);
 }
 
-gboolean gvc_mixer_stream_set_application_id(GvcMixerStream* stream, const char* application_id) {
+gboolean gvc_mixer_stream_set_application_id(GvcMixerStream* stream, const char* application_id)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     return replace_string(stream, &PRIV(stream)->application_id, application_id,
                           PROP_APPLICATION_ID);
 }
 
-gboolean gvc_mixer_stream_set_icon_name(GvcMixerStream* stream, const char* icon_name) {
+gboolean gvc_mixer_stream_set_icon_name(GvcMixerStream* stream, const char* icon_name)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     return replace_string(stream, &PRIV(stream)->icon_name, icon_name, PROP_ICON_NAME);
 }
 
-gboolean gvc_mixer_stream_set_is_event_stream(GvcMixerStream* stream, gboolean is_event_stream) {
+gboolean gvc_mixer_stream_set_is_event_stream(GvcMixerStream* stream, gboolean is_event_stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     PRIV(stream)->is_event_stream = !!is_event_stream;
     g_object_notify_by_pspec(G_OBJECT(stream), props[PROP_IS_EVENT_STREAM]);
     return TRUE;
 }
 
-gboolean gvc_mixer_stream_set_is_virtual(GvcMixerStream* stream, gboolean is_virtual) {
+gboolean gvc_mixer_stream_set_is_virtual(GvcMixerStream* stream, gboolean is_virtual)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     PRIV(stream)->is_virtual = !!is_virtual;
     g_object_notify_by_pspec(G_OBJECT(stream), props[PROP_IS_VIRTUAL]);
     return TRUE;
 }
 
-gboolean gvc_mixer_stream_set_card_index(GvcMixerStream* stream, gint64 card_index) {
+gboolean gvc_mixer_stream_set_card_index(GvcMixerStream* stream, gint64 card_index)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     PRIV(stream)->card_index = card_index;
     g_object_notify_by_pspec(G_OBJECT(stream), props[PROP_CARD_INDEX]);
     return TRUE;
 }
 
-gboolean gvc_mixer_stream_set_base_volume(GvcMixerStream* stream, pa_volume_t base_volume) {
+gboolean gvc_mixer_stream_set_base_volume(GvcMixerStream* stream, pa_volume_t base_volume)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     PRIV(stream)->base_volume = base_volume;
     return TRUE;
 }
 
-gboolean gvc_mixer_stream_set_port(GvcMixerStream* stream, const char* port) {
+gboolean gvc_mixer_stream_set_port(GvcMixerStream* stream, const char* port)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     GvcMixerStreamPrivate* priv = PRIV(stream);
     g_return_val_if_fail(priv->ports != nullptr, FALSE);
@@ -519,13 +590,19 @@ gboolean gvc_mixer_stream_set_port(GvcMixerStream* stream, const char* port) {
     return TRUE;
 }
 
-static gint compare_port_priority(gconstpointer a, gconstpointer b) {
+namespace {
+
+gint compare_port_priority(gconstpointer a, gconstpointer b)
+{
     guint pa = static_cast<const GvcMixerStreamPort*>(a)->priority;
     guint pb = static_cast<const GvcMixerStreamPort*>(b)->priority;
     return pa < pb ? -1 : (pa > pb ? 1 : 0);
 }
 
-gboolean gvc_mixer_stream_set_ports(GvcMixerStream* stream, GList* ports) {
+}  // namespace
+
+gboolean gvc_mixer_stream_set_ports(GvcMixerStream* stream, GList* ports)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     GvcMixerStreamPrivate* priv = PRIV(stream);
     g_return_val_if_fail(priv->ports == nullptr, FALSE);
@@ -533,7 +610,8 @@ gboolean gvc_mixer_stream_set_ports(GvcMixerStream* stream, GList* ports) {
     return TRUE;
 }
 
-gboolean gvc_mixer_stream_push_volume(GvcMixerStream* stream) {
+gboolean gvc_mixer_stream_push_volume(GvcMixerStream* stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     GvcMixerStreamPrivate* priv = PRIV(stream);
     if (priv->is_event_stream)
@@ -548,17 +626,20 @@ gboolean gvc_mixer_stream_push_volume(GvcMixerStream* stream) {
     return TRUE;
 }
 
-gboolean gvc_mixer_stream_change_is_muted(GvcMixerStream* stream, gboolean is_muted) {
+gboolean gvc_mixer_stream_change_is_muted(GvcMixerStream* stream, gboolean is_muted)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     return GVC_MIXER_STREAM_GET_CLASS(stream)->change_is_muted(stream, is_muted);
 }
 
-gboolean gvc_mixer_stream_change_port(GvcMixerStream* stream, const char* port) {
+gboolean gvc_mixer_stream_change_port(GvcMixerStream* stream, const char* port)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     return GVC_MIXER_STREAM_GET_CLASS(stream)->change_port(stream, port);
 }
 
-gboolean gvc_mixer_stream_is_running(GvcMixerStream* stream) {
+gboolean gvc_mixer_stream_is_running(GvcMixerStream* stream)
+{
     g_return_val_if_fail(GVC_IS_MIXER_STREAM(stream), FALSE);
     GvcMixerStreamPrivate* priv = PRIV(stream);
     if (priv->change_volume_op == nullptr)

@@ -3,7 +3,7 @@
 #include <glib-object.h>
 #include <pulse/pulseaudio.h>
 
-#include "panels/sound/gvc-channel-map.h"
+#include "gvc-channel-map.h"
 
 // One endpoint of the sound server as the sound page shows it: an output or
 // input device, a playing or recording application, or the stored volume of

@@ -8,7 +8,8 @@
 
 G_BEGIN_DECLS
 
-static inline guint32 gvc_serial_take(guint32* counter) {
+static inline guint32 gvc_serial_take(guint32* counter)
+{
     guint32 id = *counter;
     if ((gint32)(id + 1) <= 0)
         *counter = 1;

@@ -1,4 +1,4 @@
-#include "panels/sound/gvc-sound-theme-chooser.h"
+#include "gvc-sound-theme-chooser.h"
 
 #include <canberra-gtk.h>
 #include <glib/gi18n-lib.h>
@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "panels/sound/gvc-sound-theme-chooser-private.h"
-#include "panels/sound/sound-theme-logic.h"
+#include "gvc-sound-theme-chooser-private.h"
+#include "sound-theme-logic.h"
+#include "shell/settings-lock.h"
 #include "shell/settings-util.h"
 
 #define SOUND_SCHEMA "org.mate.sound"
@@ -24,59 +25,67 @@
 
 namespace snd = tcc::sound;
 
-struct _GvcSoundThemeChooser {
-    GtkBox parent_instance;
-
-    GtkWidget* combo_box;
-    GtkWidget* treeview;
-    GtkWidget* theme_box;
-    GtkWidget* selection_box;
-    GtkWidget* click_feedback_button;
-    GtkCellRenderer* radio;
-    GSettings* sound_settings;
-    GSettings* wm_settings;
-    GSettings* marco_settings;
-};
-
 G_DEFINE_TYPE(GvcSoundThemeChooser, gvc_sound_theme_chooser, GTK_TYPE_BOX)
 
-static void update_theme(GvcSoundThemeChooser* chooser);
+namespace {
+
+void update_theme(GvcSoundThemeChooser* chooser);
 
 // -- settings ------------------------------------------------------------------
 
-static bool has_key(GSettings* settings, const char* key) {
+bool has_key(GSettings* settings, const char* key)
+{
     return settings && tcc::settings_has_key(settings, key);
 }
 
-static bool event_sounds(GvcSoundThemeChooser* chooser) {
+bool event_sounds(GvcSoundThemeChooser* chooser)
+{
     return has_key(chooser->sound_settings, EVENT_SOUNDS_KEY) &&
            g_settings_get_boolean(chooser->sound_settings, EVENT_SOUNDS_KEY);
 }
 
-// Writes only a change: a write of the same value would re-run the update.
-static void write_boolean(GvcSoundThemeChooser* chooser, const char* key, bool value) {
-    if (has_key(chooser->sound_settings, key) &&
-        bool(g_settings_get_boolean(chooser->sound_settings, key)) != value)
-        g_settings_set_boolean(chooser->sound_settings, key, value);
+// A write the system refuses (a locked key) puts the stored state back on
+// show and tells the user.
+void show_stored_state(gpointer chooser)
+{
+    update_theme(GVC_SOUND_THEME_CHOOSER(chooser));
 }
 
-static void write_string(GvcSoundThemeChooser* chooser, const char* key, const char* value) {
+// Writes only a change: a write of the same value would re-run the update.
+// False when the system refused it.
+bool write_value(GvcSoundThemeChooser* chooser, const char* key, GVariant* value)
+{
+    g_autoptr(GVariant) owned = g_variant_ref_sink(value);
     if (!has_key(chooser->sound_settings, key))
-        return;
-    g_autofree char* old = g_settings_get_string(chooser->sound_settings, key);
-    if (g_strcmp0(old, value) != 0)
-        g_settings_set_string(chooser->sound_settings, key, value);
+        return true;
+    g_autoptr(GVariant) old = g_settings_get_value(chooser->sound_settings, key);
+    if (g_variant_equal(old, owned))
+        return true;
+    return tcc::settings_set_checked(chooser->sound_settings, key, g_variant_ref(owned),
+                                     GTK_WIDGET(chooser), show_stored_state, chooser);
+}
+
+bool write_boolean(GvcSoundThemeChooser* chooser, const char* key, bool value)
+{
+    return write_value(chooser, key, g_variant_new_boolean(value));
+}
+
+bool write_string(GvcSoundThemeChooser* chooser, const char* key, const char* value)
+{
+    return write_value(chooser, key, g_variant_new_string(value));
 }
 
 // -- theme list ----------------------------------------------------------------
 
-static GtkListStore* theme_store(GvcSoundThemeChooser* chooser) {
+GtkListStore* theme_store(GvcSoundThemeChooser* chooser)
+{
     GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(chooser->combo_box));
     return model ? GTK_LIST_STORE(model) : nullptr;
 }
 
 // The id and parent of the active theme row; false without one.
-static bool active_theme(GvcSoundThemeChooser* chooser, std::string* id, std::string* parent) {
+bool active_theme(GvcSoundThemeChooser* chooser, std::string* id, std::string* parent)
+{
     GtkTreeIter iter;
     if (!gtk_combo_box_get_active_iter(GTK_COMBO_BOX(chooser->combo_box), &iter))
         return false;
@@ -89,7 +98,8 @@ static bool active_theme(GvcSoundThemeChooser* chooser, std::string* id, std::st
     return true;
 }
 
-static void set_combox_for_theme_name(GvcSoundThemeChooser* chooser, const char* name) {
+void set_combox_for_theme_name(GvcSoundThemeChooser* chooser, const char* name)
+{
     GtkListStore* store = theme_store(chooser);
     if (store == nullptr)
         return;
@@ -106,14 +116,15 @@ static void set_combox_for_theme_name(GvcSoundThemeChooser* chooser, const char*
         gtk_combo_box_set_active(GTK_COMBO_BOX(chooser->combo_box), int(*row));
 }
 
-static void append_theme_row(GtkListStore* store, const char* display, const char* id,
-                             const char* parent) {
+void append_theme_row(GtkListStore* store, const char* display, const char* id, const char* parent)
+{
     gtk_list_store_insert_with_values(store, nullptr, -1, THEME_DISPLAY_COL, display,
                                       THEME_IDENTIFIER_COL, id, THEME_PARENT_ID_COL, parent, -1);
 }
 
 // The first row with a parent that is not the custom theme itself.
-static void remove_custom_row(GvcSoundThemeChooser* chooser) {
+void remove_custom_row(GvcSoundThemeChooser* chooser)
+{
     GtkListStore* store = theme_store(chooser);
     if (store == nullptr)
         return;
@@ -130,15 +141,17 @@ static void remove_custom_row(GvcSoundThemeChooser* chooser) {
     }
 }
 
-static void on_combobox_changed(GtkComboBox*, GvcSoundThemeChooser* chooser) {
+void on_combobox_changed(GtkComboBox*, GvcSoundThemeChooser* chooser)
+{
     std::string id, parent;
     if (!active_theme(chooser, &id, &parent))
         return;
-    write_string(chooser, SOUND_THEME_KEY, id.c_str());
-    write_boolean(chooser, EVENT_SOUNDS_KEY, id != snd::kNoSoundsTheme);
+    if (write_string(chooser, SOUND_THEME_KEY, id.c_str()))
+        write_boolean(chooser, EVENT_SOUNDS_KEY, id != snd::kNoSoundsTheme);
 }
 
-static void setup_theme_selector(GvcSoundThemeChooser* chooser) {
+void setup_theme_selector(GvcSoundThemeChooser* chooser)
+{
     std::vector<snd::ThemeRow> rows = snd::find_themes(_("Default"));
     if (rows.empty()) {
         gtk_widget_set_sensitive(GTK_WIDGET(chooser), FALSE);
@@ -154,6 +167,8 @@ static void setup_theme_selector(GvcSoundThemeChooser* chooser) {
     gtk_combo_box_set_id_column(GTK_COMBO_BOX(chooser->combo_box), THEME_IDENTIFIER_COL);
     g_object_unref(store);
     GtkCellRenderer* text = gtk_cell_renderer_text_new();
+    // a theme's name is the theme author's: a long one is shortened
+    g_object_set(text, "ellipsize", PANGO_ELLIPSIZE_END, "max-width-chars", 40, nullptr);
     gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(chooser->combo_box), text, TRUE);
     gtk_cell_layout_set_attributes(GTK_CELL_LAYOUT(chooser->combo_box), text, "text",
                                    THEME_DISPLAY_COL, nullptr);
@@ -162,7 +177,8 @@ static void setup_theme_selector(GvcSoundThemeChooser* chooser) {
 
 // -- alerts --------------------------------------------------------------------
 
-static void set_active_alert(GvcSoundThemeChooser* chooser, const std::string& alert) {
+void set_active_alert(GvcSoundThemeChooser* chooser, const std::string& alert)
+{
     GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(chooser->treeview));
     GtkTreeIter iter;
     for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok;
@@ -176,7 +192,8 @@ static void set_active_alert(GvcSoundThemeChooser* chooser, const std::string& a
     }
 }
 
-static void update_alert(GvcSoundThemeChooser* chooser, const std::string& alert) {
+void update_alert(GvcSoundThemeChooser* chooser, const std::string& alert)
+{
     std::string theme, parent;
     if (!active_theme(chooser, &theme, &parent))
         return;
@@ -187,8 +204,15 @@ static void update_alert(GvcSoundThemeChooser* chooser, const std::string& alert
         snd::remove_custom_theme(dir);
         set_combox_for_theme_name(chooser, plan.select.c_str());
     }
-    if (plan.make_custom)
-        snd::make_custom_theme(dir, _("Custom"), plan.parent);
+    if (plan.make_custom) {
+        g_autoptr(GError) error = nullptr;
+        if (!snd::make_custom_theme(dir, _("Custom"), plan.parent, &error)) {
+            // nothing changes: the theme and the alert stay as they were
+            tcc::show_error(GTK_WIDGET(chooser), _("The alert sound could not be saved"),
+                            error ? error->message : nullptr);
+            return;
+        }
+    }
     if (plan.save_alerts)
         snd::save_custom_alerts(dir, alert);
     if (plan.remove_if_only_index && snd::custom_theme_holds_only_index(dir)) {
@@ -206,8 +230,8 @@ static void update_alert(GvcSoundThemeChooser* chooser, const std::string& alert
     set_active_alert(chooser, alert);
 }
 
-static void on_alert_toggled(GtkCellRendererToggle*, char* path_text,
-                             GvcSoundThemeChooser* chooser) {
+void on_alert_toggled(GtkCellRendererToggle*, char* path_text, GvcSoundThemeChooser* chooser)
+{
     GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(chooser->treeview));
     GtkTreeIter iter;
     if (!gtk_tree_model_get_iter_from_string(model, &iter, path_text))
@@ -221,22 +245,23 @@ static void on_alert_toggled(GtkCellRendererToggle*, char* path_text,
 }
 
 // Plays the alert for the chooser, through the desktop's sound server.
-static void play_preview(GvcSoundThemeChooser* chooser, const char* alert) {
+void play_preview(GvcSoundThemeChooser* chooser, const char* alert)
+{
     std::string theme, parent;
     bool have_theme = active_theme(chooser, &theme, &parent);
     GtkWidget* widget = GTK_WIDGET(chooser);
     int res;
-#define PREVIEW_PROPS                                                                    \
-    CA_PROP_APPLICATION_NAME, _("Sound Preferences"), CA_PROP_EVENT_DESCRIPTION,          \
-        _("Testing event sound"), CA_PROP_CANBERRA_CACHE_CONTROL, "never",               \
-        CA_PROP_APPLICATION_ID, "org.mate.VolumeControl", CA_PROP_CANBERRA_ENABLE, "1"
+#define PREVIEW_PROPS                                                                              \
+    CA_PROP_APPLICATION_NAME, _("Sound Preferences"), CA_PROP_EVENT_DESCRIPTION,                   \
+        _("Testing event sound"), CA_PROP_CANBERRA_CACHE_CONTROL, "never", CA_PROP_APPLICATION_ID, \
+        "org.mate.VolumeControl", CA_PROP_CANBERRA_ENABLE, "1"
     if (g_strcmp0(alert, snd::kDefaultAlert) != 0)
         res = ca_gtk_play_for_widget(widget, 0, PREVIEW_PROPS, CA_PROP_MEDIA_FILENAME, alert,
                                      nullptr);
     else if (have_theme && theme == snd::kCustomTheme && !parent.empty())
-        res = ca_gtk_play_for_widget(widget, 0, PREVIEW_PROPS, CA_PROP_EVENT_ID,
-                                     "bell-window-system", CA_PROP_CANBERRA_XDG_THEME_NAME,
-                                     parent.c_str(), nullptr);
+        res =
+            ca_gtk_play_for_widget(widget, 0, PREVIEW_PROPS, CA_PROP_EVENT_ID, "bell-window-system",
+                                   CA_PROP_CANBERRA_XDG_THEME_NAME, parent.c_str(), nullptr);
     else
         res = ca_gtk_play_for_widget(widget, 0, PREVIEW_PROPS, CA_PROP_EVENT_ID,
                                      "bell-window-system", nullptr);
@@ -245,8 +270,8 @@ static void play_preview(GvcSoundThemeChooser* chooser, const char* alert) {
         g_debug("Unable to play the alert preview: %s", ca_strerror(res));
 }
 
-static void on_treeview_selection_changed(GtkTreeSelection* selection,
-                                          GvcSoundThemeChooser* chooser) {
+void on_treeview_selection_changed(GtkTreeSelection* selection, GvcSoundThemeChooser* chooser)
+{
     GtkTreeModel* model;
     GtkTreeIter iter;
     if (!gtk_tree_selection_get_selected(selection, &model, &iter))
@@ -257,8 +282,9 @@ static void on_treeview_selection_changed(GtkTreeSelection* selection,
         play_preview(chooser, id);
 }
 
-static void on_treeview_row_activated(GtkTreeView* view, GtkTreePath* path, GtkTreeViewColumn*,
-                                      GvcSoundThemeChooser* chooser) {
+void on_treeview_row_activated(GtkTreeView* view, GtkTreePath* path, GtkTreeViewColumn*,
+                               GvcSoundThemeChooser* chooser)
+{
     GtkTreeModel* model = gtk_tree_view_get_model(view);
     GtkTreeIter iter;
     if (!gtk_tree_model_get_iter(model, &iter, path))
@@ -269,21 +295,21 @@ static void on_treeview_row_activated(GtkTreeView* view, GtkTreePath* path, GtkT
         play_preview(chooser, id);
 }
 
-static GtkWidget* create_alert_list(GvcSoundThemeChooser* chooser) {
+GtkWidget* create_alert_list(GvcSoundThemeChooser* chooser)
+{
     GtkListStore* store = gtk_list_store_new(ALERT_NUM_COLS, G_TYPE_STRING, G_TYPE_STRING,
                                              G_TYPE_STRING, G_TYPE_BOOLEAN);
-    gtk_list_store_insert_with_values(store, nullptr, -1, ALERT_DISPLAY_COL, _("Default"),
-                                      ALERT_IDENTIFIER_COL, snd::kDefaultAlert,
-                                      ALERT_SOUND_TYPE_COL, _("From theme"), ALERT_ACTIVE_COL,
-                                      TRUE, -1);
+    gtk_list_store_insert_with_values(
+        store, nullptr, -1, ALERT_DISPLAY_COL, _("Default"), ALERT_IDENTIFIER_COL,
+        snd::kDefaultAlert, ALERT_SOUND_TYPE_COL, _("From theme"), ALERT_ACTIVE_COL, TRUE, -1);
     std::vector<std::string> languages;
     for (const char* const* l = g_get_language_names(); *l; l++)
         languages.emplace_back(*l);
     for (const snd::Alert& alert : snd::read_alert_catalogue(ALERT_CATALOGUE_DIR, languages))
-        gtk_list_store_insert_with_values(store, nullptr, -1, ALERT_DISPLAY_COL,
-                                          alert.name.c_str(), ALERT_IDENTIFIER_COL,
-                                          alert.filename.c_str(), ALERT_SOUND_TYPE_COL,
-                                          _("Built-in"), ALERT_ACTIVE_COL, FALSE, -1);
+        gtk_list_store_insert_with_values(store, nullptr, -1, ALERT_DISPLAY_COL, alert.name.c_str(),
+                                          ALERT_IDENTIFIER_COL, alert.filename.c_str(),
+                                          ALERT_SOUND_TYPE_COL, _("Built-in"), ALERT_ACTIVE_COL,
+                                          FALSE, -1);
     GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
     g_object_unref(store);
     GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
@@ -308,15 +334,16 @@ static GtkWidget* create_alert_list(GvcSoundThemeChooser* chooser) {
 
 // -- state ---------------------------------------------------------------------
 
-static void update_theme(GvcSoundThemeChooser* chooser) {
+void update_theme(GvcSoundThemeChooser* chooser)
+{
     if (has_key(chooser->sound_settings, INPUT_SOUNDS_KEY)) {
         g_signal_handlers_block_matched(chooser->click_feedback_button, G_SIGNAL_MATCH_DATA, 0, 0,
                                         nullptr, nullptr, chooser);
         gtk_toggle_button_set_active(
             GTK_TOGGLE_BUTTON(chooser->click_feedback_button),
             g_settings_get_boolean(chooser->sound_settings, INPUT_SOUNDS_KEY));
-        g_signal_handlers_unblock_matched(chooser->click_feedback_button, G_SIGNAL_MATCH_DATA, 0,
-                                          0, nullptr, nullptr, chooser);
+        g_signal_handlers_unblock_matched(chooser->click_feedback_button, G_SIGNAL_MATCH_DATA, 0, 0,
+                                          nullptr, nullptr, chooser);
     }
     bool enabled = event_sounds(chooser);
     std::string theme = snd::kNoSoundsTheme;
@@ -325,7 +352,8 @@ static void update_theme(GvcSoundThemeChooser* chooser) {
         theme = name ? name : "";
     }
     gtk_widget_set_sensitive(chooser->selection_box, enabled);
-    gtk_widget_set_sensitive(chooser->click_feedback_button, enabled);
+    if (!tcc::widget_locked(chooser->click_feedback_button))
+        gtk_widget_set_sensitive(chooser->click_feedback_button, enabled);
     // showing the stored state writes nothing back
     g_signal_handlers_block_by_func(chooser->combo_box, (gpointer)on_combobox_changed, chooser);
     set_combox_for_theme_name(chooser, theme.c_str());
@@ -340,17 +368,22 @@ static void update_theme(GvcSoundThemeChooser* chooser) {
         update_alert(chooser, *link);
 }
 
-static void on_key_changed(GSettings*, const char*, GvcSoundThemeChooser* chooser) {
+void on_key_changed(GSettings*, const char*, GvcSoundThemeChooser* chooser)
+{
     update_theme(chooser);
 }
 
-static void on_click_feedback_toggled(GtkToggleButton* button, GvcSoundThemeChooser* chooser) {
+void on_click_feedback_toggled(GtkToggleButton* button, GvcSoundThemeChooser* chooser)
+{
     write_boolean(chooser, INPUT_SOUNDS_KEY, gtk_toggle_button_get_active(button));
 }
 
+}  // namespace
+
 // -- object --------------------------------------------------------------------
 
-static void gvc_sound_theme_chooser_init(GvcSoundThemeChooser* chooser) {
+static void gvc_sound_theme_chooser_init(GvcSoundThemeChooser* chooser)
+{
     gtk_orientable_set_orientation(GTK_ORIENTABLE(chooser), GTK_ORIENTATION_VERTICAL);
 
     chooser->theme_box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
@@ -360,12 +393,13 @@ static void gvc_sound_theme_chooser_init(GvcSoundThemeChooser* chooser) {
     chooser->combo_box = gtk_combo_box_new();
     gtk_box_pack_start(GTK_BOX(chooser->theme_box), chooser->combo_box, FALSE, FALSE, 6);
     gtk_label_set_mnemonic_widget(GTK_LABEL(label), chooser->combo_box);
-    atk_object_set_name(gtk_widget_get_accessible(chooser->combo_box), gtk_label_get_text(GTK_LABEL(label)));
+    atk_object_set_name(gtk_widget_get_accessible(chooser->combo_box),
+                        gtk_label_get_text(GTK_LABEL(label)));
 
     chooser->sound_settings = tcc::settings_new_checked(SOUND_SCHEMA);
-    chooser->wm_settings =
-        g_access(MARCO_SCHEMA_FILE, R_OK) == 0 ? tcc::settings_new_checked(MARCO_SCHEMA)
-                                               : tcc::settings_new_checked(WM_SCHEMA);
+    chooser->wm_settings = g_access(MARCO_SCHEMA_FILE, R_OK) == 0
+                               ? tcc::settings_new_checked(MARCO_SCHEMA)
+                               : tcc::settings_new_checked(WM_SCHEMA);
     chooser->marco_settings = tcc::settings_new_checked(WM_SCHEMA);
 
     chooser->selection_box = gtk_frame_new(nullptr);
@@ -391,6 +425,8 @@ static void gvc_sound_theme_chooser_init(GvcSoundThemeChooser* chooser) {
     gtk_scrolled_window_set_max_content_height(
         GTK_SCROLLED_WINDOW(scrolled), gdk_window_get_height(gdk_get_default_root_window()) / 4);
     gtk_container_add(GTK_CONTAINER(scrolled), chooser->treeview);
+    atk_object_set_name(gtk_widget_get_accessible(scrolled),
+                        atk_object_get_name(gtk_widget_get_accessible(chooser->treeview)));
     gtk_widget_set_margin_top(scrolled, 6);
     gtk_container_add(GTK_CONTAINER(chooser->selection_box), scrolled);
 
@@ -406,6 +442,14 @@ static void gvc_sound_theme_chooser_init(GvcSoundThemeChooser* chooser) {
     g_signal_connect(chooser->click_feedback_button, "toggled",
                      G_CALLBACK(on_click_feedback_toggled), chooser);
 
+    // keys an administrator locked: the controls that write them are
+    // insensitive, with a note saying why
+    tcc::bind_writable(chooser->combo_box, chooser->sound_settings, SOUND_THEME_KEY);
+    tcc::bind_writable(chooser->combo_box, chooser->sound_settings, EVENT_SOUNDS_KEY);
+    // choosing an alert other than the theme's switches to the custom theme
+    tcc::bind_writable(chooser->treeview, chooser->sound_settings, SOUND_THEME_KEY);
+    tcc::bind_writable(chooser->click_feedback_button, chooser->sound_settings, INPUT_SOUNDS_KEY);
+
     if (chooser->sound_settings)
         g_signal_connect(chooser->sound_settings, "changed", G_CALLBACK(on_key_changed), chooser);
     if (chooser->wm_settings)
@@ -416,7 +460,8 @@ static void gvc_sound_theme_chooser_init(GvcSoundThemeChooser* chooser) {
                          G_CALLBACK(on_key_changed), chooser);
 }
 
-static void gvc_sound_theme_chooser_constructed(GObject* object) {
+static void gvc_sound_theme_chooser_constructed(GObject* object)
+{
     G_OBJECT_CLASS(gvc_sound_theme_chooser_parent_class)->constructed(object);
     auto* chooser = GVC_SOUND_THEME_CHOOSER(object);
     // without its settings the chooser could show but not keep a choice
@@ -426,7 +471,8 @@ static void gvc_sound_theme_chooser_constructed(GObject* object) {
     update_theme(chooser);
 }
 
-static void gvc_sound_theme_chooser_dispose(GObject* object) {
+static void gvc_sound_theme_chooser_dispose(GObject* object)
+{
     auto* chooser = GVC_SOUND_THEME_CHOOSER(object);
     for (GSettings** settings :
          {&chooser->sound_settings, &chooser->wm_settings, &chooser->marco_settings}) {
@@ -437,20 +483,15 @@ static void gvc_sound_theme_chooser_dispose(GObject* object) {
     G_OBJECT_CLASS(gvc_sound_theme_chooser_parent_class)->dispose(object);
 }
 
-static void gvc_sound_theme_chooser_class_init(GvcSoundThemeChooserClass* klass) {
+static void gvc_sound_theme_chooser_class_init(GvcSoundThemeChooserClass* klass)
+{
     GObjectClass* object_class = G_OBJECT_CLASS(klass);
     object_class->constructed = gvc_sound_theme_chooser_constructed;
     object_class->dispose = gvc_sound_theme_chooser_dispose;
 }
 
-GtkWidget* gvc_sound_theme_chooser_new(void) {
+GtkWidget* gvc_sound_theme_chooser_new(void)
+{
     return GTK_WIDGET(g_object_new(GVC_TYPE_SOUND_THEME_CHOOSER, "spacing", 6, "orientation",
                                    GTK_ORIENTATION_VERTICAL, nullptr));
-}
-
-void gvc_sound_theme_chooser_get_parts(GvcSoundThemeChooser* chooser,
-                                       GvcSoundThemeChooserParts* parts) {
-    g_return_if_fail(GVC_IS_SOUND_THEME_CHOOSER(chooser));
-    *parts = {chooser->combo_box, chooser->treeview, chooser->selection_box,
-              chooser->click_feedback_button, chooser->radio};
 }

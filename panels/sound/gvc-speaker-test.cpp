@@ -1,20 +1,11 @@
-#include "panels/sound/gvc-speaker-test.h"
+#include "gvc-speaker-test.h"
 
+#include "gvc-speaker-test-private.h"
 #include <canberra.h>
 #include <glib/gi18n-lib.h>
 
-#include "panels/sound/gvc-mixer-stream.h"
-#include "panels/sound/sound-logic.h"
-
-struct _GvcSpeakerTest {
-    GtkGrid parent_instance;
-
-    GtkWidget* channel_controls[PA_CHANNEL_POSITION_MAX];
-    ca_context* canberra;
-    GvcMixerCard* card;
-    GvcMixerControl* control;
-    char* device;
-};
+#include "gvc-mixer-stream.h"
+#include "sound-logic.h"
 
 enum { PROP_0, PROP_CARD, PROP_CONTROL, N_PROPS };
 static GParamSpec* props[N_PROPS];
@@ -23,14 +14,25 @@ G_DEFINE_TYPE(GvcSpeakerTest, gvc_speaker_test, GTK_TYPE_GRID)
 
 using Position = GvcSpeakerPosition;
 
-static const Position* find_position(pa_channel_position_t p) { return gvc_speaker_position_find(p); }
+namespace {
 
-static void update_control(GtkWidget* box) {
+const Position* find_position(pa_channel_position_t p)
+{
+    return gvc_speaker_position_find(p);
+}
+
+void update_control(GtkWidget* box)
+{
     gboolean playing = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(box), "playing"));
     auto p = (pa_channel_position_t)GPOINTER_TO_INT(g_object_get_data(G_OBJECT(box), "position"));
     auto* button = GTK_WIDGET(g_object_get_data(G_OBJECT(box), "button"));
     auto* image = GTK_WIDGET(g_object_get_data(G_OBJECT(box), "image"));
     gtk_button_set_label(GTK_BUTTON(button), playing ? _("Stop") : _("Test"));
+    // the name says what a press does now
+    auto* name = static_cast<const char*>(g_object_get_data(G_OBJECT(box), "name"));
+    g_autofree char* accessible =
+        g_strdup_printf(playing ? _("Stop testing %s") : _("Test %s"), name ? name : "");
+    atk_object_set_name(gtk_widget_get_accessible(button), accessible);
     const Position* pos = find_position(p);
     g_autofree char* icon = nullptr;
     if (pos && pos->icon)
@@ -40,7 +42,8 @@ static void update_control(GtkWidget* box) {
     gtk_image_set_from_icon_name(GTK_IMAGE(image), icon, GTK_ICON_SIZE_DIALOG);
 }
 
-static gboolean idle_control(gpointer data) {
+gboolean idle_control(gpointer data)
+{
     auto* box = GTK_WIDGET(data);
     g_object_set_data(G_OBJECT(box), "playing", GINT_TO_POINTER(FALSE));
     update_control(box);
@@ -49,20 +52,24 @@ static gboolean idle_control(gpointer data) {
 }
 
 // Called from libcanberra's own thread: only schedules the change.
-static void on_finish(ca_context*, uint32_t, int error, void* userdata) {
+void on_finish(ca_context*, uint32_t, int error, void* userdata)
+{
     auto* box = GTK_WIDGET(userdata);
     if (error == CA_ERROR_CANCELED) {
         // stopped on purpose: the controls stay as they are
-        g_idle_add([](gpointer d) -> gboolean {
-            g_object_unref(d);
-            return G_SOURCE_REMOVE;
-        }, box);
+        g_idle_add(
+            [](gpointer d) -> gboolean {
+                g_object_unref(d);
+                return G_SOURCE_REMOVE;
+            },
+            box);
         return;
     }
     g_idle_add(idle_control, box);
 }
 
-static int play(GtkWidget* box, ca_context* canberra, const char* event) {
+int play(GtkWidget* box, ca_context* canberra, const char* event)
+{
     auto p = (pa_channel_position_t)GPOINTER_TO_INT(g_object_get_data(G_OBJECT(box), "position"));
     auto* label = GTK_LABEL(g_object_get_data(G_OBJECT(box), "label"));
     ca_proplist* proplist;
@@ -80,14 +87,16 @@ static int play(GtkWidget* box, ca_context* canberra, const char* event) {
     return res;
 }
 
-static void on_test_clicked(GtkButton*, GtkWidget* box) {
+void on_test_clicked(GtkButton*, GtkWidget* box)
+{
     auto* canberra = static_cast<ca_context*>(g_object_get_data(G_OBJECT(box), "canberra"));
     ca_context_cancel(canberra, 1);
     gboolean playing = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(box), "playing"));
     if (playing) {
         playing = FALSE;
     } else {
-        auto p = (pa_channel_position_t)GPOINTER_TO_INT(g_object_get_data(G_OBJECT(box), "position"));
+        auto p =
+            (pa_channel_position_t)GPOINTER_TO_INT(g_object_get_data(G_OBJECT(box), "position"));
         const Position* pos = find_position(p);
         const char* first = pos && pos->event ? pos->event : "audio-test-signal";
         playing = play(box, canberra, first) >= 0 ||
@@ -99,7 +108,8 @@ static void on_test_clicked(GtkButton*, GtkWidget* box) {
     update_control(box);
 }
 
-static GtkWidget* create_control(GvcSpeakerTest* test, const Position& pos) {
+GtkWidget* create_control(GvcSpeakerTest* test, const Position& pos)
+{
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
     GtkWidget* image = gtk_image_new_from_icon_name(pos.icon ? pos.icon : "audio-volume-medium",
                                                     GTK_ICON_SIZE_DIALOG);
@@ -109,27 +119,27 @@ static GtkWidget* create_control(GvcSpeakerTest* test, const Position& pos) {
     GtkWidget* label = gtk_label_new(name);
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     GtkWidget* button = gtk_button_new_with_label(_("Test"));
-    g_autofree char* accessible = g_strdup_printf(_("Test %s"), name);
-    atk_object_set_name(gtk_widget_get_accessible(button), accessible);
     gtk_box_pack_start(GTK_BOX(row), button, TRUE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), image, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), row, FALSE, FALSE, 0);
     g_object_set_data(G_OBJECT(box), "playing", GINT_TO_POINTER(FALSE));
     g_object_set_data(G_OBJECT(box), "position", GINT_TO_POINTER(pos.position));
+    g_object_set_data_full(G_OBJECT(box), "name", g_strdup(name), g_free);
     g_object_set_data(G_OBJECT(box), "canberra", test->canberra);
     // kept alive with the box: a sound may end after the window closed
     g_object_set_data_full(G_OBJECT(box), "button", g_object_ref(button), g_object_unref);
     g_object_set_data_full(G_OBJECT(box), "image", g_object_ref(image), g_object_unref);
     g_object_set_data_full(G_OBJECT(box), "label", g_object_ref(label), g_object_unref);
     g_signal_connect(button, "clicked", G_CALLBACK(on_test_clicked), box);
+    update_control(box);
     gtk_widget_show_all(box);
     gtk_widget_set_no_show_all(box, TRUE);
     return box;
 }
 
-static void update_channel_map(GvcSpeakerTest* test) {
-    g_debug("XXX update_channel_map called XXX");
+void update_channel_map(GvcSpeakerTest* test)
+{
     if (gvc_mixer_card_get_index(test->card) == PA_INVALID_INDEX) {
         g_critical("map != NULL");
         return;
@@ -157,8 +167,11 @@ static void update_channel_map(GvcSpeakerTest* test) {
     }
 }
 
+}  // namespace
+
 static void gvc_speaker_test_set_property(GObject* object, guint prop_id, const GValue* value,
-                                          GParamSpec* pspec) {
+                                          GParamSpec* pspec)
+{
     auto* test = GVC_SPEAKER_TEST(object);
     switch (prop_id) {
     case PROP_CARD:
@@ -179,7 +192,8 @@ static void gvc_speaker_test_set_property(GObject* object, guint prop_id, const 
 }
 
 static void gvc_speaker_test_get_property(GObject* object, guint prop_id, GValue* value,
-                                          GParamSpec* pspec) {
+                                          GParamSpec* pspec)
+{
     auto* test = GVC_SPEAKER_TEST(object);
     switch (prop_id) {
     case PROP_CARD:
@@ -193,7 +207,8 @@ static void gvc_speaker_test_get_property(GObject* object, guint prop_id, GValue
     }
 }
 
-static void gvc_speaker_test_dispose(GObject* object) {
+static void gvc_speaker_test_dispose(GObject* object)
+{
     auto* test = GVC_SPEAKER_TEST(object);
     g_clear_object(&test->card);
     g_clear_object(&test->control);
@@ -204,12 +219,14 @@ static void gvc_speaker_test_dispose(GObject* object) {
     G_OBJECT_CLASS(gvc_speaker_test_parent_class)->dispose(object);
 }
 
-static void gvc_speaker_test_finalize(GObject* object) {
+static void gvc_speaker_test_finalize(GObject* object)
+{
     g_free(GVC_SPEAKER_TEST(object)->device);
     G_OBJECT_CLASS(gvc_speaker_test_parent_class)->finalize(object);
 }
 
-static void gvc_speaker_test_class_init(GvcSpeakerTestClass* klass) {
+static void gvc_speaker_test_class_init(GvcSpeakerTestClass* klass)
+{
     GObjectClass* object_class = G_OBJECT_CLASS(klass);
     object_class->set_property = gvc_speaker_test_set_property;
     object_class->get_property = gvc_speaker_test_get_property;
@@ -224,7 +241,8 @@ static void gvc_speaker_test_class_init(GvcSpeakerTestClass* klass) {
     g_object_class_install_properties(object_class, N_PROPS, props);
 }
 
-static void gvc_speaker_test_init(GvcSpeakerTest* test) {
+static void gvc_speaker_test_init(GvcSpeakerTest* test)
+{
     ca_context_create(&test->canberra);
     ca_context_set_driver(test->canberra, "pulse");
     ca_context_change_props(test->canberra, CA_PROP_APPLICATION_ID, "org.mate.VolumeControl",
@@ -251,24 +269,10 @@ static void gvc_speaker_test_init(GvcSpeakerTest* test) {
     gtk_widget_show(face);
 }
 
-GtkWidget* gvc_speaker_test_new(GvcMixerControl* control, GvcMixerCard* card) {
+GtkWidget* gvc_speaker_test_new(GvcMixerControl* control, GvcMixerCard* card)
+{
     g_return_val_if_fail(card != nullptr, nullptr);
     g_return_val_if_fail(control != nullptr, nullptr);
-    return GTK_WIDGET(g_object_new(GVC_TYPE_SPEAKER_TEST, "card", card, "control", control, nullptr));
-}
-
-GtkWidget* gvc_speaker_test_get_control(GvcSpeakerTest* test, pa_channel_position_t position) {
-    g_return_val_if_fail(GVC_IS_SPEAKER_TEST(test), nullptr);
-    if (position < 0 || position >= PA_CHANNEL_POSITION_MAX)
-        return nullptr;
-    return test->channel_controls[position];
-}
-
-GtkWidget* gvc_speaker_test_get_button(GtkWidget* control) {
-    return control ? GTK_WIDGET(g_object_get_data(G_OBJECT(control), "button")) : nullptr;
-}
-
-const char* gvc_speaker_test_get_device(GvcSpeakerTest* test) {
-    g_return_val_if_fail(GVC_IS_SPEAKER_TEST(test), nullptr);
-    return test->device;
+    return GTK_WIDGET(
+        g_object_new(GVC_TYPE_SPEAKER_TEST, "card", card, "control", control, nullptr));
 }

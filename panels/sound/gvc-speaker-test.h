@@ -2,8 +2,8 @@
 
 #include <gtk/gtk.h>
 
-#include "panels/sound/gvc-mixer-card.h"
-#include "panels/sound/gvc-mixer-control.h"
+#include "gvc-mixer-card.h"
+#include "gvc-mixer-control.h"
 
 // One control per loudspeaker position of a card's output, laid out like a
 // room; each plays its test sound through exactly that channel.
@@ -14,12 +14,5 @@ G_BEGIN_DECLS
 G_DECLARE_FINAL_TYPE(GvcSpeakerTest, gvc_speaker_test, GVC, SPEAKER_TEST, GtkGrid)
 
 GtkWidget* gvc_speaker_test_new(GvcMixerControl* control, GvcMixerCard* card);
-
-// The control of a channel position (a vertical box holding image, label and
-// the "Test" button), or nullptr; and its button.
-GtkWidget* gvc_speaker_test_get_control(GvcSpeakerTest* test, pa_channel_position_t position);
-GtkWidget* gvc_speaker_test_get_button(GtkWidget* control);
-// The output device the sounds play on, or nullptr.
-const char* gvc_speaker_test_get_device(GvcSpeakerTest* test);
 
 G_END_DECLS

@@ -1,9 +1,10 @@
-#include "panels/sound/sound-logic.h"
+#include "sound-logic.h"
 
 #include <cmath>
 #include <cstring>
 
-gdouble gvc_balance_value(GvcChannelMap* map, int type) {
+gdouble gvc_balance_value(GvcChannelMap* map, int type)
+{
     const gdouble* v = gvc_channel_map_get_volume(map);
     if (v == nullptr)
         return 0;
@@ -17,7 +18,8 @@ gdouble gvc_balance_value(GvcChannelMap* map, int type) {
     }
 }
 
-gboolean gvc_balance_apply(GvcChannelMap* map, int type, gdouble value, pa_cvolume* out) {
+gboolean gvc_balance_apply(GvcChannelMap* map, int type, gdouble value, pa_cvolume* out)
+{
     const pa_cvolume* current = gvc_channel_map_get_cvolume(map);
     const pa_channel_map* pa_map = gvc_channel_map_get_pa_channel_map(map);
     g_return_val_if_fail(current != nullptr && pa_map != nullptr, FALSE);
@@ -40,7 +42,8 @@ gboolean gvc_balance_apply(GvcChannelMap* map, int type, gdouble value, pa_cvolu
 }
 
 void gvc_level_layout_compute(int alloc_width, int alloc_height, gboolean horizontal,
-                              gdouble peak_fraction, gdouble max_peak, GvcLevelLayout* l) {
+                              gdouble peak_fraction, gdouble max_peak, GvcLevelLayout* l)
+{
     memset(l, 0, sizeof *l);
     l->area_width = MAX(alloc_width - 2, 0);
     l->area_height = MAX(alloc_height - 2, 0);
@@ -66,19 +69,22 @@ void gvc_level_layout_compute(int alloc_width, int alloc_height, gboolean horizo
     }
 }
 
-gdouble gvc_level_fraction(gdouble value, gdouble lower, gdouble upper, int scale) {
+gdouble gvc_level_fraction(gdouble value, gdouble lower, gdouble upper, int scale)
+{
     if (scale == 0)
         return upper > lower ? (value - lower) / (upper - lower) : 0;
     return log10((value - lower + 1) / (upper - lower + 1));
 }
 
-gdouble gvc_level_next_value(gdouble last, gdouble value) {
+gdouble gvc_level_next_value(gdouble last, gdouble value)
+{
     if (last >= 0.15 && value < last - 0.15)
         value = last - 0.15;
     return value;
 }
 
-gboolean gvc_level_last_peak(const void* data, size_t length, float* out) {
+gboolean gvc_level_last_peak(const void* data, size_t length, float* out)
+{
     if (data == nullptr || length < sizeof(float))
         return FALSE;
     size_t offset = (length / sizeof(float) - 1) * sizeof(float);
@@ -86,7 +92,8 @@ gboolean gvc_level_last_peak(const void* data, size_t length, float* out) {
     return TRUE;
 }
 
-char* gvc_break_name(const char* name) {
+char* gvc_break_name(const char* name)
+{
     if (name == nullptr)
         return nullptr;
     size_t len = strlen(name);
@@ -102,7 +109,8 @@ char* gvc_break_name(const char* name) {
     return g_string_free(s, FALSE);
 }
 
-char* gvc_escape_mnemonic(const char* name) {
+char* gvc_escape_mnemonic(const char* name)
+{
     if (name == nullptr)
         return nullptr;
     GString* s = g_string_new(nullptr);
@@ -114,7 +122,9 @@ char* gvc_escape_mnemonic(const char* name) {
     return g_string_free(s, FALSE);
 }
 
-static const GvcSpeakerPosition speaker_positions[] = {
+namespace {
+
+const GvcSpeakerPosition speaker_positions[] = {
     {PA_CHANNEL_POSITION_FRONT_LEFT, 0, 0, "audio-speaker-left", "audio-channel-front-left"},
     {PA_CHANNEL_POSITION_FRONT_LEFT_OF_CENTER, 1, 0, nullptr, nullptr},
     {PA_CHANNEL_POSITION_FRONT_CENTER, 2, 0, "audio-speaker-center", "audio-channel-front-center"},
@@ -124,24 +134,39 @@ static const GvcSpeakerPosition speaker_positions[] = {
     {PA_CHANNEL_POSITION_SIDE_LEFT, 0, 1, "audio-speaker-left-side", "audio-channel-side-left"},
     {PA_CHANNEL_POSITION_SIDE_RIGHT, 4, 1, "audio-speaker-right-side", "audio-channel-side-right"},
     {PA_CHANNEL_POSITION_REAR_LEFT, 0, 2, "audio-speaker-left-back", "audio-channel-rear-left"},
-    {PA_CHANNEL_POSITION_REAR_CENTER, 2, 2, "audio-speaker-center-back", "audio-channel-rear-center"},
+    {PA_CHANNEL_POSITION_REAR_CENTER, 2, 2, "audio-speaker-center-back",
+     "audio-channel-rear-center"},
     {PA_CHANNEL_POSITION_REAR_RIGHT, 4, 2, "audio-speaker-right-back", "audio-channel-rear-right"},
     {PA_CHANNEL_POSITION_LFE, 3, 2, "audio-subwoofer", "audio-channel-lfe"},
 };
 
-const GvcSpeakerPosition* gvc_speaker_positions(size_t* count) {
+}  // namespace
+
+const GvcSpeakerPosition* gvc_speaker_positions(size_t* count)
+{
     *count = G_N_ELEMENTS(speaker_positions);
     return speaker_positions;
 }
 
-const GvcSpeakerPosition* gvc_speaker_position_find(pa_channel_position_t position) {
+const GvcSpeakerPosition* gvc_speaker_position_find(pa_channel_position_t position)
+{
     for (const GvcSpeakerPosition& pos : speaker_positions)
         if (pos.position == position)
             return &pos;
     return nullptr;
 }
 
-gboolean gvc_speaker_position_shown(GvcChannelMap* map, pa_channel_position_t position) {
+gboolean gvc_speaker_position_shown(GvcChannelMap* map, pa_channel_position_t position)
+{
     return map && gvc_speaker_position_find(position) &&
            gvc_channel_map_has_position(map, position);
 }
+
+namespace tcc::sound {
+
+int balance_percent(double value)
+{
+    return int(std::lround(CLAMP(value, -1.0, 1.0) * 100.0));
+}
+
+}  // namespace tcc::sound

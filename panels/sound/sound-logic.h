@@ -8,7 +8,7 @@
 #include <glib.h>
 #include <pulse/pulseaudio.h>
 
-#include "panels/sound/gvc-channel-map.h"
+#include "gvc-channel-map.h"
 
 G_BEGIN_DECLS
 
@@ -75,3 +75,11 @@ gboolean gvc_speaker_position_shown(GvcChannelMap* map, pa_channel_position_t po
 char* gvc_escape_mnemonic(const char* name);
 
 G_END_DECLS
+
+namespace tcc::sound {
+
+// A balance or fade value (-1 … 1) as a side and its share in percent, or 0
+// for the centre; negative percents are the `low` side.
+int balance_percent(double value);
+
+}  // namespace tcc::sound

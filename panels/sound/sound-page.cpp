@@ -1,20 +1,29 @@
-#include "panels/sound/sound-page.h"
+#include "sound-page.h"
 
 #include <glib/gi18n-lib.h>
 
 #define WAITING_SECONDS 3
 
-static GtkBuilder* top_builder;
-static GtkWidget* dialog;
-static GtkWidget* warning_dialog;
-static guint popup_id;
-static GvcMixerControl* control;
+extern "C" {
+GtkBuilder* top_builder;
+GtkWidget* dialog;
+GtkWidget* warning_dialog;
+guint popup_id;
+}
 
-static void on_warning_response(GtkDialog* message, int, gpointer) {
+GvcMixerControl* tcc::sound::page_control;
+
+namespace {
+
+using tcc::sound::page_control;
+
+void on_warning_response(GtkDialog* message, int, gpointer)
+{
     gtk_widget_destroy(GTK_WIDGET(message));
 }
 
-static gboolean on_popup_timeout(gpointer) {
+gboolean on_popup_timeout(gpointer)
+{
     popup_id = 0;
     // transient for the window that shows the page
     GtkWindow* parent = nullptr;
@@ -25,9 +34,9 @@ static gboolean on_popup_timeout(gpointer) {
         if (GTK_IS_WINDOW(top))
             parent = GTK_WINDOW(top);
     }
-    warning_dialog = gtk_message_dialog_new(parent, (GtkDialogFlags)0, GTK_MESSAGE_INFO,
-                                            GTK_BUTTONS_CANCEL, "%s",
-                                            _("Waiting for sound system to respond"));
+    warning_dialog =
+        gtk_message_dialog_new(parent, (GtkDialogFlags)0, GTK_MESSAGE_INFO, GTK_BUTTONS_CANCEL,
+                               "%s", _("Waiting for sound system to respond"));
     gtk_widget_set_name(warning_dialog, "tarvocc");
     g_signal_connect(warning_dialog, "response", G_CALLBACK(on_warning_response), nullptr);
     g_signal_connect(warning_dialog, "destroy", G_CALLBACK(gtk_widget_destroyed), &warning_dialog);
@@ -35,16 +44,15 @@ static gboolean on_popup_timeout(gpointer) {
     return G_SOURCE_REMOVE;
 }
 
-static void on_control_connecting(GvcMixerControl*, gpointer) {
+void on_control_connecting(GvcMixerControl*, gpointer)
+{
     if (popup_id == 0)
         popup_id = g_timeout_add_seconds(WAITING_SECONDS, on_popup_timeout, nullptr);
 }
 
-static void on_control_ready(GvcMixerControl* c, gpointer) {
-    if (popup_id) {
-        g_source_remove(popup_id);
-        popup_id = 0;
-    }
+void on_control_ready(GvcMixerControl* c, gpointer)
+{
+    g_clear_handle_id(&popup_id, g_source_remove);
     if (warning_dialog)
         gtk_widget_destroy(warning_dialog);
     if (dialog)
@@ -54,44 +62,41 @@ static void on_control_ready(GvcMixerControl* c, gpointer) {
 }
 
 // The page's objects go with the window that shows it.
-static void release_page(GtkWidget*, gpointer) {
-    if (popup_id) {
-        g_source_remove(popup_id);
-        popup_id = 0;
-    }
+void release_page(GtkWidget*, gpointer)
+{
+    g_clear_handle_id(&popup_id, g_source_remove);
     if (warning_dialog)
         gtk_widget_destroy(warning_dialog);
     if (dialog) {
         gtk_widget_destroy(dialog);
         dialog = nullptr;
     }
-    if (control) {
-        g_signal_handlers_disconnect_by_func(control, (gpointer)on_control_connecting, nullptr);
-        g_signal_handlers_disconnect_by_func(control, (gpointer)on_control_ready, nullptr);
-        g_clear_object(&control);
+    if (page_control) {
+        g_signal_handlers_disconnect_by_func(page_control, (gpointer)on_control_connecting,
+                                             nullptr);
+        g_signal_handlers_disconnect_by_func(page_control, (gpointer)on_control_ready, nullptr);
+        g_clear_object(&page_control);
     }
     top_builder = nullptr;
 }
 
-extern "C" void add_volume_control_app(GtkBuilder* builder) {
+}  // namespace
+
+extern "C" void add_volume_control_app(GtkBuilder* builder)
+{
     top_builder = builder;
     gvc_log_init();
     gvc_log_set_debug(FALSE);
-    control = gvc_mixer_control_new("MATE Volume Control Dialog");
-    g_signal_connect(control, "connecting", G_CALLBACK(on_control_connecting), nullptr);
-    g_signal_connect(control, "ready", G_CALLBACK(on_control_ready), nullptr);
-    GObject* viewport = builder ? gtk_builder_get_object(builder, "volume_control_viewport") : nullptr;
+    page_control = gvc_mixer_control_new("MATE Volume Control Dialog");
+    g_signal_connect(page_control, "connecting", G_CALLBACK(on_control_connecting), nullptr);
+    g_signal_connect(page_control, "ready", G_CALLBACK(on_control_ready), nullptr);
+    GObject* viewport =
+        builder ? gtk_builder_get_object(builder, "volume_control_viewport") : nullptr;
     if (viewport && GTK_IS_WIDGET(viewport))
         g_signal_connect(viewport, "destroy", G_CALLBACK(release_page), nullptr);
     else
         g_warning("Unable to find the sound page's place \"volume_control_viewport\"");
-    gvc_mixer_control_open(control);
+    gvc_mixer_control_open(page_control);
 }
 
 extern "C" void destroy_volume_control(void) {}
-
-GvcMixerControl* volume_control_get_control(void) { return control; }
-GvcMixerDialog* volume_control_get_dialog(void) {
-    return dialog ? GVC_MIXER_DIALOG(dialog) : nullptr;
-}
-GtkWidget* volume_control_get_warning_dialog(void) { return warning_dialog; }

@@ -1,4 +1,4 @@
-#include "panels/sound/sound-theme-logic.h"
+#include "sound-theme-logic.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,21 +14,28 @@
 #include <cstring>
 #include <map>
 
+#include "shell/safe-file.h"
+
 namespace tcc::sound {
 
 namespace {
 
-bool is_alert_file(std::string_view alert) { return alert != kDefaultAlert && !alert.empty(); }
+bool is_alert_file(std::string_view alert)
+{
+    return alert != kDefaultAlert && !alert.empty();
+}
 
 // The folder opened without following a link in its last component.
-int open_folder(const std::string& dir) {
+int open_folder(const std::string& dir)
+{
     return open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
+    ~Fd()
+    {
         if (fd_ >= 0)
             close(fd_);
     }
@@ -41,18 +48,21 @@ private:
     int fd_;
 };
 
-void touch_folder(int fd, const std::string& dir) {
+void touch_folder(int fd, const std::string& dir)
+{
     if (futimens(fd, nullptr) != 0)
         g_warning("Failed to update mtime for directory '%s': %s", dir.c_str(), g_strerror(errno));
 }
 
 // Removes an entry (never a folder, never through a link); false on an
 // error other than its absence.
-bool unlink_entry(int fd, const std::string& name) {
+bool unlink_entry(int fd, const std::string& name)
+{
     return unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT;
 }
 
-std::vector<std::string> own_entries() {
+std::vector<std::string> own_entries()
+{
     std::vector<std::string> names;
     for (const char* id : kAlertIds) {
         names.push_back(std::string(id) + ".ogg");
@@ -61,7 +71,8 @@ std::vector<std::string> own_entries() {
     return names;
 }
 
-std::string text_of(xmlNode* node) {
+std::string text_of(xmlNode* node)
+{
     xmlChar* content = xmlNodeGetContent(node);
     std::string out = content ? reinterpret_cast<const char*>(content) : "";
     xmlFree(content);
@@ -72,13 +83,15 @@ std::string text_of(xmlNode* node) {
     return out.substr(start, out.find_last_not_of(space) - start + 1);
 }
 
-bool named(xmlNode* node, const char* name) {
+bool named(xmlNode* node, const char* name)
+{
     return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, BAD_CAST name) == 0;
 }
 
 }  // namespace
 
-std::optional<ThemeIndex> parse_theme_index(std::string_view text, const char* locale) {
+std::optional<ThemeIndex> parse_theme_index(std::string_view text, const char* locale)
+{
     g_autoptr(GKeyFile) file = g_key_file_new();
     if (!g_key_file_load_from_data(file, text.data(), text.size(), G_KEY_FILE_KEEP_TRANSLATIONS,
                                    nullptr) ||
@@ -86,7 +99,8 @@ std::optional<ThemeIndex> parse_theme_index(std::string_view text, const char* l
         return std::nullopt;
     ThemeIndex index;
     index.hidden = g_key_file_get_boolean(file, kThemeGroup, "Hidden", nullptr);
-    g_autofree char* name = g_key_file_get_locale_string(file, kThemeGroup, "Name", locale, nullptr);
+    g_autofree char* name =
+        g_key_file_get_locale_string(file, kThemeGroup, "Name", locale, nullptr);
     if (name)
         index.name = name;
     g_autofree char* inherits = g_key_file_get_string(file, kThemeGroup, "Inherits", nullptr);
@@ -95,7 +109,8 @@ std::optional<ThemeIndex> parse_theme_index(std::string_view text, const char* l
     return index;
 }
 
-std::vector<ThemeFolder> read_theme_folders(const std::string& sounds_dir) {
+std::vector<ThemeFolder> read_theme_folders(const std::string& sounds_dir)
+{
     std::vector<ThemeFolder> out;
     g_autoptr(GDir) dir = g_dir_open(sounds_dir.c_str(), 0, nullptr);
     if (!dir)
@@ -105,10 +120,9 @@ std::vector<ThemeFolder> read_theme_folders(const std::string& sounds_dir) {
         g_autofree char* path = g_build_filename(sounds_dir.c_str(), name, nullptr);
         if (g_file_test(path, G_FILE_TEST_IS_DIR)) {
             g_autofree char* index = g_build_filename(path, "index.theme", nullptr);
-            g_autofree char* text = nullptr;
-            gsize length = 0;
-            if (g_file_get_contents(index, &text, &length, nullptr))
-                folder.index = parse_theme_index(std::string_view(text, length));
+            // anything may stand there: a FIFO, a device, a huge file
+            if (auto text = tcc::read_regular_file(index, kMaxThemeFileSize, nullptr))
+                folder.index = parse_theme_index(*text);
         }
         out.push_back(std::move(folder));
     }
@@ -116,7 +130,8 @@ std::vector<ThemeFolder> read_theme_folders(const std::string& sounds_dir) {
 }
 
 std::vector<ThemeRow> theme_rows(const std::vector<std::vector<ThemeFolder>>& folders,
-                                 std::string_view default_text) {
+                                 std::string_view default_text)
+{
     std::map<std::string, ThemeRow> table;
     for (const auto& listing : folders)
         for (const ThemeFolder& folder : listing) {
@@ -144,7 +159,8 @@ std::vector<ThemeRow> theme_rows(const std::vector<std::vector<ThemeFolder>>& fo
     return rows;
 }
 
-std::vector<ThemeRow> find_themes(std::string_view default_text) {
+std::vector<ThemeRow> find_themes(std::string_view default_text)
+{
     std::vector<std::vector<ThemeFolder>> folders;
     for (const char* const* d = g_get_system_data_dirs(); *d; d++) {
         g_autofree char* sounds = g_build_filename(*d, "sounds", nullptr);
@@ -155,7 +171,8 @@ std::vector<ThemeRow> find_themes(std::string_view default_text) {
     return theme_rows(folders, default_text);
 }
 
-std::optional<size_t> theme_row_for(const std::vector<std::string>& ids, std::string_view id) {
+std::optional<size_t> theme_row_for(const std::vector<std::string>& ids, std::string_view id)
+{
     if (id.empty())
         id = kFallbackTheme;
     auto at = std::find(ids.begin(), ids.end(), id);
@@ -169,7 +186,8 @@ std::optional<size_t> theme_row_for(const std::vector<std::string>& ids, std::st
 }
 
 std::vector<Alert> parse_alert_catalogue(std::string_view xml,
-                                         const std::vector<std::string>& languages) {
+                                         const std::vector<std::string>& languages)
+{
     std::vector<Alert> out;
     if (xml.size() > size_t(INT_MAX))
         return out;
@@ -210,7 +228,8 @@ std::vector<Alert> parse_alert_catalogue(std::string_view xml,
 }
 
 std::vector<Alert> read_alert_catalogue(const std::string& dir,
-                                        const std::vector<std::string>& languages) {
+                                        const std::vector<std::string>& languages)
+{
     std::vector<Alert> out;
     g_autoptr(GDir) folder = g_dir_open(dir.c_str(), 0, nullptr);
     if (!folder)
@@ -222,18 +241,18 @@ std::vector<Alert> read_alert_catalogue(const std::string& dir,
     std::sort(files.begin(), files.end());
     for (const std::string& file : files) {
         g_autofree char* path = g_build_filename(dir.c_str(), file.c_str(), nullptr);
-        g_autofree char* text = nullptr;
-        gsize length = 0;
-        if (!g_file_get_contents(path, &text, &length, nullptr))
+        auto text = tcc::read_regular_file(path, kMaxThemeFileSize, nullptr);
+        if (!text)
             continue;
-        auto alerts = parse_alert_catalogue(std::string_view(text, length), languages);
+        auto alerts = parse_alert_catalogue(*text, languages);
         out.insert(out.end(), alerts.begin(), alerts.end());
     }
     return out;
 }
 
 AlertPlan plan_alert_choice(std::string_view theme, std::string_view theme_parent,
-                            std::string_view alert) {
+                            std::string_view alert)
+{
     AlertPlan plan;
     bool custom = theme == kCustomTheme;
     if (!custom) {
@@ -259,7 +278,8 @@ AlertPlan plan_alert_choice(std::string_view theme, std::string_view theme_paren
     return plan;
 }
 
-const std::string& custom_theme_dir() {
+const std::string& custom_theme_dir()
+{
     static const std::string dir = [] {
         g_autofree char* path =
             g_build_filename(g_get_user_data_dir(), "sounds", kCustomTheme, nullptr);
@@ -268,12 +288,21 @@ const std::string& custom_theme_dir() {
     return dir;
 }
 
-bool make_custom_theme(const std::string& dir, std::string_view name, std::string_view parent) {
-    if (g_mkdir_with_parents(dir.c_str(), 0755) != 0)
+bool make_custom_theme(const std::string& dir, std::string_view name, std::string_view parent,
+                       GError** error)
+{
+    if (g_mkdir_with_parents(dir.c_str(), 0755) != 0) {
+        int code = errno;
+        g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(code), "%s: %s", dir.c_str(),
+                    g_strerror(code));
         return false;
+    }
     Fd fd(open_folder(dir));
-    if (!fd.ok())
-        return false;  // a link in its place is not followed
+    if (!fd.ok()) {
+        // a link in its place is not followed
+        g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, "%s: not a folder", dir.c_str());
+        return false;
+    }
     g_autoptr(GKeyFile) file = g_key_file_new();
     g_key_file_set_string(file, kThemeGroup, "Name", std::string(name).c_str());
     g_key_file_set_string(file, kThemeGroup, "Inherits", std::string(parent).c_str());
@@ -282,13 +311,13 @@ bool make_custom_theme(const std::string& dir, std::string_view name, std::strin
     g_autofree char* data = g_key_file_to_data(file, &length, nullptr);
     g_autofree char* path = g_build_filename(dir.c_str(), "index.theme", nullptr);
     // written beside and renamed over: a link there is replaced, not followed
-    bool ok = g_file_set_contents_full(path, data, gssize(length), G_FILE_SET_CONTENTS_CONSISTENT,
-                                       0644, nullptr);
+    bool ok = tcc::write_file_atomic_at(path, data, length, 0644, tcc::LinkAtPath::Replace, error);
     touch_folder(fd.get(), dir);
     return ok;
 }
 
-void save_custom_alerts(const std::string& dir, std::string_view alert) {
+void save_custom_alerts(const std::string& dir, std::string_view alert)
+{
     Fd fd(open_folder(dir));
     if (!fd.ok())
         return;
@@ -305,7 +334,8 @@ void save_custom_alerts(const std::string& dir, std::string_view alert) {
     touch_folder(fd.get(), dir);
 }
 
-bool custom_theme_holds_only_index(const std::string& dir) {
+bool custom_theme_holds_only_index(const std::string& dir)
+{
     int fd = open_folder(dir);
     DIR* listing = fd >= 0 ? fdopendir(fd) : nullptr;
     if (!listing) {
@@ -327,7 +357,8 @@ bool custom_theme_holds_only_index(const std::string& dir) {
     return only_index;
 }
 
-void remove_custom_theme(const std::string& dir) {
+void remove_custom_theme(const std::string& dir)
+{
     {
         Fd fd(open_folder(dir));
         if (!fd.ok())
@@ -342,7 +373,8 @@ void remove_custom_theme(const std::string& dir) {
         g_debug("deleted the custom theme dir");
 }
 
-std::optional<std::string> custom_alert_link(const std::string& dir) {
+std::optional<std::string> custom_alert_link(const std::string& dir)
+{
     Fd fd(open_folder(dir));
     if (!fd.ok())
         return std::nullopt;

@@ -19,6 +19,9 @@ inline constexpr const char* kCustomTheme = "__custom";
 inline constexpr const char* kDefaultAlert = "__default";
 inline constexpr const char* kFallbackTheme = "freedesktop";
 inline constexpr const char* kThemeGroup = "Sound Theme";
+// The largest index.theme or alert catalogue read; anything larger is no
+// theme's.
+inline constexpr gsize kMaxThemeFileSize = 1 << 20;
 // A custom alert always applies to both events.
 inline constexpr std::array<const char*, 2> kAlertIds = {"bell-terminal", "bell-window-system"};
 
@@ -89,13 +92,13 @@ std::vector<Alert> read_alert_catalogue(const std::string& dir,
 // What choosing the alert `alert` ("__default" or a file) does while the
 // theme row `theme` (with its parent column `theme_parent`) is selected.
 struct AlertPlan {
-    bool remove_custom = false;        // remove the custom theme and its row
-    bool make_custom = false;          // make the custom theme inheriting `parent`
-    bool save_alerts = false;          // save the alerts with the choice
-    bool remove_if_only_index = false; // then remove it when nothing but index.theme is left
-    bool add_custom_row = false;       // add the row "Custom" with `parent`
+    bool remove_custom = false;         // remove the custom theme and its row
+    bool make_custom = false;           // make the custom theme inheriting `parent`
+    bool save_alerts = false;           // save the alerts with the choice
+    bool remove_if_only_index = false;  // then remove it when nothing but index.theme is left
+    bool add_custom_row = false;        // add the row "Custom" with `parent`
     std::string parent;
-    std::string select;                // theme row to select afterwards ("" none)
+    std::string select;  // theme row to select afterwards ("" none)
     bool operator==(const AlertPlan&) const = default;
 };
 
@@ -108,7 +111,9 @@ const std::string& custom_theme_dir();
 // Makes the folder (with its parents, mode 0755) and writes its index.theme
 // (Name `name`, Inherits `parent`, Directories ".") by replacing the file
 // atomically, then sets the folder's times to now.
-bool make_custom_theme(const std::string& dir, std::string_view name, std::string_view parent);
+// False with `error` set when the folder or the file cannot be made.
+bool make_custom_theme(const std::string& dir, std::string_view name, std::string_view parent,
+                       GError** error = nullptr);
 
 // Removes "%s.ogg" and "%s.disabled" of both alert ids and, for an alert
 // file, links "%s.ogg" of each to it; then sets the folder's times to now.

@@ -8,13 +8,19 @@
 #include <string>
 
 #include "panels/system-check/lsb-release.h"
-#include "panels/system-check/tarvo-system-info.h"
 #include "shell/ui-util.h"
 
 namespace {
 
 using tcc::syscheck::kExportEntries;
 using tcc::syscheck::kExportTable;
+
+// The page that opens the dialog, as far as the dialog needs it.
+tcc::syscheck::ExportHost& host()
+{
+    static tcc::syscheck::ExportHost h;
+    return h;
+}
 
 // The open dialog: its own builder, the widgets of the entries, and the
 // status sent for each entry.
@@ -91,6 +97,11 @@ void free_dialog()
 }  // namespace
 
 namespace tcc::syscheck {
+
+void set_export_host(const ExportHost& h)
+{
+    host() = h;
+}
 
 void close_export_dialog()
 {
@@ -222,7 +233,7 @@ void export_diagnose_info(GtkWidget*, gpointer)
     if (!dialog)
         return;
     set_status_text("");
-    GDBusProxy* proxy = tcc::syscheck::service_proxy();
+    GDBusProxy* proxy = host().service_proxy ? host().service_proxy() : nullptr;
     if (!proxy) {
         g_warning("Error :%s\n", "no connection to the system-information service");
         set_status_text(_("Export information failed"));

@@ -23,6 +23,14 @@ G_END_DECLS
 
 namespace tcc::syscheck {
 
+// What the dialog needs of the page that opens it: the service's proxy
+// (nullptr while there is none).  The page hands it over at set-up; the
+// dialog knows nothing else of the page.
+struct ExportHost {
+    GDBusProxy* (*service_proxy)() = nullptr;
+};
+void set_export_host(const ExportHost& host);
+
 // Destroys the dialog when it is open (the page's tear-down).
 void close_export_dialog();
 

@@ -187,6 +187,7 @@ void add_tarvo_system_info_app(GtkBuilder* builder)
         sd.diagnose_info_text = nullptr;
     sd.cancellable = g_cancellable_new();
     sd.state = Diagnosis::Idle;
+    tcc::syscheck::set_export_host({tcc::syscheck::service_proxy});
 
     // The bus connection and the proxy come asynchronously: the window is
     // not held up by the system bus.
@@ -203,6 +204,7 @@ void add_tarvo_system_info_app(GtkBuilder* builder)
 void destory_tarvo_system_info_app(void)
 {
     tcc::syscheck::close_export_dialog();
+    tcc::syscheck::set_export_host({});
     if (sd.cancellable)
         g_cancellable_cancel(sd.cancellable);
     stop_timeout();

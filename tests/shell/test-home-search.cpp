@@ -2,6 +2,8 @@
 // process: the index made only after the first frame and the panels, what
 // it offers as widgets are hidden and shown, where a chosen result leads,
 // pages set up later, and the pages the security module hides.
+#define G_SETTINGS_ENABLE_BACKEND
+#include <gio/gsettingsbackend.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "shell/home-search.h"
+#include "shell/settings-lock.h"
 #include "shell/panel-calls.h"
 #include "shell/shell-startup.h"
 #include "shell/shell-window.h"
@@ -127,6 +130,25 @@ TEST(HomeSearch, TheIndexIsMadeAfterTheFirstFrameAndOffersWhatIsShown)
     gtk_widget_activate(GTK_WIDGET(row));
     iterate();
     EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(window)), added);
+
+    // A control whose key an administrator locked is found, marked as
+    // locked (a settings object that can write nothing stands for the lock).
+    g_autoptr(GSettingsBackend) locked_backend = g_null_settings_backend_new();
+    g_autoptr(GSettings) settings =
+        g_settings_new_with_backend("org.tarvo.control-center.osd", locked_backend);
+    GtkWidget* locked = gtk_check_button_new_with_label("Quibble the gadgets");
+    gtk_container_add(GTK_CONTAINER(gtk_widget_get_parent(widget("repeat_toggle"))), locked);
+    gtk_widget_show(locked);
+    tcc::bind_writable(locked, settings, "show-lock-tip");
+    ASSERT_TRUE(tcc::widget_locked(locked));
+    show_mainpage();
+    gtk_entry_set_text(GTK_ENTRY(widget("home_search_entry")), "");
+    gtk_entry_set_text(GTK_ENTRY(widget("home_search_entry")), "quibble");
+    ASSERT_TRUE(wait_until([] { return gtk_widget_get_visible(widget("home_search_results")); }, 5, "found"));
+    row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(widget("home_search_results")), 0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(GTK_WIDGET(row))),
+                 "Quibble the gadgets, on the page Keyboard (Set by the system administrator)");
 }
 
 TEST(HomeSearch, APageSetUpLaterIsInTheIndex)

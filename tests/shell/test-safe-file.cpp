@@ -205,6 +205,20 @@ TEST_F(SafeFileTest, StaleTemporaryFilesBesideALinksTargetAreRemoved)
     EXPECT_FALSE(g_file_test(stale.c_str(), G_FILE_TEST_EXISTS));
 }
 
+TEST_F(SafeFileTest, ReplacingALinkAtThePathLeavesItsTargetAlone)
+{
+    ASSERT_TRUE(write(path("repo/index"), "theirs"));
+    ASSERT_EQ(symlink(path("repo/index").c_str(), path("config/index").c_str()), 0);
+    ASSERT_TRUE(tcc::write_file_atomic_at(path("config/index"), "ours", 4, 0600,
+                                          tcc::LinkAtPath::Replace, nullptr));
+    struct stat info;
+    ASSERT_EQ(lstat(path("config/index").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(read_text(path("config/index")), "ours");
+    EXPECT_EQ(read_text(path("repo/index")), "theirs");
+}
+
 }  // namespace
 
 // What a reader gets for the things a user or a program may put at a path.

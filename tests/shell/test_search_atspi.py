@@ -138,6 +138,72 @@ class SearchTest(unittest.TestCase):
         self.assertTrue(wait_for(lambda: app.focused() is not None and app.focused().name == ENTRY),
                         app.focused())
 
+    def press(self, app, button):
+        button.queryComponent().grabFocus()
+        self.assertTrue(wait_for(lambda: app.focused() is not None and app.focused().name == button.name))
+        app.key("space")
+
+    def selected_cell(self, app, name):
+        """The showing, selected cell of a list row with this name, or None."""
+        for cell in app.find_all("table cell", name):
+            if has_state(cell, pyatspi.STATE_SELECTED):
+                return cell
+        return None
+
+    def test_lock_screen_selects_the_shortcut_row(self):
+        app = self.start()
+        _, names = self.search(app, "lock screen", "Lock screen, in Shortcuts on the page Keyboard")
+        self.assertEqual(names[0], "Lock screen, in Shortcuts on the page Keyboard", names)
+        app.key("Return")
+        self.assertTrue(wait_for(lambda: app.frame.name == "Keyboard"), app.frame.name)
+        self.assertIsNotNone(wait_for(lambda: app.find("page tab", "Shortcuts")))
+        cell = wait_for(lambda: self.selected_cell(app, "Lock screen"))
+        self.assertIsNotNone(cell, "the Lock screen row is not selected and shown")
+        focused = wait_for(lambda: (lambda f: f if f is not None and f.getRoleName() == "tree table" else None)(
+            app.focused()))
+        self.assertIsNotNone(focused, f"focus on {app.focused()}")
+
+    def test_an_autostart_program_is_found_by_its_name(self):
+        folder = os.path.join(os.environ["XDG_CONFIG_HOME"], "autostart")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, "tarvo-search-probe.desktop")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Quokka Probe\nExec=true\n")
+        self.addCleanup(os.remove, path)
+        app = self.start()
+        entry = app.wait_find(None, ENTRY)
+        entry.queryComponent().grabFocus()
+        app.set_text(entry, "quokka")
+        names = wait_for(lambda: [n for n in self.results(app) if n.startswith("Quokka Probe, ")])
+        self.assertTrue(names, self.results(app))
+        self.assertTrue(names[0].endswith(" on the page Autostart"), names)
+        app.key("Return")
+        self.assertTrue(wait_for(lambda: self.selected_cell(app, "Quokka Probe")),
+                        "the program's row is not selected and shown")
+
+    def test_a_new_custom_shortcut_is_found_after_it_is_added(self):
+        app = self.start()
+        entry, _ = self.search(app, "lock screen", "Lock screen, in Shortcuts on the page Keyboard")
+        app.key("Return")
+        self.assertTrue(wait_for(lambda: app.frame.name == "Keyboard"), app.frame.name)
+        # The dialog runs its own loop: pressed with the keyboard, the
+        # button does not hold up the accessibility call.
+        self.press(app, app.wait_find("push button", "Add"))
+        dialog = app.wait_find("dialog", "Add Shortcuts")
+        # Name above command.
+        name, command = sorted(app.find_all("text", root=dialog),
+                               key=lambda t: t.queryComponent().getPosition(pyatspi.DESKTOP_COORDS)[1])[:2]
+        app.set_text(name, "Wombat Launcher")
+        app.set_text(command, "true")
+        app.click(app.find("push button", "OK", root=dialog))
+        self.assertTrue(wait_for(lambda: app.find("table cell", "Wombat Launcher", showing=False)),
+                        "the shortcut was not added")
+        app.key("ctrl+f")
+        entry = app.wait_find(None, ENTRY)
+        app.set_text(entry, "wombat")
+        self.assertTrue(wait_for(lambda: "Wombat Launcher, in Shortcuts on the page Keyboard" in self.results(app)),
+                        self.results(app))
+
 
 if __name__ == "__main__":
     unittest.main()

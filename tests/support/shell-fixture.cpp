@@ -64,6 +64,115 @@ bool write_refused_shown()
     return !message_dialogs("The setting was not changed").empty();
 }
 
+namespace {
+
+// The controls a user reaches: focusable widgets and combos (whose focus is
+// an inner button), shown; their parts are not walked.
+void shown_controls(GtkWidget* widget, std::vector<GtkWidget*>& out)
+{
+    if (!gtk_widget_get_mapped(widget))
+        return;
+    bool leaf = GTK_IS_COMBO_BOX(widget) || GTK_IS_ENTRY(widget) || GTK_IS_TREE_VIEW(widget) ||
+                GTK_IS_TEXT_VIEW(widget) || GTK_IS_RANGE(widget) || GTK_IS_BUTTON(widget);
+    // Containers (scrolled windows, notebooks aside) pass the focus on.
+    if (GTK_IS_COMBO_BOX(widget) || GTK_IS_NOTEBOOK(widget) ||
+        (gtk_widget_get_can_focus(widget) && (leaf || !GTK_IS_CONTAINER(widget))))
+        out.push_back(widget);
+    if (!leaf && GTK_IS_CONTAINER(widget)) {
+        g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* l = children; l; l = l->next)
+            shown_controls(GTK_WIDGET(l->data), out);
+    }
+}
+
+std::string describe(GtkWidget* widget)
+{
+    const char* id = GTK_IS_BUILDABLE(widget) ? gtk_buildable_get_name(GTK_BUILDABLE(widget)) : nullptr;
+    return std::string(id ? id : "?") + " (" + G_OBJECT_TYPE_NAME(widget) + ")";
+}
+
+// What the control shows as its value, as a screen reader would read it.
+std::string shown_value(GtkWidget* widget, AtkObject* accessible)
+{
+    if (GTK_IS_ENTRY(widget))
+        return gtk_entry_get_text(GTK_ENTRY(widget));
+    if (GTK_IS_COMBO_BOX(widget) && ATK_IS_SELECTION(accessible)) {
+        g_autoptr(AtkObject) chosen = atk_selection_ref_selection(ATK_SELECTION(accessible), 0);
+        const char* name = chosen ? atk_object_get_name(chosen) : nullptr;
+        return name ? name : "";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<std::string> unnamed_controls(GtkWidget* root)
+{
+    std::vector<GtkWidget*> controls;
+    if (root)
+        shown_controls(root, controls);
+    std::vector<std::string> found;
+    for (GtkWidget* w : controls) {
+        AtkObject* accessible = gtk_widget_get_accessible(w);
+        if (GTK_IS_NOTEBOOK(w) && !gtk_notebook_get_show_tabs(GTK_NOTEBOOK(w)))
+            continue;  // no tabs: nothing of its own to reach
+        if (GTK_IS_NOTEBOOK(w)) {
+            // A reader is on one of its tabs, named by their labels.
+            for (int i = 0; i < atk_object_get_n_accessible_children(accessible); i++) {
+                g_autoptr(AtkObject) tab = atk_object_ref_accessible_child(accessible, i);
+                const char* tab_name = tab ? atk_object_get_name(tab) : nullptr;
+                if (!tab_name || !*tab_name)
+                    found.push_back(describe(w) + " tab " + std::to_string(i) + " unnamed");
+            }
+            continue;
+        }
+        const char* name = accessible ? atk_object_get_name(accessible) : nullptr;
+        // Readers take a control's label from its relation too.
+        g_autoptr(AtkRelationSet) relations =
+            accessible ? atk_object_ref_relation_set(accessible) : nullptr;
+        AtkRelation* labelled =
+            relations ? atk_relation_set_get_relation_by_type(relations, ATK_RELATION_LABELLED_BY)
+                      : nullptr;
+        GPtrArray* labels = labelled ? atk_relation_get_target(labelled) : nullptr;
+        if ((!name || !*name) && labels && labels->len)
+            name = atk_object_get_name(ATK_OBJECT(g_ptr_array_index(labels, 0)));
+        std::string value = shown_value(w, accessible);
+        if (!name || !*name || (!value.empty() && value == name))
+            found.push_back(describe(w) + " named '" + (name ? name : "") + "'");
+    }
+    return found;
+}
+
+std::vector<std::string> controls_without_value_text(GtkWidget* root)
+{
+    std::vector<GtkWidget*> controls;
+    if (root)
+        shown_controls(root, controls);
+    std::vector<std::string> found;
+    for (GtkWidget* w : controls) {
+        if (!GTK_IS_SCALE(w))
+            continue;
+        AtkObject* accessible = gtk_widget_get_accessible(w);
+        gdouble value = 0;
+        g_autofree char* text = nullptr;
+        if (ATK_IS_VALUE(accessible))
+            atk_value_get_value_and_text(ATK_VALUE(accessible), &value, &text);
+        if (!text || !*text)
+            found.push_back(describe(w));
+    }
+    return found;
+}
+
+bool fits_page_room(GtkWidget* page, int* min_width)
+{
+    int minimum = 0, natural = 0;
+    if (page)
+        gtk_widget_get_preferred_width(page, &minimum, &natural);
+    if (min_width)
+        *min_width = minimum;
+    return page && minimum <= kPageRoomWidth;
+}
+
 void close_message_dialogs(int response)
 {
     GList* windows = gtk_window_list_toplevels();

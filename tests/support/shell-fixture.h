@@ -39,6 +39,22 @@ bool locked_with_note(GtkWidget* control);
 // Whether the message of a refused write (tcc::show_write_refused) is shown.
 bool write_refused_shown();
 
+// The focusable controls shown under `root` (mapped: a notebook's other
+// pages are left out) that a screen reader could not tell apart: no
+// accessible name, or a name that is their value (an entry named by its
+// text, a combo by its choice).  Each as "ID (TYPE) named 'NAME'".
+std::vector<std::string> unnamed_controls(GtkWidget* root);
+
+// The sliders shown under `root` whose accessible value comes without a
+// text (a bare number, not "65 %" or "400 milliseconds"); each as "ID (TYPE)".
+std::vector<std::string> controls_without_value_text(GtkWidget* root);
+
+// The width a page has on the smallest screen the program serves (1920x1080
+// at scale 2: 960 logical pixels, less the navigation column), and whether
+// `page` fits it without scrolling sideways (its minimum width).
+inline constexpr int kPageRoomWidth = 960 - 210 - 10;
+bool fits_page_room(GtkWidget* page, int* min_width = nullptr);
+
 // Answers (with `response`) every message dialog that is open.
 void close_message_dialogs(int response = GTK_RESPONSE_OK);
 

@@ -3,9 +3,12 @@
 
     make-zone-tables.py [--tzdir DIR] [--start-year YEAR] [--years N] OUTDIR
 
-reads the tz database of the system (zone.tab, zone1970.tab, tzdata.zi and the
-compiled zones under DIR, default /usr/share/zoneinfo) and writes OUTDIR/zone_utc
-(simplified Chinese place names) and OUTDIR/zone_utc_tc (traditional Chinese).
+reads a tz database (zone.tab, zone1970.tab and tzdata.zi in DIR, default the
+tzdata/ folder beside this script, the one the shipped tables were made from;
+tzdata.zi is compiled with zic into a temporary folder for the offsets) and
+writes OUTDIR/zone_utc (simplified Chinese place names) and OUTDIR/zone_utc_tc
+(traditional Chinese).  To move the tables to a newer tz release, copy those
+three files of the system's /usr/share/zoneinfo into tzdata/ and run it.
 
 One line per group of zones:
 
@@ -32,7 +35,11 @@ import argparse
 import bisect
 import datetime as dt
 import os
+import shutil
+import subprocess
 import sys
+import tempfile
+import zoneinfo
 from zoneinfo import ZoneInfo
 
 import icu
@@ -226,7 +233,8 @@ def tzdata_version(tzdir):
 
 def main():
     p = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    p.add_argument('--tzdir', default='/usr/share/zoneinfo')
+    p.add_argument('--tzdir', default=os.path.join(os.path.dirname(os.path.realpath(__file__)),
+                                                   'tzdata'))
     p.add_argument('--start-year', type=int, default=dt.date.today().year)
     p.add_argument('--years', type=int, default=10)
     p.add_argument('outdir')
@@ -234,6 +242,9 @@ def main():
 
     start = dt.datetime(args.start_year, 1, 1, tzinfo=dt.timezone.utc)
     end = dt.datetime(args.start_year + args.years, 1, 1, tzinfo=dt.timezone.utc)
+    compiled = tempfile.TemporaryDirectory()
+    subprocess.run([shutil.which('zic') or '/usr/sbin/zic', '-d', compiled.name, os.path.join(args.tzdir, 'tzdata.zi')], check=True)
+    zoneinfo.reset_tzpath(to=[compiled.name])
     groups = build_groups(args.tzdir, start, end)
     canonical = {row[2] for row in read_tab(os.path.join(args.tzdir, 'zone.tab'))}
     canonical |= {row[2] for row in read_tab(os.path.join(args.tzdir, 'zone1970.tab'))}

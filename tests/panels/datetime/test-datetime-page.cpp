@@ -188,6 +188,7 @@ protected:
         set_timedate("Asia/Shanghai", false);
         set_units({{"dbus.service", "D-Bus", "loaded", "active", "running"}});
         timedate().clear_calls();
+        locations_file = LOCATIONS_FIXTURE;
     }
 
     // Loads a fresh window and sets the page up, as start-up does.
@@ -845,15 +846,16 @@ TEST_P(ZoneSearch, EnterSelectsTheGroup)
     const SearchCase& c = GetParam();
     set_timedate("Europe/Berlin", false);
     start(c.lang);
+    // Entered at once: a city's answer waits for the cities to be read.
     gtk_entry_set_text(GTK_ENTRY(widget("searchEntry")), c.typed);
     g_signal_emit_by_name(widget("searchEntry"), "activate");
     iterate();
+    ASSERT_TRUE(wait_calls("SetTimezone", 1));
+    EXPECT_EQ(timedate_calls("SetTimezone")[0].joined(), "'" + std::string(c.zone) + "',true");
     ZoneTable table = installed_table(false);
     const ZoneRecord* record = record_with_zone(table, c.zone);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(active_zone_text(), display_text(*record, lang_shows_labels(c.lang)));
-    ASSERT_TRUE(wait_calls("SetTimezone", 1));
-    EXPECT_EQ(timedate_calls("SetTimezone")[0].joined(), "'" + std::string(c.zone) + "',true");
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, ZoneSearch,
@@ -861,16 +863,30 @@ INSTANTIATE_TEST_SUITE_P(Typed, ZoneSearch,
                                          SearchCase{"en_US.UTF-8", "SHANGHAI", "Asia/Shanghai"},
                                          SearchCase{"zh_CN.UTF-8", "ShangHai", "Asia/Shanghai"},
                                          SearchCase{"zh_CN.UTF-8", "上海", "Asia/Shanghai"},
-                                         SearchCase{"en_US.UTF-8", "Detroit", "America/New_York"}),
+                                         SearchCase{"en_US.UTF-8", "Detroit", "America/New_York"},
+                                         // Cities of the location database.
+                                         SearchCase{"en_US.UTF-8", "hangzhou", "Asia/Shanghai"},
+                                         SearchCase{"zh_CN.UTF-8", "杭州", "Asia/Shanghai"},
+                                         SearchCase{"en_US.UTF-8", "Springfield", "America/Chicago"}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
-TEST_F(DatetimePage, UnknownNameShowsTipsAndSendsNothing)
+// With the location database (read on first use) and without it.
+class UnknownName : public DatetimePage, public testing::WithParamInterface<bool> {};
+
+TEST_P(UnknownName, ShowsTipsAndSendsNothing)
 {
+    bool database = GetParam();
+    if (!database)
+        locations_file = "/nonexistent/Locations.xml.gz";
     start();
     std::string before = active_zone_text();
     gtk_entry_set_text(GTK_ENTRY(widget("searchEntry")), "Atlantis");
     g_signal_emit_by_name(widget("searchEntry"), "activate");
     iterate();
+    // Without the database at once, as before there were cities.
+    if (database) {
+        ASSERT_TRUE(wait_until([] { return !message_dialogs("Can not find timezone Atlantis").empty(); }));
+    }
     auto dialogs = message_dialogs("Can not find timezone Atlantis");
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialogs[0])), "Tips");
@@ -887,39 +903,168 @@ TEST_F(DatetimePage, UnknownNameShowsTipsAndSendsNothing)
     EXPECT_TRUE(message_dialogs("Can not find timezone ").empty());
     spin(0.3);
     EXPECT_EQ(count_calls("SetTimezone"), 0u);
+    // Without the database no city is offered, and nothing is logged.
+    if (!database) {
+        gtk_entry_set_text(GTK_ENTRY(widget("searchEntry")), "hangzhou");
+        g_signal_emit_by_name(widget("searchEntry"), "activate");
+        iterate();
+        EXPECT_EQ(message_dialogs("Can not find timezone hangzhou").size(), 1u);
+        EXPECT_FALSE(warned("Could not read the cities"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Database, UnknownName, testing::Bool(),
+                         [](const auto& info) { return info.param ? "WithCities" : "WithoutCities"; });
+
+// The completion lists the best choices for the entry's text.
+std::vector<std::string> completion_rows(const char* typed)
+{
+    gtk_entry_set_text(GTK_ENTRY(widget("searchEntry")), typed);
+    iterate();
+    GtkEntryCompletion* completion = gtk_entry_get_completion(GTK_ENTRY(widget("searchEntry")));
+    GtkTreeModel* model = completion ? gtk_entry_completion_get_model(completion) : nullptr;
+    std::vector<std::string> rows;
+    GtkTreeIter iter;
+    for (gboolean ok = model && gtk_tree_model_get_iter_first(model, &iter); ok;
+         ok = gtk_tree_model_iter_next(model, &iter)) {
+        g_autofree char* text = nullptr;
+        gtk_tree_model_get(model, &iter, 0, &text, -1);
+        rows.emplace_back(text ? text : "");
+    }
+    return rows;
+}
+
+// Chooses the completion row with this text, as a click in the list does.
+void choose_completion(const std::string& text)
+{
+    GtkEntryCompletion* completion = gtk_entry_get_completion(GTK_ENTRY(widget("searchEntry")));
+    GtkTreeModel* model = gtk_entry_completion_get_model(completion);
+    GtkTreeIter iter;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok;
+         ok = gtk_tree_model_iter_next(model, &iter)) {
+        g_autofree char* row = nullptr;
+        gtk_tree_model_get(model, &iter, 0, &row, -1);
+        if (text != row)
+            continue;
+        gboolean handled = FALSE;
+        g_signal_emit_by_name(completion, "match-selected", model, &iter, &handled);
+        iterate();
+        return;
+    }
+    ADD_FAILURE() << text << " is not in the completion";
 }
 
 TEST_F(DatetimePage, CompletionChoiceSelectsTheGroup)
 {
     start();
+    using Rows = std::vector<std::string>;
+    // The cities of the ids and the place names of the table.
+    Rows rows = completion_rows("berl");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), "Berlin");
+    EXPECT_EQ(completion_rows("柏林").front(), "柏林");
+    // The filter takes the rows of the list; case and accents do not count.
     GtkEntryCompletion* completion = gtk_entry_get_completion(GTK_ENTRY(widget("searchEntry")));
-    ASSERT_NE(completion, nullptr);
     GtkTreeModel* model = gtk_entry_completion_get_model(completion);
-    // The store holds the cities of the ids and the place names.
-    GtkTreeIter iter, berlin;
-    bool found_berlin = false, found_chinese = false;
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok;
-         ok = gtk_tree_model_iter_next(model, &iter)) {
-        g_autofree char* text = nullptr;
-        gtk_tree_model_get(model, &iter, 0, &text, -1);
-        if (g_strcmp0(text, "Berlin") == 0 && !found_berlin) {
-            berlin = iter;
-            found_berlin = true;
-        }
-        found_chinese = found_chinese || g_strcmp0(text, "柏林") == 0;
-    }
-    ASSERT_TRUE(found_berlin);
-    EXPECT_TRUE(found_chinese);
-    // The filter lower-cases the row: an upper-case key arrives case-folded.
+    completion_rows("berl");
+    GtkTreeIter berlin;
+    ASSERT_TRUE(gtk_tree_model_get_iter_first(model, &berlin));
     EXPECT_TRUE(pEntryCompletionMatchFunc(completion, "berl", &berlin, nullptr));
-    EXPECT_FALSE(pEntryCompletionMatchFunc(completion, "erlin", &berlin, nullptr));
+    EXPECT_TRUE(pEntryCompletionMatchFunc(completion, "BÉRL", &berlin, nullptr));
+    EXPECT_FALSE(pEntryCompletionMatchFunc(completion, "bern", &berlin, nullptr));
 
-    gboolean handled = FALSE;
-    g_signal_emit_by_name(completion, "match-selected", model, &berlin, &handled);
-    iterate();
+    choose_completion("Berlin");
     EXPECT_EQ(active_zone_text(), "Europe/Berlin");
     ASSERT_TRUE(wait_calls("SetTimezone", 1));
     EXPECT_EQ(timedate_calls("SetTimezone")[0].joined(), "'Europe/Berlin',true");
+}
+
+TEST_F(DatetimePage, CitiesAndZonesAreOfferedTogetherAndLeadToTheirZone)
+{
+    set_timedate("Europe/Berlin", false);
+    start();
+    using Rows = std::vector<std::string>;
+    // The cities come once they are read; shared names name their country.
+    completion_rows("springfield");
+    ASSERT_TRUE(wait_until([] { return zone_search_has_cities(); }));
+    EXPECT_EQ(completion_rows("springfield"),
+              (Rows{"Springfield, United States (America/Chicago)",
+                    "Springfield, United States (America/New_York)",
+                    "Springfield, Australia (Australia/Melbourne)"}));
+    // The zone's city that is the typed text before the cities that hold it.
+    EXPECT_EQ(completion_rows("shanghai").front(), "Shanghai");
+    // A city leads to its own zone, shown in its group's row.
+    completion_rows("springfield");
+    choose_completion("Springfield, Australia (Australia/Melbourne)");
+    ZoneTable table = installed_table(false);
+    const ZoneRecord* group = record_with_zone(table, "Australia/Melbourne");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(active_zone_text(), group->zones.front());
+    ASSERT_TRUE(wait_calls("SetTimezone", 1));
+    EXPECT_EQ(timedate_calls("SetTimezone")[0].joined(), "'Australia/Melbourne',true");
+}
+
+// A screen reader reads each control by what it does, not by its value.
+TEST_F(DatetimePage, ControlsAreNamedByWhatTheyDo)
+{
+    start();
+    const std::pair<const char*, const char*> names[] = {
+        {"hour_up", "Increase hour"},        {"hour_down", "Decrease hour"},
+        {"min_up", "Increase minute"},       {"min_down", "Decrease minute"},
+        {"sec_up", "Increase second"},       {"sec_down", "Decrease second"},
+        {"td_month_del_button", "Previous month"}, {"td_month_add_button", "Next month"},
+        {"calendar", "Day of the month"},    {"td_combo_year", "Year"},
+        {"td_combo_month", "Month"},         {"time_zone_combobox", "Time zone"},
+        {"searchEntry", "Find a time zone by city"},
+    };
+    for (const auto& [id, name] : names)
+        EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(widget(id))), name) << id;
+    // The zone combo is labelled by its heading.
+    AtkRelationSet* relations = atk_object_ref_relation_set(gtk_widget_get_accessible(widget("time_zone_combobox")));
+    AtkRelation* by = atk_relation_set_get_relation_by_type(relations, ATK_RELATION_LABELLED_BY);
+    ASSERT_NE(by, nullptr);
+    GPtrArray* targets = atk_relation_get_target(by);
+    ASSERT_EQ(targets->len, 1u);
+    EXPECT_EQ(targets->pdata[0], gtk_widget_get_accessible(widget("td_zone_heading")));
+    g_object_unref(relations);
+    EXPECT_STRNE(gtk_entry_get_placeholder_text(GTK_ENTRY(widget("searchEntry"))), "");
+}
+
+// The page needs no sideways scrolling in the smallest window it is shown in:
+// 960x540 logical pixels (1920x1080 at scale 2; 1024x768 is larger), beside
+// the navigation row.
+TEST_F(DatetimePage, FitsTheSmallestScreenBesideTheNavigation)
+{
+    start();
+    int page = 0, navigation = 0, natural = 0;
+    gtk_widget_get_preferred_width(widget("datetime_page"), &page, &natural);
+    gtk_widget_get_preferred_width(widget("nav_scroll"), &navigation, &natural);
+    EXPECT_LE(page + navigation, 960) << "page " << page << ", navigation " << navigation;
+    int height = 0;
+    gtk_widget_get_preferred_height_for_width(widget("datetime_page"), page, &height, &natural);
+    EXPECT_LE(height, 540);
+}
+
+// ---- keys an administrator locked ------------------------------------------------------
+
+// Run with --locked-keys in a session whose system database (admin-db/)
+// locks the panel clock's format to 24 hours.
+class LockedKeys : public DatetimePage {};
+
+TEST_F(LockedKeys, ClockFormatIsInsensitiveSaysWhyAndARefusedWriteIsUndone)
+{
+    start();
+    for (const char* id : {"radiobutton12", "radiobutton24"}) {
+        EXPECT_FALSE(gtk_widget_get_sensitive(widget(id))) << id;
+        g_autofree char* tip = gtk_widget_get_tooltip_text(widget(id));
+        EXPECT_STREQ(tip, "Set by the system administrator") << id;
+    }
+    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget("radiobutton24"))));
+    // A change that reaches the key anyway is refused, undone and told.
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget("radiobutton12")), TRUE);
+    iterate();
+    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget("radiobutton24"))));
+    EXPECT_FALSE(message_dialogs("The setting was not changed").empty());
 }
 
 // ---- degraded sessions ----------------------------------------------------------------------------
@@ -1023,8 +1168,10 @@ int main(int argc, char** argv)
         g_setenv("DBUS_SESSION_BUS_ADDRESS", session.c_str(), TRUE);
         g_setenv("DISPLAY", display.c_str(), TRUE);
         GTEST_FLAG_SET(filter, "NoTimeService.Silent*");
+    } else if (mode == "locked-keys") {
+        GTEST_FLAG_SET(filter, "LockedKeys.*");
     } else if (GTEST_FLAG_GET(filter) == "*") {
-        GTEST_FLAG_SET(filter, "-WithoutFixtureSchemas.*:NoTimeService.*");
+        GTEST_FLAG_SET(filter, "-WithoutFixtureSchemas.*:NoTimeService.*:LockedKeys.*");
     }
     // Local times of the page are those of one known zone.
     g_setenv("TZ", "Asia/Shanghai", TRUE);

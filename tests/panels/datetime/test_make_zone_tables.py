@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-'''The zone-table generator: it runs on the system's tz database, puts every
-zone of zone1970.tab in a group, and, from the same tzdata and ICU data as
-the shipped tables, writes exactly the shipped tables.'''
+'''The zone-table generator: it puts every zone of zone1970.tab in a group
+and, from the tz source kept beside it (the one the shipped tables were
+made from), writes exactly the shipped tables.'''
 
 import os
 import subprocess
@@ -12,6 +12,7 @@ import unittest
 HERE = os.path.dirname(os.path.realpath(__file__))
 SOURCE_ROOT = os.environ.get('TARVO_SOURCE_ROOT', os.path.join(HERE, '..', '..', '..'))
 ZONEINFO = os.path.join(SOURCE_ROOT, 'panels', 'datetime', 'zoneinfo')
+TZSOURCE = os.path.join(ZONEINFO, 'tzdata')
 SCRIPT = os.path.join(ZONEINFO, 'make-zone-tables.py')
 TABLES = ('zone_utc', 'zone_utc_tc')
 
@@ -40,7 +41,7 @@ class MakeZoneTables(unittest.TestCase):
 
     def test_every_zone_of_zone1970_is_in_a_group(self):
         zones = set()
-        with open('/usr/share/zoneinfo/zone1970.tab', encoding='utf-8') as f:
+        with open(os.path.join(TZSOURCE, 'zone1970.tab'), encoding='utf-8') as f:
             for line in f:
                 if not line.startswith('#') and line.strip():
                     zones.add(line.split('\t')[2].strip())
@@ -58,9 +59,12 @@ class MakeZoneTables(unittest.TestCase):
 
     def test_shipped_tables_are_its_output(self):
         made = read_source(os.path.join(self.tmp.name, 'zone-tables.source'))
-        if made != self.shipped:
-            self.skipTest(f'the tables were made from {self.shipped}, this system has {made}: '
-                          'run make-zone-tables.py to bring them up to date')
+        # The tz release is the one kept in the tree; only the ICU data comes
+        # from the system (Debian 12's, on every machine the tables are
+        # made and checked on).
+        self.assertEqual(made, self.shipped,
+                         'the tables do not come from the tz source beside the generator: '
+                         'run make-zone-tables.py to make them again')
         for name in TABLES:
             with open(os.path.join(self.tmp.name, name), encoding='utf-8') as made_file, \
                     open(os.path.join(ZONEINFO, name), encoding='utf-8') as shipped_file:

@@ -234,6 +234,19 @@ protected:
     }
 };
 
+TEST_F(DefaultAppsPage, FitsTheSmallestScreen)
+{
+    start_shell({.set_up = add_default_app, .tear_down = default_app_destory, .page = "data_app"});
+    int width = 0;
+    EXPECT_TRUE(fits_page_room(widget("default_app_page"), &width)) << width;
+}
+
+TEST_F(DefaultAppsPage, EveryComboIsNamedByItsLabelNotByItsChoice)
+{
+    start_shell({.set_up = add_default_app, .tear_down = default_app_destory, .page = "data_app"});
+    EXPECT_EQ(unnamed_controls(widget("default_app_page")), std::vector<std::string>{});
+}
+
 TEST_F(DefaultAppsPage, SetUpLogsItsTraceLine)
 {
     build_page();

@@ -317,6 +317,51 @@ TEST(Drag, UnsnappedPositionScalesBackAndTruncates)
 
 // --- Applying -------------------------------------------------------------
 
+// Three outputs in a row and one below the middle one.
+const std::vector<Rect> kKeyLayout = {
+    {0, 0, 1920, 1080}, {1920, 0, 1920, 1080}, {3840, 0, 1280, 1024}, {1920, 1080, 1024, 768}};
+
+TEST(Keys, ArrowsLeadToTheNearestOutputThatWay)
+{
+    struct Case {
+        int from, dx, dy, to;
+    };
+    for (Case c : {Case{0, 1, 0, 1}, Case{1, 1, 0, 2}, Case{2, 1, 0, -1}, Case{1, -1, 0, 0},
+                   Case{1, 0, 1, 3}, Case{3, 0, -1, 1}, Case{0, 0, -1, -1}, Case{3, 1, 0, 2},
+                   Case{-1, 1, 0, 0}})
+        EXPECT_EQ(output_in_direction(kKeyLayout, c.from, c.dx, c.dy), c.to)
+            << c.from << " " << c.dx << "," << c.dy;
+}
+
+TEST(Keys, ShiftArrowsMoveWithTheDragsSnapping)
+{
+    // The right output of a row goes left: it cannot pass through the
+    // middle one, so it lands on the first place a drag that way snaps to
+    // (above or under the middle one), attached and free of overlaps.
+    std::vector<Rect> row = {{0, 0, 1920, 1080}, {1920, 0, 1920, 1080}, {3840, 0, 1280, 1024}};
+    Point p = keyboard_move(row, 2, -1, 0, 120);
+    EXPECT_LT(p.x, 3840);
+    std::vector<Rect> moved = row;
+    moved[2].x = p.x;
+    moved[2].y = p.y;
+    EXPECT_TRUE(arrangement_ok(moved)) << p.x << "," << p.y;
+    EXPECT_TRUE(p.y == 1080 || p.y == -1024) << p.y;
+    // Along that edge it then slides one step at a time, snapped.
+    Point next = keyboard_move(moved, 2, -1, 0, 120);
+    EXPECT_EQ(next.y, p.y);
+    EXPECT_LT(next.x, p.x);
+    EXPECT_GE(next.x, p.x - 120 - 200);
+    // Down from the row: nothing keeps it attached below itself, so it
+    // comes under the one before it or stays; never loose.
+    Point down = keyboard_move(row, 2, 0, 1, 120);
+    moved = row;
+    moved[2].x = down.x;
+    moved[2].y = down.y;
+    EXPECT_TRUE(arrangement_ok(moved)) << down.x << "," << down.y;
+    // A lone output has nowhere to go.
+    EXPECT_EQ(keyboard_move({{0, 0, 1920, 1080}}, 0, 1, 0, 120), (Point{0, 0}));
+}
+
 TEST(ApplyInterval, TwoSecondsOrLess)
 {
     EXPECT_TRUE(within_apply_interval(1000, 1000));

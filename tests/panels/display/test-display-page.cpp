@@ -15,6 +15,7 @@
 #include <glib/gstdio.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -27,9 +28,11 @@
 
 #include "panels/display/display-logic.h"
 #include "panels/display/xrandr-capplet.h"
+#include "display-test-hooks.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
 #include "display-test-support.h"
+#include "support/dconf-db.h"
 #include "support/log-capture.h"
 #include "support/mock-calls.h"
 
@@ -105,7 +108,7 @@ gboolean poll_dialog(gpointer data)
     GList* toplevels = gtk_window_list_toplevels();
     for (GList* l = toplevels; l; l = l->next) {
         GtkWidget* w = GTK_WIDGET(l->data);
-        if (!GTK_IS_DIALOG(w) || !gtk_widget_get_mapped(w))
+        if (!GTK_IS_DIALOG(w) || !gtk_widget_get_visible(w))
             continue;
         if (GTK_IS_MESSAGE_DIALOG(w)) {
             g_autofree char* text = nullptr;
@@ -274,11 +277,15 @@ protected:
         ASSERT_EQ(tcc::display::page_for_tests()->current_output, output_info(name));
     }
 
-    // Presses the keep-settings button and continues in the warning box.
-    void keep_settings()
+    // Presses the keep-settings button and answers the warning box, which
+    // is up at once, with `response` (99 continues).
+    void keep_settings(int response = 99)
     {
-        answer_next_dialog(&answer, 99);
+        stop_answering(&answer);
+        answer = DialogAnswer{};
+        answer.response = response;
         gtk_button_clicked(GTK_BUTTON(widget("button_keep_dispaly_setting")));
+        poll_dialog(&answer);
         EXPECT_TRUE(answer.seen);
     }
 };
@@ -307,6 +314,19 @@ TEST_F(DisplayPage, ListsEveryConnectedOutput)
     EXPECT_FALSE(sensitive("primary_button"));
     // Without the chooser program there is no window-manager page.
     EXPECT_EQ(gtk_notebook_get_n_pages(GTK_NOTEBOOK(widget("notebook_display"))), 1);
+}
+
+// The page needs no more room than a 1024 x 768 screen, or a 1920 x 1080 one
+// at scale 2 (960 x 540 logical pixels), leaves beside the navigation and
+// under the title.
+TEST_F(DisplayPage, FitsSmallAndHighDensityScreens)
+{
+    int min_width = 0, min_height = 0;
+    gtk_widget_get_preferred_width(widget("notebook_display"), &min_width, nullptr);
+    gtk_widget_get_preferred_height_for_width(widget("notebook_display"), min_width, &min_height,
+                                              nullptr);
+    EXPECT_LE(min_width, 700);
+    EXPECT_LE(min_height, 440);
 }
 
 TEST_F(DisplayPage, ResolutionListSkipsSmallAndOddModes)
@@ -415,9 +435,7 @@ TEST_F(DisplayPage, PrimaryOutput)
 
 TEST_F(DisplayPage, CancelInTheWarningAppliesNothing)
 {
-    answer_next_dialog(&answer, 66);
-    gtk_button_clicked(GTK_BUTTON(widget("button_keep_dispaly_setting")));
-    EXPECT_TRUE(answer.seen);
+    keep_settings(66);
     EXPECT_EQ(answer.title, "Change Display Attribute");
     EXPECT_NE(answer.text.find("Please wait for 15 second"), std::string::npos);
     EXPECT_EQ(backup_timestamp, 0);
@@ -523,9 +541,7 @@ TEST_F(Apply, KeptConfigurationStays)
 
     // A second press within two seconds sends nothing.
     gint64 first = backup_timestamp;
-    answer_next_dialog(&answer, 99);
-    gtk_button_clicked(GTK_BUTTON(widget("button_keep_dispaly_setting")));
-    EXPECT_TRUE(answer.seen);
+    keep_settings();
     EXPECT_EQ(backup_timestamp, first);
 
     ASSERT_TRUE(wait_until([app] { return app->proxy_call == nullptr; }, 45));
@@ -672,8 +688,7 @@ TEST_F(StandIn, VersionOneFallBackAndOneRequestPerTwoSeconds)
     start_mock({{"org.mate.SettingsDaemon.XRANDR", "ApplyConfiguration", "", ""}});
     keep_settings();
     // A second press at once is ignored.
-    answer_next_dialog(&answer, 99);
-    gtk_button_clicked(GTK_BUTTON(widget("button_keep_dispaly_setting")));
+    keep_settings();
     App* app = tcc::display::page_for_tests();
     ASSERT_TRUE(wait_until([app] { return app->proxy_call == nullptr; }));
     EXPECT_EQ(calls("ApplyConfiguration"), 1);
@@ -696,6 +711,61 @@ TEST_F(StandIn, ApplyErrorIsShown)
     EXPECT_NE(error_box.text.find("the screen said no"), std::string::npos) << error_box.text;
     EXPECT_EQ(app->proxy_call, nullptr);
     EXPECT_TRUE(sensitive("window1"));
+}
+
+// No settings daemon on the bus: the error is shown and the monitor files
+// stay as they were, so that the next login does not start with a
+// configuration that was never applied.
+TEST_F(StandIn, WithoutADaemonTheMonitorFilesStayAsTheyWere)
+{
+    const std::string before = "<monitors version=\"1\">\n</monitors>\n";
+    for (bool files : {false, true}) {
+        SCOPED_TRACE(files ? "both files there" : "no files");
+        if (files) {
+            ASSERT_TRUE(g_file_set_contents(monitors_xml().c_str(), before.c_str(), -1, nullptr));
+            ASSERT_TRUE(g_file_set_contents((monitors_xml() + ".backup").c_str(), "backup", -1,
+                                            nullptr));
+        }
+        select_output("DUMMY1");
+        ASSERT_TRUE(combo_select("resolution_combo", "1280 x 1024"));
+        backup_timestamp = 0;
+        keep_settings();
+        DialogAnswer error_box;
+        answer_next_dialog(&error_box, GTK_RESPONSE_CLOSE);
+        ASSERT_TRUE(wait_until([&] { return error_box.seen; }));
+        EXPECT_NE(error_box.text.find("Could not apply the display configuration"),
+                  std::string::npos)
+            << error_box.text;
+        App* app = tcc::display::page_for_tests();
+        EXPECT_EQ(app->proxy_call, nullptr);
+        EXPECT_TRUE(sensitive("window1"));
+        EXPECT_EQ(g_file_test(monitors_xml().c_str(), G_FILE_TEST_EXISTS), files);
+        EXPECT_EQ(g_file_test((monitors_xml() + ".backup").c_str(), G_FILE_TEST_EXISTS), files);
+        if (files) {
+            EXPECT_EQ(read_file(monitors_xml()), before);
+            EXPECT_EQ(read_file(monitors_xml() + ".backup"), "backup");
+        }
+    }
+}
+
+// A FIFO in place of the monitor file: the output library, which reads the
+// file, would wait on it for good.  The apply stops with a message instead.
+TEST_F(StandIn, AFifoAsTheMonitorFileIsNotRead)
+{
+    ASSERT_EQ(mkfifo(monitors_xml().c_str(), 0600), 0);
+    keep_settings();
+    DialogAnswer error_box;
+    answer_next_dialog(&error_box, GTK_RESPONSE_CLOSE);
+    ASSERT_TRUE(wait_until([&] { return error_box.seen; }));
+    EXPECT_NE(error_box.text.find("Could not save the monitor configuration"), std::string::npos);
+    EXPECT_NE(error_box.text.find("is not a regular file"), std::string::npos) << error_box.text;
+    GStatBuf st;
+    ASSERT_EQ(g_lstat(monitors_xml().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_FALSE(g_file_test((monitors_xml() + ".backup").c_str(), G_FILE_TEST_EXISTS));
+    EXPECT_EQ(tcc::display::page_for_tests()->proxy_call, nullptr);
+    EXPECT_TRUE(sensitive("window1"));
+    g_remove(monitors_xml().c_str());
 }
 
 // --- Window-manager chooser (inside with-stand-ins) ----------------
@@ -764,7 +834,7 @@ TEST_F(WindowManager, AnswerOneWritesTheKeyAndLogsOut)
     ASSERT_FALSE(log.empty());
     answer_next_dialog(&answer, 1);
     gtk_button_clicked(GTK_BUTTON(widget("high_performance")));
-    EXPECT_TRUE(answer.seen);
+    EXPECT_TRUE(wait_until([&] { return answer.seen; }));
     // Another process sees the write once dconf's service has taken it.
     EXPECT_TRUE(wait_until([&] { return key() == "'mutter'\n"; })) << key();
     EXPECT_TRUE(wait_until([&] {
@@ -777,7 +847,7 @@ TEST_F(WindowManager, AnswerZeroRestoresTheButtons)
     start("marco");
     answer_next_dialog(&answer, 0);
     gtk_button_clicked(GTK_BUTTON(widget("high_performance")));
-    EXPECT_TRUE(answer.seen);
+    EXPECT_TRUE(wait_until([&] { return answer.seen; }));
     EXPECT_TRUE(active("compatible"));
     EXPECT_EQ(key(), "'marco'\n");
 }
@@ -788,7 +858,7 @@ TEST_F(WindowManager, ThresholdIsCheckedAndSentQuoted)
     gtk_entry_set_text(GTK_ENTRY(widget("display_entry")), "12; reboot");
     answer_next_dialog(&answer, GTK_RESPONSE_CLOSE);
     gtk_button_clicked(GTK_BUTTON(widget("display_apply")));
-    EXPECT_TRUE(answer.seen);
+    EXPECT_TRUE(wait_until([&] { return answer.seen; }));
     EXPECT_NE(answer.text.find("threshold"), std::string::npos);
 
     gtk_entry_set_text(GTK_ENTRY(widget("display_entry")), "512");
@@ -807,6 +877,67 @@ TEST_F(WindowManager, ThresholdIsCheckedAndSentQuoted)
     g_autofree char* dir = g_path_get_dirname(path.c_str());
     ASSERT_EQ(g_stat(dir, &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// --- Keys an administrator locked (the session's system database) ---------
+
+constexpr char kWindowManagerKey[] = "/org/mate/desktop/session/required-components/windowmanager";
+
+class Locked : public WindowManager {
+protected:
+    void SetUp() override { ASSERT_FALSE(tcc::test::dconf_db_dir().empty()) << "needs --dconf-db"; }
+
+    void start_locked(bool locked)
+    {
+        ASSERT_TRUE(tcc::test::set_dconf_lock(kWindowManagerKey, locked));
+        // This process hears of the new database on its own time.
+        g_autoptr(GSettings) settings = g_settings_new("org.mate.session.required-components");
+        ASSERT_TRUE(wait_until(
+            [&] { return bool(g_settings_is_writable(settings, "windowmanager")) != locked; }));
+        init_mainwindow();
+        window = widget("window1");
+        ASSERT_EQ(add_display_app(builder), 1);
+    }
+
+    bool locked_with_note(const char* id)
+    {
+        g_autofree char* tip = gtk_widget_get_tooltip_text(widget(id));
+        return !sensitive(id) && g_strcmp0(tip, "Set by the system administrator") == 0;
+    }
+};
+
+TEST_F(Locked, TheChooserIsGreyedWithTheNote)
+{
+    start_locked(true);
+    EXPECT_TRUE(active("high_performance"));
+    for (const char* id : {"high_performance", "compatible", "automatic_detection"})
+        EXPECT_TRUE(locked_with_note(id)) << id;
+}
+
+TEST_F(Locked, ALockAddedWhileThePageIsOpenGreysTheChooserAtOnce)
+{
+    start_locked(false);
+    ASSERT_TRUE(sensitive("compatible"));
+    ASSERT_TRUE(tcc::test::set_dconf_lock(kWindowManagerKey, true));
+    EXPECT_TRUE(wait_until([&] { return locked_with_note("compatible"); }));
+    ASSERT_TRUE(tcc::test::set_dconf_lock(kWindowManagerKey, false));
+    EXPECT_TRUE(wait_until([&] { return sensitive("compatible"); }));
+}
+
+TEST_F(Locked, ARefusedWriteIsUndoneAndShown)
+{
+    start_locked(true);
+    // Not through the greyed button: the system refuses the write anyway.
+    answer_next_dialog(&answer, 2);
+    gtk_button_clicked(GTK_BUTTON(widget("compatible")));
+    ASSERT_TRUE(wait_until([&] { return answer.seen; }));
+    DialogAnswer refused;
+    answer_next_dialog(&refused, GTK_RESPONSE_OK);
+    ASSERT_TRUE(wait_until([&] { return refused.seen; }));
+    EXPECT_NE(refused.text.find("The setting was not changed"), std::string::npos) << refused.text;
+    EXPECT_TRUE(active("high_performance"));
+    EXPECT_EQ(key(), "'mutter'\n");
+    stop_answering(&refused);
 }
 
 // --- Without widgets, schemas or daemon ------------------------------------

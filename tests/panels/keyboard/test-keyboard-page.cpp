@@ -4,7 +4,7 @@
 //
 // Suites, chosen per session by --gtest_filter in meson.build:
 //   KeyboardPage, Layouts, Chooser   with the settings daemon
-//   NoDaemon                         without it (its name has no owner)
+//   NoDaemon, LongTexts              without it (its name has no owner)
 //   HungDaemonTest                   without it; the test owns its name
 //   NoOwnSchemas                     without this system's own schemas
 #include <gtest/gtest.h>
@@ -19,11 +19,16 @@
 #include <gtk/gtkunixprint.h>
 
 #include "keyboard-test-util.h"
+#include "shortcut-fixture.h"
+#include "support/keys.h"
 #include "support/log-capture.h"
 #include "support/shell-fixture.h"
+#include "support/dconf-db.h"
 #include "support/wait.h"
+#include "panels/keyboard/mate-keybinding-properties.h"
 #include "panels/keyboard/mate-keyboard-properties-xkb.h"
 #include "panels/keyboard/mate-keyboard-properties.h"
+#include "shell/settings-lock.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
 
@@ -218,6 +223,25 @@ TEST_F(KeyboardPage, IsPageFiveAndKeepsItsHiddenSection)
     EXPECT_FALSE(logged("SettingsDaemon")) << log_text();
 }
 
+// 1920x1080 at scale 2 leaves 960x540 for the window: with the shell's page
+// list beside it and its title above, the page needs no more than 720x460,
+// on each of its tabs.
+TEST_F(KeyboardPage, FitsASmallScreenOnEachTab)
+{
+    start_page();
+    GtkNotebook* tabs = GTK_NOTEBOOK(widget("keyboard_notebook"));
+    for (int tab = 0; tab < gtk_notebook_get_n_pages(tabs); tab++) {
+        gtk_notebook_set_current_page(tabs, tab);
+        iterate();
+        GtkWidget* page = widget("keyboard_page");
+        int min_w = 0, nat_w = 0, min_h = 0, nat_h = 0;
+        gtk_widget_get_preferred_width(page, &min_w, &nat_w);
+        gtk_widget_get_preferred_height_for_width(page, 720, &min_h, &nat_h);
+        EXPECT_LE(min_w, 720) << "tab " << tab;
+        EXPECT_LE(min_h, 460) << "tab " << tab;
+    }
+}
+
 TEST_F(KeyboardPage, RepeatOffGreysItsScalesAndAnOutsideChangeTurnsThemBackOn)
 {
     start_page();
@@ -383,6 +407,38 @@ TEST_F(Layouts, TheDrawingDialogOpensForTheSelectedGroup)
     }
 }
 
+// A window wider than X allows ends the program; long texts are shortened.
+// (Without the settings daemon, which would try the long layout on the X
+// server and then stop applying layouts for the tests that follow.)
+using LongTexts = PageTest;
+
+TEST_F(LongTexts, LayoutIdsAndShortcutNamesAreShortenedOnScreen)
+{
+    run({"dconf", "reset", "-f", "/org/mate/desktop/keybindings/"});
+    const std::string long_id(5000, 'W');
+    gsettings_set(kKbd, "layouts", "['us', '" + long_id + "']");
+    g_autoptr(GSettings) custom = g_settings_new_with_path(
+        "org.tarvo.control-center.keybinding", "/org/mate/desktop/keybindings/custom0/");
+    g_settings_set_string(custom, "name", std::string(4000, 'W').c_str());
+    g_settings_set_string(custom, "action", "true");
+    g_settings_sync();
+    start_page();
+    ASSERT_TRUE(wait_until([] { return rows().size() == 2; }));
+    const std::pair<int, const char*> tabs[] = {{0, "xkb_layouts_selected"},
+                                                {1, "shortcut_treeview"}};
+    for (auto [tab, list] : tabs) {
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("keyboard_notebook")), tab);
+        ASSERT_TRUE(wait_until([list = list] { return gtk_widget_get_mapped(widget(list)); }));
+        gdk_display_sync(gdk_display_get_default());
+        iterate();
+        int natural = 0;
+        gtk_widget_get_preferred_width(window, nullptr, &natural);
+        EXPECT_LT(natural, 1920) << list;
+        EXPECT_LT(gtk_widget_get_allocated_width(window), 1920) << list;
+    }
+    run({"dconf", "reset", "-f", "/org/mate/desktop/keybindings/"});
+}
+
 // ---- the layout chooser ------------------------------------------------------
 
 bool is_chooser(GtkWindow* w)
@@ -433,6 +489,87 @@ void with_chooser(std::function<void(GtkWindow*)> body)
 }
 
 using Chooser = KeyboardPage;
+
+std::string active_text(GtkWindow* chooser, const char* id)
+{
+    GtkComboBox* combo = GTK_COMBO_BOX(part(chooser, id));
+    GtkTreeIter iter;
+    g_autofree char* text = nullptr;
+    if (gtk_combo_box_get_active_iter(combo, &iter))
+        gtk_tree_model_get(gtk_combo_box_get_model(combo), &iter, 0, &text, -1);
+    return text ? text : "";
+}
+
+void type_into(GtkWidget* widget, const char* text)
+{
+    for (const char* c = text; *c; c++)
+        tcc::test::press_key(widget, gdk_unicode_to_keyval(guint(*c)));
+}
+
+// The chooser needs no more than 960x540 (1920x1080 at scale 2), and a size
+// saved on a larger screen is cut to the monitor (1920x1080 here).
+TEST_F(Chooser, FitsHalfAFullHdScreenAndASavedSizeIsKeptOnTheMonitor)
+{
+    const char* preview = "org.mate.peripherals-keyboard-xkb.preview";
+    for (auto [key, value] : {std::pair{"x", "5000"}, {"y", "4000"}, {"width", "4000"},
+                              {"height", "3000"}})
+        gsettings_set(preview, key, value);
+    start_page();
+    with_chooser([](GtkWindow* chooser) {
+        EXPECT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(chooser)); }));
+        int min_w = 0, nat_w = 0, min_h = 0, nat_h = 0;
+        gtk_widget_get_preferred_width(GTK_WIDGET(chooser), &min_w, &nat_w);
+        gtk_widget_get_preferred_height_for_width(GTK_WIDGET(chooser), min_w, &min_h, &nat_h);
+        EXPECT_LE(min_w, 960);
+        EXPECT_LE(min_h, 540);
+        int x = 0, y = 0, w = 0, h = 0;
+        gtk_window_get_size(chooser, &w, &h);
+        gtk_window_get_position(chooser, &x, &y);
+        EXPECT_LE(w, 1920);
+        EXPECT_LE(h, 1080);
+        EXPECT_LE(x + w, 1920);
+        EXPECT_LE(y + h, 1080);
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    });
+    reset_schema(preview);
+}
+
+TEST_F(Chooser, TypingSelectsTheMatchingCountryOrLanguage)
+{
+    start_page();
+    with_chooser([](GtkWindow* chooser) {
+        EXPECT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(chooser)); }));
+        type_into(part(chooser, "xkb_countries_available"), "germ");
+        EXPECT_EQ(active_text(chooser, "xkb_countries_available"), "Germany");
+        EXPECT_EQ(active_text(chooser, "xkb_country_variants_available").rfind("German", 0), 0u);
+        // A letter that continues no name starts a new search.
+        type_into(part(chooser, "xkb_countries_available"), "fr");
+        EXPECT_EQ(active_text(chooser, "xkb_countries_available"), "France");
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(part(chooser, "choosers_nb")), 1);
+        EXPECT_TRUE(wait_until([&] { return gtk_widget_get_mapped(part(chooser, "xkb_languages_available")); }));
+        type_into(part(chooser, "xkb_languages_available"), "spa");
+        EXPECT_EQ(active_text(chooser, "xkb_languages_available").rfind("Spanish", 0), 0u)
+            << active_text(chooser, "xkb_languages_available");
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    });
+}
+
+TEST_F(Chooser, OpensOnTheCountryOfTheUsersLocale)
+{
+    start_page();
+    const struct {
+        const char* lang;
+        const char* country;
+    } cases[] = {{"de_DE.UTF-8", "Germany"}, {"zh_CN.UTF-8", "China"}};
+    for (const auto& c : cases) {
+        g_setenv("LANG", c.lang, TRUE);
+        with_chooser([&](GtkWindow* chooser) {
+            EXPECT_EQ(active_text(chooser, "xkb_countries_available"), c.country) << c.lang;
+            gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+        });
+    }
+    g_setenv("LANG", "C.UTF-8", TRUE);
+}
 
 TEST_F(Chooser, FirstOpeningShowsTheEleventhCountryAndItsFirstLayout)
 {
@@ -603,18 +740,40 @@ TEST_F(Chooser, OkWithoutAVariantOnlySavesTheWindowAndTheNextOpeningTakesItsSize
     reset_schema("org.mate.peripherals-keyboard-xkb.preview");
 }
 
-// Every control of the page and of the chooser can be named by a screen
-// reader and reached with the keyboard.
+// Every control of the page and of its dialogs can be named by a screen
+// reader and reached with the keyboard; the name says what the control does,
+// never what it holds, and a scale's value reads with its unit.
 void expect_named_controls(GtkWidget* top)
 {
     if (!gtk_widget_get_visible(top))
         return;
+    const char* id = GTK_IS_BUILDABLE(top) ? gtk_buildable_get_name(GTK_BUILDABLE(top)) : "";
     if (gtk_widget_get_can_focus(top) && !GTK_IS_NOTEBOOK(top) && !GTK_IS_SCROLLED_WINDOW(top)) {
-        const char* name = atk_object_get_name(gtk_widget_get_accessible(top));
-        EXPECT_TRUE(name && *name) << G_OBJECT_TYPE_NAME(top) << " "
-                                   << gtk_buildable_get_name(GTK_BUILDABLE(top));
+        AtkObject* accessible = gtk_widget_get_accessible(top);
+        std::string name = atk_object_get_name(accessible) ?: "";
+        EXPECT_FALSE(name.empty()) << G_OBJECT_TYPE_NAME(top) << " " << id;
+        std::string value;
+        if (GTK_IS_ENTRY(top))
+            value = gtk_entry_get_text(GTK_ENTRY(top));
+        GtkTreeIter iter;
+        if (GTK_IS_COMBO_BOX(top) && gtk_combo_box_get_active_iter(GTK_COMBO_BOX(top), &iter)) {
+            g_autofree char* text = nullptr;
+            gtk_tree_model_get(gtk_combo_box_get_model(GTK_COMBO_BOX(top)), &iter, 0, &text, -1);
+            value = text ? text : "";
+        }
+        if (!value.empty()) {
+            EXPECT_NE(name, value) << id << " is named by its value";
+        }
+        if (GTK_IS_SCALE(top)) {
+            double number = 0;
+            g_autofree char* text = nullptr;
+            atk_value_get_value_and_text(ATK_VALUE(accessible), &number, &text);
+            std::string shown = text ? text : "";
+            EXPECT_NE(shown.find_first_not_of("0123456789.,- "), std::string::npos)
+                << id << " value text \"" << shown << "\" has no unit";
+        }
     }
-    if (GTK_IS_CONTAINER(top)) {
+    if (GTK_IS_CONTAINER(top) && !GTK_IS_COMBO_BOX(top)) {
         GList* children = gtk_container_get_children(GTK_CONTAINER(top));
         for (GList* l = children; l; l = l->next)
             expect_named_controls(GTK_WIDGET(l->data));
@@ -622,14 +781,28 @@ void expect_named_controls(GtkWidget* top)
     }
 }
 
-TEST_F(KeyboardPage, EveryControlHasAnAccessibleName)
+TEST_F(KeyboardPage, EveryControlHasAnAccessibleNameAndScalesReadWithUnits)
 {
     start_page();
-    expect_named_controls(widget("keyboard_notebook"));
+    GtkNotebook* tabs = GTK_NOTEBOOK(widget("keyboard_notebook"));
+    for (int tab = 0; tab < gtk_notebook_get_n_pages(tabs); tab++)
+        expect_named_controls(gtk_notebook_get_nth_page(tabs, tab));
+    gtk_range_set_value(GTK_RANGE(widget("repeat_delay_scale")), 660);
+    double number = 0;
+    g_autofree char* delay = nullptr;
+    atk_value_get_value_and_text(ATK_VALUE(gtk_widget_get_accessible(widget("repeat_delay_scale"))),
+                                 &number, &delay);
+    EXPECT_STREQ(delay, "660 ms");
     with_chooser([](GtkWindow* chooser) {
         expect_named_controls(GTK_WIDGET(chooser));
         gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
     });
+    ASSERT_NE(custom_shortcut_dialog, nullptr);
+    gtk_entry_set_text(GTK_ENTRY(custom_shortcut_name_entry), "Terminal");
+    gtk_entry_set_text(GTK_ENTRY(custom_shortcut_command_entry), "mate-terminal");
+    gtk_widget_show(custom_shortcut_dialog);
+    expect_named_controls(custom_shortcut_dialog);
+    gtk_widget_hide(custom_shortcut_dialog);
 }
 
 // ---- drag and drop with real pointer events ---------------------------------
@@ -783,6 +956,85 @@ TEST_F(NoOwnSchemas, TheTipIsGreyedAndTheRestOfThePageWorks)
 }
 
 }  // namespace
+
+// ---- keys an administrator locked ------------------------------------------
+
+// With the session's system database (meson.build: --dconf-db admin-db):
+// its values under the user's, and its locks.
+using Locks = PageTest;
+
+std::string tooltip(const char* id)
+{
+    g_autofree char* text = gtk_widget_get_tooltip_text(widget(id));
+    return text ? text : "";
+}
+
+TEST_F(Locks, LockedKeysGreyTheirControlsWithTheNoteAndRefusedWritesAreShown)
+{
+    ASSERT_TRUE(tcc::test::set_dconf_lock("/org/mate/desktop/peripherals/keyboard/rate"));
+    ASSERT_TRUE(tcc::test::set_dconf_lock("/org/mate/desktop/interface/cursor-blink-time"));
+    start_page();
+    ASSERT_TRUE(wait_until([] { return shows({"English (US)", "German"}); })) << joined_rows();
+    EXPECT_EQ(gtk_range_get_value(GTK_RANGE(widget("repeat_delay_scale"))), 700);
+    const char* locked[] = {"repeat_delay_scale", "repeat_speed_scale", "cursor_blink_time_scale",
+                            "xkb_layouts_add", "xkb_layouts_remove", "xkb_layouts_move_up",
+                            "xkb_layouts_move_down", "xkb_reset_to_defaults",
+                            "chk_new_windows_inherit_layout"};
+    // Selecting a row makes the page choose its buttons again: the lock wins.
+    select_row(1);
+    for (const char* id : locked) {
+        EXPECT_FALSE(sensitive(id)) << id;
+        EXPECT_EQ(tooltip(id), tcc::locked_note()) << id;
+    }
+    for (const char* id : {"repeat_toggle", "cursor_toggle", "keyboar_tip_toggle",
+                           "chk_separate_group_per_window", "xkb_layouts_show"}) {
+        EXPECT_TRUE(sensitive(id)) << id;
+        EXPECT_NE(tooltip(id), tcc::locked_note()) << id;
+    }
+
+    // A write the system refuses: the box shows the stored value, the user is told.
+    GtkWidget* inherit = widget("chk_new_windows_inherit_layout");
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(inherit), FALSE);
+    EXPECT_TRUE(active("chk_new_windows_inherit_layout"));
+    EXPECT_EQ(gsettings_get(kGeneral, "default-group"), "-1");
+    EXPECT_EQ(tcc::test::message_dialogs("The setting was not changed").size(), 1u);
+    tcc::test::close_message_dialogs();
+    GSList* list = xkb_layouts_get_selected_list();
+    list = g_slist_append(list, g_strdup("fr"));
+    xkb_layouts_set_selected_list(list);
+    clear_xkb_elements_list(list);
+    EXPECT_EQ(tcc::test::message_dialogs("The setting was not changed").size(), 1u);
+    tcc::test::close_message_dialogs();
+    EXPECT_EQ(gsettings_get(kKbd, "layouts"), "['us', 'de']");
+    EXPECT_TRUE(shows({"English (US)", "German"}));
+    for (const char* path : {"/org/mate/desktop/peripherals/keyboard/rate",
+                             "/org/mate/desktop/interface/cursor-blink-time"})
+        tcc::test::set_dconf_lock(path, false);
+}
+
+using LiveLocks = Locks;
+
+TEST_F(LiveLocks, ALockAddedOrLiftedWhileThePageIsOpenIsFollowedAtOnce)
+{
+    start_page();
+    auto locked = [](const char* id) {
+        return !sensitive(id) && tooltip(id) == tcc::locked_note();
+    };
+    const char* rate = "/org/mate/desktop/peripherals/keyboard/rate";
+    const char* options = "/org/mate/desktop/peripherals/keyboard/kbd/options";
+    EXPECT_FALSE(locked("repeat_speed_scale"));
+    EXPECT_TRUE(sensitive("cursor_toggle"));
+    ASSERT_TRUE(tcc::test::set_dconf_lock(rate));
+    ASSERT_TRUE(tcc::test::set_dconf_lock(options));
+    EXPECT_TRUE(wait_until([&] { return locked("repeat_speed_scale"); }, 10, "the rate is locked"));
+    EXPECT_TRUE(wait_until([&] { return locked("xkb_reset_to_defaults"); }, 10,
+                           "the options lock the reset"));
+    ASSERT_TRUE(tcc::test::set_dconf_lock(rate, false));
+    EXPECT_TRUE(wait_until([&] { return sensitive("repeat_speed_scale"); }, 10,
+                           "the lifted lock gives the scale back"));
+    EXPECT_NE(tooltip("repeat_speed_scale"), tcc::locked_note());
+    tcc::test::set_dconf_lock(options, false);
+}
 
 int main(int argc, char** argv)
 {

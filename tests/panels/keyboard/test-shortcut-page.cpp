@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
+#include <gdk/gdkx.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
 
 #include <deque>
 #include <functional>
@@ -21,6 +23,7 @@
 #include "panels/keyboard/eggcellrendererkeys.h"
 #include "panels/keyboard/mate-keybinding-properties.h"
 #include "panels/keyboard/wm-common.h"
+#include "shell/settings-lock.h"
 #include "shortcut-fixture.h"
 #include "support/log-capture.h"
 #include "support/wait.h"
@@ -52,6 +55,9 @@ const char* kTabUi = R"(<interface>
         </child>
         <child>
           <object class="GtkButton" id="add-button"><property name="label">Add</property></object>
+        </child>
+        <child>
+          <object class="GtkButton" id="edit-button"><property name="label">Edit</property></object>
         </child>
         <child>
           <object class="GtkButton" id="remove-button"><property name="label">Remove</property></object>
@@ -386,6 +392,32 @@ protected:
         return found;
     }
 
+    // The text the cell shows while it waits for keys, or "" when it does not wait.
+    std::string capture_text()
+    {
+        std::string text;
+        gtk_container_forall(
+            GTK_CONTAINER(view_),
+            [](GtkWidget* child, gpointer data) {
+                if (EGG_IS_CELL_EDITABLE_EVENT_BOX(child) &&
+                    GTK_IS_LABEL(gtk_bin_get_child(GTK_BIN(child))))
+                    *static_cast<std::string*>(data) =
+                        gtk_label_get_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(child))));
+            },
+            &text);
+        return text;
+    }
+
+    void wait_for_focus()
+    {
+        // A window without the focus gets its first click through the
+        // window manager, which holds the pointer meanwhile: the capture's
+        // grab would be refused.
+        ASSERT_TRUE(wait_until(
+            [&] { return wm_window == 0 || gtk_window_is_active(GTK_WINDOW(window_)); }, 10,
+            "the window has the focus"));
+    }
+
     // A real click on the row's accelerator cell.
     void click_accel(const std::string& what)
     {
@@ -436,14 +468,9 @@ protected:
     // Click, wait for the capture to hold the grab, press the keys.
     void capture(const std::string& what, const std::string& keys)
     {
-        // The window manager may hold the pointer for a moment while it
-        // passes a click on (a grab then fails and the cell is not edited,
-        // as with any refused grab): click again.
-        for (int attempt = 0; attempt < 3 && !capturing(); attempt++) {
-            click_accel(what);
-            tcc::test::poll_until([&] { return capturing(); }, 3);
-        }
-        ASSERT_TRUE(capturing()) << "no capture on " << what;
+        wait_for_focus();
+        click_accel(what);
+        ASSERT_TRUE(wait_until([&] { return capturing(); }, 10, "the click starts a capture on " + what));
         ASSERT_TRUE(block_accels);
         xdotool({"key", keys});
     }
@@ -527,7 +554,9 @@ TEST_F(ShortcutPage, TakenAcceleratorIsRefusedNamingItsShortcut)
     ASSERT_TRUE(wait_until([&] { return answers.done(); }));
     ASSERT_EQ(answers.seen.size(), 1u);
     EXPECT_EQ(answers.seen[0],
-              "The shortcut \"Ctrl+Alt+T\" is already used for\n\"Terminal\",please reset!!!\n");
+              "The shortcut \"Ctrl+Alt+T\" is already used for \"Terminal\".\n"
+              "Choose another key combination, or change the other shortcut first.");
+    EXPECT_EQ(answers.titles[0], "Shortcut already in use");
     EXPECT_EQ(custom_key(1, "binding"), "disabled");
     EXPECT_EQ(cell_text(kCustomDir + std::string("custom1/")), "Disabled");
     EXPECT_FALSE(block_accels);
@@ -545,7 +574,8 @@ TEST_F(ShortcutPage, TypingKeysNeedAModifier)
     ASSERT_EQ(answers.seen.size(), 1u);
     EXPECT_EQ(answers.seen[0],
               "The shortcut \"A\" cannot be used because it will become impossible to type using "
-              "this key.\nPlease try with a key such as Control, Alt or Shift at the same time.\n");
+              "this key.\nPlease try with a key such as Control, Alt or Shift at the same time.");
+    EXPECT_EQ(answers.titles[0], "Shortcut not changed");
     EXPECT_EQ(custom_key(0, "binding"), "disabled");
 
     capture_and_wait(path, "F5");
@@ -593,6 +623,71 @@ TEST_F(ShortcutPage, NumLockIsNeverPartOfACapture)
     EXPECT_EQ(custom_key(0, "binding"), "<Primary>F7");
 }
 
+TEST_F(ShortcutPage, EnterOnAShortcutRowWaitsForItsKeysAndSaysSo)
+{
+    write_custom(0, "Editor", "pluma", "disabled");
+    open_tab();
+    // Were the name dialog to open instead, it is cancelled.
+    Answers answers;
+    answers.plan({GTK_RESPONSE_CANCEL, {}, {}, {}, ""});
+    auto iter = row("Editor");
+    ASSERT_TRUE(iter);
+    g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(model(), &*iter);
+    gtk_widget_grab_focus(GTK_WIDGET(view_));
+    gtk_tree_view_set_cursor(view_, path, gtk_tree_view_get_column(view_, 0), FALSE);
+    wait_for_focus();
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(wait_until([&] { return capturing(); }, 10, "Enter starts a capture"));
+    EXPECT_EQ(capture_text(), "New shortcut...");
+    EXPECT_FALSE(answers.done());
+    xdotool({"key", "ctrl+alt+e"});
+    ASSERT_TRUE(wait_until([] { return custom_key(0, "binding") == "<Primary><Alt>e"; }));
+}
+
+// The home page's search selects a row, scrolls to it and focuses the list:
+// Enter then waits for that row's keys.
+TEST_F(ShortcutPage, EnterOnARowSelectedFromElsewhereWaitsForItsKeys)
+{
+    write_custom(0, "Editor", "pluma", "disabled");
+    write_custom(1, "Files", "caja", "disabled");
+    open_tab();
+    auto first = row("Files");
+    g_autoptr(GtkTreePath) first_path = gtk_tree_model_get_path(model(), &*first);
+    gtk_tree_view_set_cursor(view_, first_path, nullptr, FALSE);
+    auto iter = row("Editor");
+    ASSERT_TRUE(iter);
+    gtk_tree_selection_select_iter(gtk_tree_view_get_selection(view_), &*iter);
+    gtk_widget_grab_focus(GTK_WIDGET(view_));
+    wait_for_focus();
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(wait_until([&] { return capturing(); }, 10, "Enter starts a capture"));
+    xdotool({"key", "ctrl+alt+e"});
+    ASSERT_TRUE(wait_until([] { return custom_key(0, "binding") == "<Primary><Alt>e"; }));
+    EXPECT_EQ(custom_key(1, "binding"), "disabled");
+}
+
+TEST_F(ShortcutPage, EditButtonOpensTheNameAndCommandOfTheSelectedCustomShortcut)
+{
+    write_custom(0, "Editor", "pluma", "disabled");
+    open_tab();
+    GtkWidget* edit = GTK_WIDGET(gtk_builder_get_object(builder_, "edit-button"));
+    EXPECT_FALSE(gtk_widget_get_sensitive(edit));
+    auto close = row("Close window");
+    ASSERT_TRUE(close);
+    gtk_tree_selection_select_iter(gtk_tree_view_get_selection(view_), &*close);
+    EXPECT_FALSE(gtk_widget_get_sensitive(edit));
+    auto iter = row("Editor");
+    gtk_tree_selection_select_iter(gtk_tree_view_get_selection(view_), &*iter);
+    EXPECT_TRUE(gtk_widget_get_sensitive(edit));
+    Answers answers;
+    answers.plan({GTK_RESPONSE_OK, "Text editor", "pluma --new-window", {}, ""});
+    gtk_button_clicked(GTK_BUTTON(edit));
+    EXPECT_TRUE(answers.done());
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(custom_shortcut_dialog)), "Edit Custom Shortcut");
+    ASSERT_TRUE(wait_until([] { return custom_key(0, "name") == "Text editor"; }));
+    EXPECT_EQ(custom_key(0, "action"), "pluma --new-window");
+}
+
 TEST_F(ShortcutPage, CommonApplicationShortcutWarnsWithUseAnywayAndCancel)
 {
     write_custom(0, "Editor", "pluma", "<Control><Alt>e");
@@ -607,7 +702,7 @@ TEST_F(ShortcutPage, CommonApplicationShortcutWarnsWithUseAnywayAndCancel)
     EXPECT_EQ(custom_key(0, "binding"), "<Control><Alt>e");
     EXPECT_EQ(cell_text(path), "Ctrl+Alt+E");
 
-    answers.plan({GTK_RESPONSE_ACCEPT, {}, {}, {}, ""});
+    answers.plan({GTK_RESPONSE_YES, {}, {}, {}, ""});
     capture_and_wait(path, "ctrl+c");
     ASSERT_TRUE(wait_until([&] { return answers.done(); }));
     ASSERT_TRUE(wait_until([&] { return custom_key(0, "binding") == "<Primary>c"; }));
@@ -662,6 +757,7 @@ TEST_F(ShortcutPage, EditingAndClearingTheCommandRemovesTheShortcut)
     iter = row("Text editor");
     update_custom_shortcut(model(), &*iter);
     EXPECT_TRUE(answers.done());
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(custom_shortcut_dialog)), "Edit Custom Shortcut");
     EXPECT_FALSE(custom_exists(0));
     EXPECT_EQ(row("Text editor"), std::nullopt);
     EXPECT_EQ(children("Custom Shortcuts"), 1);
@@ -687,7 +783,7 @@ TEST_F(ShortcutPage, ChosenDesktopFileGivesOnlyItsProgram)
     answers.plan({GTK_RESPONSE_ACCEPT, {}, {}, noexec, ""});
     answers.plan({GTK_RESPONSE_OK, {}, {}, {}, ""});
     filechoose_result(nullptr, nullptr);
-    EXPECT_TRUE(answers.done());
+    EXPECT_TRUE(wait_until([&] { return answers.done(); }));
     ASSERT_EQ(answers.seen.size(), 1u);
     EXPECT_EQ(answers.seen[0], "Cannot Get Exec Path from Desktop\n"
                                "Cannot Get Exec Path from Desktop, Command not change!");
@@ -767,13 +863,99 @@ TEST_F(ShortcutPageWithoutWm, WindowManagerBindingBlocksOnlyWithItsModifiers)
     capture_and_wait(path, "alt+F4");
     ASSERT_TRUE(wait_until([&] { return answers.done(); }));
     ASSERT_EQ(answers.seen.size(), 1u);
-    EXPECT_EQ(answers.seen[0],
-              "The shortcut \"Alt+F4\" is already used for\n\"close\",please reset!!!\n");
+    EXPECT_EQ(answers.seen[0], "The shortcut \"Alt+F4\" is already used for \"close\".\n"
+                               "Choose another key combination, or change the other shortcut "
+                               "first.");
     EXPECT_EQ(custom_key(0, "binding"), "disabled");
 
     capture_and_wait(path, "ctrl+F4");
     ASSERT_TRUE(wait_until([&] { return custom_key(0, "binding") == "<Primary>F4"; }));
     EXPECT_EQ(answers.seen.size(), 1u);
+}
+
+// True once another client holds a passive grab of the key with exactly
+// these modifiers on the root window (a grab of our own is then refused).
+bool key_grabbed_elsewhere(guint keyval, unsigned int modifiers)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    KeyCode code = XKeysymToKeycode(xdisplay, keyval);
+    Window root = DefaultRootWindow(xdisplay);
+    gdk_x11_display_error_trap_push(display);
+    XGrabKey(xdisplay, code, modifiers, root, False, GrabModeAsync, GrabModeAsync);
+    XSync(xdisplay, False);
+    int error = gdk_x11_display_error_trap_pop(display);
+    if (error == 0) {
+        XUngrabKey(xdisplay, code, modifiers, root);
+        XSync(xdisplay, False);
+    }
+    return error == BadAccess;
+}
+
+bool settings_daemon_on_bus()
+{
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner", g_variant_new("(s)", "org.mate.SettingsDaemon"), G_VARIANT_TYPE("(b)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    gboolean owned = FALSE;
+    if (reply)
+        g_variant_get(reply, "(b)", &owned);
+    return owned;
+}
+
+// With the real settings daemon and its keybindings plugin, started the
+// way the X session starts it (its start scripts give it the desktop's
+// custom-shortcut schema).
+class ShortcutDaemon : public ShortcutPage {
+protected:
+    bool needs_wm() const override { return false; }
+};
+
+TEST_F(ShortcutDaemon, AddedShortcutRunsItsCommandAndTheDaemonStays)
+{
+    ASSERT_TRUE(settings_daemon_on_bus());
+    const std::string mark = tcc::test::scratch_dir("shortcut-ran") + "/ran";
+    open_tab();
+    Answers answers;
+    answers.plan({GTK_RESPONSE_OK, "Mark", "touch " + mark, {}, ""});
+    gtk_button_clicked(GTK_BUTTON(gtk_builder_get_object(builder_, "add-button")));
+    EXPECT_TRUE(answers.done());
+    ASSERT_TRUE(wait_until([] { return custom_exists(0); }));
+    capture_and_wait(kCustomDir + std::string("custom0/"), "ctrl+alt+k");
+    ASSERT_TRUE(wait_until([] { return custom_key(0, "binding") == "<Primary><Alt>k"; }));
+    ASSERT_TRUE(wait_until([] { return key_grabbed_elsewhere(GDK_KEY_k, ControlMask | Mod1Mask); },
+                           10, "the settings daemon grabs the new shortcut's key"));
+    xdotool({"key", "ctrl+alt+k"});
+    EXPECT_TRUE(wait_until([&] { return g_file_test(mark.c_str(), G_FILE_TEST_EXISTS); }, 10,
+                           "the shortcut's command ran"));
+    EXPECT_TRUE(settings_daemon_on_bus());
+}
+
+// The page's messages: an error box over a modal dialog (the custom-shortcut
+// dialog while it runs) is modal itself, or it could not be answered; a
+// question returns the user's choice.
+TEST(Messages, ErrorOverAModalDialogIsModalAndAQuestionReturnsTheChoice)
+{
+    for (bool modal : {true, false}) {
+        GtkWidget* parent = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_modal(GTK_WINDOW(parent), modal);
+        gtk_widget_show(parent);
+        GtkWidget* box = tcc::show_error(parent, "primary", nullptr);
+        EXPECT_EQ(bool(gtk_window_get_modal(GTK_WINDOW(box))), modal);
+        EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(box)), GTK_WINDOW(parent));
+        gtk_widget_destroy(parent);
+    }
+    for (int response : {GTK_RESPONSE_YES, GTK_RESPONSE_NO, GTK_RESPONSE_DELETE_EVENT}) {
+        Answers answers;
+        answers.plan({response, {}, {}, {}, ""});
+        bool yes = tcc::ask_question(nullptr, "Title", "Go on?", "Really.", "_No", "_Yes");
+        EXPECT_EQ(yes, response == GTK_RESPONSE_YES);
+        ASSERT_EQ(answers.titles.size(), 1u);
+        EXPECT_EQ(answers.titles[0], "Title");
+        EXPECT_EQ(answers.seen[0], "Go on?\nReally.");
+    }
 }
 
 TEST(Accelerators, ParseNameAndLabelAgainstTheKeyboard)
@@ -859,6 +1041,31 @@ TEST(Renderer, PropertiesAndShownText)
     EXPECT_EQ(mode, 2);
 }
 
+// The text of the tooltip that is shown, or "".
+std::string shown_tooltip()
+{
+    std::string text;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* l = windows; l; l = l->next) {
+        GtkWidget* w = GTK_WIDGET(l->data);
+        if (!gtk_widget_get_visible(w) || gtk_window_get_window_type(GTK_WINDOW(w)) != GTK_WINDOW_POPUP)
+            continue;
+        std::function<void(GtkWidget*)> walk = [&](GtkWidget* child) {
+            if (GTK_IS_LABEL(child) && gtk_widget_get_visible(child))
+                text = gtk_label_get_text(GTK_LABEL(child));
+            else if (GTK_IS_CONTAINER(child))
+                gtk_container_forall(GTK_CONTAINER(child),
+                                     [](GtkWidget* c, gpointer f) {
+                                         (*static_cast<std::function<void(GtkWidget*)>*>(f))(c);
+                                     },
+                                     &walk);
+        };
+        walk(w);
+    }
+    g_list_free(windows);
+    return text;
+}
+
 // Run in its own process: the dconf profile with a locked key is read when
 // dconf is first used.
 TEST_F(ShortcutPage, LockdownReadOnlyKeyIsItalicAndCannotBeCaptured)
@@ -889,6 +1096,11 @@ TEST_F(ShortcutPage, LockdownReadOnlyKeyIsItalicAndCannotBeCaptured)
     EXPECT_FALSE(capturing());
     EXPECT_FALSE(block_accels);
     EXPECT_FALSE(entry("Close window")->editable);
+    // The pointer moves on the row: its tooltip says why.
+    xdotool({"mousemove_relative", "--", "3", "0"});
+    EXPECT_TRUE(wait_until([] { return shown_tooltip() == tcc::locked_note(); }, 10,
+                           "the locked row's tooltip"))
+        << shown_tooltip();
 
     // The locked custom shortcut's fields are insensitive and it cannot be removed.
     KeyEntry* locked = entry("Locked");
@@ -897,6 +1109,25 @@ TEST_F(ShortcutPage, LockdownReadOnlyKeyIsItalicAndCannotBeCaptured)
     auto iter = row("Locked");
     gtk_tree_selection_select_iter(gtk_tree_view_get_selection(view_), &*iter);
     EXPECT_FALSE(gtk_widget_get_sensitive(GTK_WIDGET(gtk_builder_get_object(builder_, "remove-button"))));
+    // Its name can still be edited; the locked command says why it cannot,
+    // and a cancelled dialog writes nothing (so nothing is refused).
+    EXPECT_TRUE(gtk_widget_get_sensitive(GTK_WIDGET(gtk_builder_get_object(builder_, "edit-button"))));
+    Answers answers;
+    answers.plan({GTK_RESPONSE_CANCEL, {}, {}, {}, ""});
+    update_custom_shortcut(model(), &*iter);
+    EXPECT_TRUE(answers.done());
+    EXPECT_FALSE(gtk_widget_get_sensitive(custom_shortcut_command_entry));
+    g_autofree char* note = gtk_widget_get_tooltip_text(custom_shortcut_command_entry);
+    EXPECT_STREQ(note, tcc::locked_note());
+    EXPECT_TRUE(gtk_widget_get_sensitive(custom_shortcut_name_entry));
+    EXPECT_EQ(gtk_widget_get_tooltip_text(custom_shortcut_name_entry), nullptr);
+    bool refusal_shown = false;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* l = windows; l; l = l->next)
+        refusal_shown = refusal_shown || (GTK_IS_MESSAGE_DIALOG(l->data) &&
+                                          gtk_widget_get_visible(GTK_WIDGET(l->data)));
+    g_list_free(windows);
+    EXPECT_FALSE(refusal_shown);
 }
 
 // A dconf profile over the user database and a file database that locks
@@ -935,10 +1166,12 @@ int main(int argc, char** argv)
     if (g_getenv("TARVO_SHORTCUT_LOCKDOWN")) {
         setup_lockdown();
         GTEST_FLAG_SET(filter, "*Lockdown*");
+    } else if (g_getenv("TARVO_SHORTCUT_DAEMON")) {
+        GTEST_FLAG_SET(filter, "ShortcutDaemon.*");
     } else {
         std::string filter = GTEST_FLAG_GET(filter);
         GTEST_FLAG_SET(filter, filter + (filter.find('-') == std::string::npos ? "-" : ":") +
-                                   "*Lockdown*");
+                                   "*Lockdown*:ShortcutDaemon.*");
     }
     gtk_init(&argc, &argv);
     tcc::test::install_log_capture();

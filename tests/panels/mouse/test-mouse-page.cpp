@@ -27,8 +27,10 @@
 #include "panels/mouse/mouse-logic.h"
 #include "panels/mouse/mouse-page.h"
 #include "panels/mouse/mouse-private.h"
+#include "mouse-test-devices.h"
 #include "shell/settings-lock.h"
 #include "shell/shell-window.h"
+#include "shell/value-text.h"
 #include "shell/ui-util.h"
 #include "support/dconf-db.h"
 #include "support/log-capture.h"
@@ -1054,6 +1056,34 @@ TEST_F(NoSchemas, PageComesUpInsensitiveAndTheTestStillWorks)
 
 }  // namespace
 
+
+
+// ---- for a screen reader, and on small screens ------------------------------
+
+TEST_F(Touchpad, BothTabsFitTheSmallestScreen)
+{
+    start_with_touchpad();
+    int width = 0;
+    EXPECT_TRUE(fits_page_room(widget("mouse_page"), &width)) << width;
+}
+
+TEST_F(Touchpad, EveryControlIsNamedAndEverySliderSaysItsValueInItsUnit)
+{
+    start_with_touchpad();
+    GtkWidget* notebook = widget("prefs_widget");
+    for (int tab = 0; tab < gtk_notebook_get_n_pages(GTK_NOTEBOOK(notebook)); tab++) {
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook), tab);
+        iterate();
+        EXPECT_EQ(unnamed_controls(widget("mouse_page")), std::vector<std::string>{}) << tab;
+        EXPECT_EQ(controls_without_value_text(widget("mouse_page")), std::vector<std::string>{});
+    }
+    gtk_range_set_value(GTK_RANGE(widget("double_click_speed")), 400);
+    gtk_range_set_value(GTK_RANGE(widget("senstive_speed")), 4);
+    EXPECT_EQ(tcc::value_text(widget("double_click_speed")), "400 milliseconds");
+    EXPECT_EQ(tcc::value_text(widget("senstive_speed")), "4 pixels");
+    EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(widget("double_click_speed"))),
+                 "Double-click time");
+}
 
 // ---- an administrator's locks (run with --dconf-db admin-db) ----------------
 

@@ -808,6 +808,70 @@ bool use_partial_schemas(const char* source)
 }
 
 
+// ---- for a screen reader and the keyboard ------------------------------------
+
+TEST_F(ProxyPage, FitsTheSmallestScreen)
+{
+    start_shell({.set_up = add_network_app, .tear_down = destory_network_app, .page = "data_net"});
+    int width = 0;
+    EXPECT_TRUE(fits_page_room(widget("net_proxy_page"), &width)) << width;
+}
+
+TEST_F(ProxyPage, EveryControlIsNamedByWhatItDoes)
+{
+    start_shell({.set_up = add_network_app, .tear_down = destory_network_app, .page = "data_net"});
+    EXPECT_EQ(unnamed_controls(widget("net_proxy_page")), std::vector<std::string>{});
+    for (const auto& [id, name] : std::vector<std::pair<const char*, const char*>>{
+             {"http_port_spinbutton", "HTTP proxy port"},
+             {"secure_port_spinbutton", "Secure HTTP proxy port"},
+             {"ftp_port_spinbutton", "FTP proxy port"},
+             {"socks_port_spinbutton", "SOCKS proxy port"},
+             {"treeview_ignore_host", "Ignored hosts"}})
+        EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(widget(id))), name) << id;
+    gtk_button_clicked(GTK_BUTTON(widget("details_button1")));
+    ASSERT_EQ(details_dialogs().size(), 1u);
+    EXPECT_EQ(unnamed_controls(details_dialogs()[0]), std::vector<std::string>{});
+}
+
+// Tab goes through the page in reading order: the mode at the top (the
+// group's chosen radio), its section, then the ignored hosts.
+class TabOrder : public ProxyPage, public testing::WithParamInterface<const char*> {};
+
+TEST_P(TabOrder, FollowsReadingOrder)
+{
+    start_shell({.set_up = add_network_app, .tear_down = destory_network_app, .page = "data_net",
+                 .signals = true});
+    gtk_button_clicked(GTK_BUTTON(widget(GetParam())));
+    iterate();
+    gtk_widget_grab_focus(widget("bt_net"));
+    std::vector<std::string> order;
+    for (int i = 0; i < 40 && order.size() < 20; i++) {
+        g_signal_emit_by_name(window, "move-focus", GTK_DIR_TAB_FORWARD);
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+        if (focus && gtk_widget_is_ancestor(focus, widget("net_proxy_page")))
+            order.emplace_back(gtk_buildable_get_name(GTK_BUILDABLE(focus)));
+        else if (!order.empty())
+            break;
+    }
+    const std::vector<std::string> reading = {
+        "none_radiobutton", "manual_radiobutton", "http_host_entry", "http_port_spinbutton",
+        "details_button1", "secure_host_entry", "secure_port_spinbutton", "ftp_host_entry",
+        "ftp_port_spinbutton", "socks_host_entry", "socks_port_spinbutton", "auto_radiobutton",
+        "autoconfig_entry", "entry_url", "button_add_url", "treeview_ignore_host",
+        "button_remove_url"};
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.front(), GetParam()) << "the mode comes first";
+    EXPECT_EQ(order.back(), "button_remove_url");
+    std::vector<size_t> places;
+    for (const std::string& id : order)
+        places.push_back(size_t(std::find(reading.begin(), reading.end(), id) - reading.begin()));
+    EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << testing::PrintToString(order);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TabOrder,
+                         testing::Values("none_radiobutton", "manual_radiobutton",
+                                         "auto_radiobutton"));
+
 // ---- in Chinese (run with LANGUAGE=zh_CN) -------------------------------------
 
 class ProxyPageChinese : public ProxyPage {};

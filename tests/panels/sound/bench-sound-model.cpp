@@ -12,19 +12,24 @@
 #include <vector>
 
 #include "panels/sound/gvc-mixer-control.h"
-#include "tests/panels/sound/sound-test-util.h"
+#include "support/commands.h"
+#include "support/growth-report.h"
+#include "support/wait.h"
 
-using sound_test::report_growth;
-using sound_test::wait_until;
+using tcc::test::poll_until;
+using tcc::test::report_growth;
+using tcc::test::spin;
+using tcc::test::wait_until;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-pa_context* connect_context(pa_glib_mainloop* loop, const char* name) {
+pa_context* connect_context(pa_glib_mainloop* loop, const char* name)
+{
     pa_context* c = pa_context_new(pa_glib_mainloop_get_api(loop), name);
     pa_context_connect(c, nullptr, PA_CONTEXT_NOFLAGS, nullptr);
-    if (!wait_until([&] { return pa_context_get_state(c) == PA_CONTEXT_READY; }, 30)) {
+    if (!poll_until([&] { return pa_context_get_state(c) == PA_CONTEXT_READY; }, 30)) {
         fprintf(stderr, "cannot connect to the sound server\n");
         exit(1);
     }
@@ -32,7 +37,8 @@ pa_context* connect_context(pa_glib_mainloop* loop, const char* name) {
 }
 
 // Corked playback streams of one client: sink inputs without sound.
-std::vector<pa_stream*> make_streams(pa_context* c, int n) {
+std::vector<pa_stream*> make_streams(pa_context* c, int n)
+{
     pa_sample_spec format = {PA_SAMPLE_S16LE, 44100, 2};
     std::vector<pa_stream*> streams;
     for (int i = 0; i < n; i++) {
@@ -42,22 +48,25 @@ std::vector<pa_stream*> make_streams(pa_context* c, int n) {
         pa_stream_connect_playback(s, nullptr, nullptr, PA_STREAM_START_CORKED, nullptr, nullptr);
         streams.push_back(s);
     }
-    wait_until([&] {
-        return std::all_of(streams.begin(), streams.end(), [](pa_stream* s) {
-            return pa_stream_get_state(s) == PA_STREAM_READY;
-        });
-    }, 60);
+    poll_until(
+        [&] {
+            return std::all_of(streams.begin(), streams.end(), [](pa_stream* s) {
+                return pa_stream_get_state(s) == PA_STREAM_READY;
+            });
+        },
+        60);
     return streams;
 }
 
-double control_fill(int n) {
+double control_fill(int n)
+{
     auto t0 = Clock::now();
     GvcMixerControl* control = gvc_mixer_control_new("bench");
     bool ready = false;
     g_signal_connect(control, "ready", G_CALLBACK(+[](GvcMixerControl*, bool* r) { *r = true; }),
                      &ready);
     gvc_mixer_control_open(control);
-    bool filled = wait_until([&] {
+    bool filled = poll_until([&] {
         if (!ready)
             return false;
         GSList* inputs = gvc_mixer_control_get_sink_inputs(control);
@@ -72,7 +81,8 @@ double control_fill(int n) {
     return filled ? s : -1;
 }
 
-double bare_introspection(pa_glib_mainloop* loop, int n) {
+double bare_introspection(pa_glib_mainloop* loop, int n)
+{
     auto t0 = Clock::now();
     pa_context* c = connect_context(loop, "bench-bare");
     struct Count {
@@ -90,7 +100,7 @@ double bare_introspection(pa_glib_mainloop* loop, int n) {
         },
         &count);
     pa_operation_unref(o);
-    wait_until([&] { return count.done; }, 60);
+    poll_until([&] { return count.done; }, 60);
     double s = std::chrono::duration<double>(Clock::now() - t0).count();
     if (count.items < n)
         fprintf(stderr, "only %d of %d streams listed\n", count.items, n);
@@ -101,7 +111,8 @@ double bare_introspection(pa_glib_mainloop* loop, int n) {
 
 }  // namespace
 
-int main() {
+int main()
+{
     pa_glib_mainloop* loop = pa_glib_mainloop_new(g_main_context_default());
     pa_context* owner = connect_context(loop, "bench-streams");
     std::vector<pa_stream*> streams;

@@ -15,44 +15,51 @@
 
 #include "panels/sound/gvc-sound-theme-chooser-private.h"
 #include "panels/sound/gvc-sound-theme-chooser.h"
-#include "tests/panels/sound/sound-test-util.h"
+#include "support/commands.h"
+#include "support/growth-report.h"
 
-using sound_test::report_growth;
+using tcc::test::report_growth;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string sounds_dir() {
+std::string sounds_dir()
+{
     g_autofree char* dir = g_build_filename(g_get_user_data_dir(), "sounds", nullptr);
     return dir;
 }
 
 // Theme folders "bench-0000" … up to n, each with an index.theme and a sound.
-void make_themes(int n) {
+void make_themes(int n)
+{
     for (int i = 0; i < n; i++) {
         g_autofree char* dir = g_strdup_printf("%s/bench-%04d/stereo", sounds_dir().c_str(), i);
         if (g_file_test(dir, G_FILE_TEST_IS_DIR))
             continue;
         g_mkdir_with_parents(dir, 0755);
-        g_autofree char* index = g_strdup_printf("%s/bench-%04d/index.theme", sounds_dir().c_str(), i);
+        g_autofree char* index =
+            g_strdup_printf("%s/bench-%04d/index.theme", sounds_dir().c_str(), i);
         g_autofree char* text = g_strdup_printf(
             "[Sound Theme]\nName=Bench theme %d\nName[zh_CN]=测试主题 %d\nInherits=freedesktop\n"
-            "Directories=stereo\n\n[stereo]\nOutputProfile=stereo\n", i, i);
+            "Directories=stereo\n\n[stereo]\nOutputProfile=stereo\n",
+            i, i);
         g_file_set_contents(index, text, -1, nullptr);
         g_autofree char* sound = g_strdup_printf("%s/bell.oga", dir);
         g_file_set_contents(sound, "OggS", -1, nullptr);
     }
 }
 
-int combo_rows(GtkWidget* chooser) {
+int combo_rows(GtkWidget* chooser)
+{
     GvcSoundThemeChooserParts parts;
     gvc_sound_theme_chooser_get_parts(GVC_SOUND_THEME_CHOOSER(chooser), &parts);
     GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(parts.combo_box));
     return model ? gtk_tree_model_iter_n_children(model, nullptr) : 0;
 }
 
-double build_chooser(int expected_rows) {
+double build_chooser(int expected_rows)
+{
     auto t0 = Clock::now();
     GtkWidget* chooser = gvc_sound_theme_chooser_new();
     g_object_ref_sink(chooser);
@@ -66,12 +73,14 @@ double build_chooser(int expected_rows) {
 }
 
 // The floor: every index.theme of the user's sounds folder read and parsed.
-double parse_indexes() {
+double parse_indexes()
+{
     auto t0 = Clock::now();
     g_autoptr(GDir) dir = g_dir_open(sounds_dir().c_str(), 0, nullptr);
     int named = 0;
     while (const char* name = dir ? g_dir_read_name(dir) : nullptr) {
-        g_autofree char* path = g_build_filename(sounds_dir().c_str(), name, "index.theme", nullptr);
+        g_autofree char* path =
+            g_build_filename(sounds_dir().c_str(), name, "index.theme", nullptr);
         g_autoptr(GKeyFile) file = g_key_file_new();
         if (g_key_file_load_from_file(file, path, G_KEY_FILE_NONE, nullptr)) {
             g_autofree char* title =
@@ -87,7 +96,8 @@ double parse_indexes() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // the theme folders go into the session's home folder, never the user's
     if (!g_getenv("TARVO_SESSION_STATE")) {
         fprintf(stderr, "run this inside tests/harness/tarvo-session\n");

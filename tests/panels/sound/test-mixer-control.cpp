@@ -12,12 +12,19 @@
 #include "panels/sound/gvc-mixer-card-private.h"
 #include "panels/sound/gvc-mixer-control-private.h"
 #include "panels/sound/gvc-mixer-sink-input.h"
-#include "tests/panels/sound/sound-test-util.h"
+#include "support/commands.h"
+#include "support/log-capture.h"
+#include "support/wait.h"
 
-using sound_test::LogCapture;
-using sound_test::Process;
-using sound_test::run;
-using sound_test::wait_until;
+using tcc::test::clear_log;
+using tcc::test::kAllLevels;
+using tcc::test::logged;
+using tcc::test::Match;
+using Process = tcc::test::ChildProcess;
+using tcc::test::poll_until;
+using tcc::test::run_command;
+using tcc::test::spin;
+using tcc::test::wait_until;
 
 namespace {
 
@@ -32,26 +39,29 @@ struct StoredEntry {
     bool mute;
 };
 
-std::string pulse_control(const char* command) {
+std::string pulse_control(const char* command)
+{
     bool ok = false;
     std::string out =
-        run({sound_test::source_root() + "/tests/harness/pulse-control", command}, &ok);
+        run_command({tcc::test::source_root() + "/tests/harness/pulse-control", command}, &ok);
     EXPECT_TRUE(ok) << "pulse-control " << command;
     return out;
 }
 
 class MixerControl : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         control = gvc_mixer_control_new("Tarvo Sound Test");
         for (const char* name : {"stream-added", "stream-removed", "card-added", "card-removed",
                                  "default-sink-changed", "default-source-changed"}) {
             auto* data = new std::pair<MixerControl*, std::string>(this, name);
             g_signal_connect_data(
                 control, name,
-                G_CALLBACK(+[](GvcMixerControl*, guint id, std::pair<MixerControl*, std::string>* d) {
-                    d->first->events.push_back({d->second, id});
-                }),
+                G_CALLBACK(
+                    +[](GvcMixerControl*, guint id, std::pair<MixerControl*, std::string>* d) {
+                        d->first->events.push_back({d->second, id});
+                    }),
                 data,
                 [](gpointer d, GClosure*) {
                     delete static_cast<std::pair<MixerControl*, std::string>*>(d);
@@ -64,21 +74,24 @@ protected:
         ASSERT_TRUE(wait_until([&] { return ready_count == 1; })) << "no \"ready\"";
         ASSERT_TRUE(wait_until([&] { return gvc_mixer_control_get_event_sink_input(control); }));
     }
-    void TearDown() override {
-        run({"pactl", "set-default-sink", "null_a"});
-        run({"pactl", "set-default-source", "null_in"});
+    void TearDown() override
+    {
+        run_command({"pactl", "set-default-sink", "null_a"});
+        run_command({"pactl", "set-default-source", "null_in"});
         g_clear_object(&control);
     }
 
-    GvcMixerStream* device(bool sink, const char* name) {
-        g_autoptr(GSList) list = sink ? gvc_mixer_control_get_sinks(control)
-                                      : gvc_mixer_control_get_sources(control);
+    GvcMixerStream* device(bool sink, const char* name)
+    {
+        g_autoptr(GSList) list =
+            sink ? gvc_mixer_control_get_sinks(control) : gvc_mixer_control_get_sources(control);
         for (GSList* l = list; l; l = l->next)
             if (g_strcmp0(gvc_mixer_stream_get_name(GVC_MIXER_STREAM(l->data)), name) == 0)
                 return GVC_MIXER_STREAM(l->data);
         return nullptr;
     }
-    GvcMixerStream* application(bool playing, const char* client) {
+    GvcMixerStream* application(bool playing, const char* client)
+    {
         g_autoptr(GSList) list = playing ? gvc_mixer_control_get_sink_inputs(control)
                                          : gvc_mixer_control_get_source_outputs(control);
         for (GSList* l = list; l; l = l->next)
@@ -86,13 +99,15 @@ protected:
                 return GVC_MIXER_STREAM(l->data);
         return nullptr;
     }
-    bool saw(const std::string& what, guint id) {
+    bool saw(const std::string& what, guint id)
+    {
         for (auto& e : events)
             if (e.what == what && e.id == id)
                 return true;
         return false;
     }
-    std::map<std::string, StoredEntry> stored_entries() {
+    std::map<std::string, StoredEntry> stored_entries()
+    {
         struct Read {
             std::map<std::string, StoredEntry> entries;
             bool done = false;
@@ -115,7 +130,8 @@ protected:
         EXPECT_TRUE(wait_until([&] { return read.done; }));
         return read.entries;
     }
-    void store_entry(const char* name, const char* device, const char* layout) {
+    void store_entry(const char* name, const char* device, const char* layout)
+    {
         pa_ext_stream_restore_info info = {};
         info.name = name;
         pa_channel_map_parse(&info.channel_map, layout);
@@ -137,7 +153,8 @@ protected:
 
 }  // namespace
 
-TEST_F(MixerControl, MirrorsDevicesAndApplicationsWithTheirClientNames) {
+TEST_F(MixerControl, MirrorsDevicesAndApplicationsWithTheirClientNames)
+{
     EXPECT_NE(device(true, "null_a"), nullptr);
     EXPECT_NE(device(true, "null_b"), nullptr);
     EXPECT_STREQ(gvc_mixer_stream_get_description(device(true, "null_b")), "Null Output B");
@@ -148,12 +165,15 @@ TEST_F(MixerControl, MirrorsDevicesAndApplicationsWithTheirClientNames) {
     EXPECT_EQ(gvc_mixer_control_get_default_source(control), device(false, "null_in"));
     EXPECT_TRUE(gvc_mixer_control_is_ready(control));
 
-    Process player("exec pacat -p --client-name=TccPlayer --stream-name=Tune "
-                   "--property=application.id=org.example.Tune --property=media.role=music "
-                   "</dev/zero");
-    Process recorder("exec parec -d null_in --client-name=TccRecorder --stream-name=Take "
-                     ">/dev/null");
-    ASSERT_TRUE(wait_until([&] { return application(true, "TccPlayer") && application(false, "TccRecorder"); }));
+    Process player(
+        "exec pacat -p --client-name=TccPlayer --stream-name=Tune "
+        "--property=application.id=org.example.Tune --property=media.role=music "
+        "</dev/zero");
+    Process recorder(
+        "exec parec -d null_in --client-name=TccRecorder --stream-name=Take "
+        ">/dev/null");
+    ASSERT_TRUE(wait_until(
+        [&] { return application(true, "TccPlayer") && application(false, "TccRecorder"); }));
     GvcMixerStream* playing = application(true, "TccPlayer");
     EXPECT_STREQ(gvc_mixer_stream_get_description(playing), "Tune");
     EXPECT_STREQ(gvc_mixer_stream_get_application_id(playing), "org.example.Tune");
@@ -172,38 +192,41 @@ TEST_F(MixerControl, MirrorsDevicesAndApplicationsWithTheirClientNames) {
     EXPECT_EQ(gvc_mixer_control_lookup_stream_id(control, id), nullptr);
 }
 
-TEST_F(MixerControl, ServerChangesReachTheStreamAndItsSignal) {
+TEST_F(MixerControl, ServerChangesReachTheStreamAndItsSignal)
+{
     GvcMixerStream* out = device(true, "null_b");
     ASSERT_NE(out, nullptr);
     int notified = 0;
-    g_signal_connect(out, "notify::volume", G_CALLBACK(+[](GObject*, GParamSpec*, int* n) { (*n)++; }),
-                     &notified);
-    run({"pactl", "set-sink-volume", "null_b", "50%"});
+    g_signal_connect(out, "notify::volume",
+                     G_CALLBACK(+[](GObject*, GParamSpec*, int* n) { (*n)++; }), &notified);
+    run_command({"pactl", "set-sink-volume", "null_b", "50%"});
     ASSERT_TRUE(wait_until([&] { return gvc_mixer_stream_get_volume(out) == 32768; }));
     EXPECT_GT(notified, 0);
-    run({"pactl", "set-sink-mute", "null_b", "1"});
+    run_command({"pactl", "set-sink-mute", "null_b", "1"});
     ASSERT_TRUE(wait_until([&] { return gvc_mixer_stream_get_is_muted(out); }));
-    run({"pactl", "set-sink-mute", "null_b", "0"});
+    run_command({"pactl", "set-sink-mute", "null_b", "0"});
     ASSERT_TRUE(wait_until([&] { return !gvc_mixer_stream_get_is_muted(out); }));
     // a balance set on the server shows in the channel map
-    run({"pactl", "set-sink-volume", "null_b", "25%", "50%"});
+    run_command({"pactl", "set-sink-volume", "null_b", "25%", "50%"});
     ASSERT_TRUE(wait_until([&] {
-        return gvc_channel_map_get_volume(gvc_mixer_stream_get_channel_map(out))[GVC_BALANCE] > 0.49;
+        return gvc_channel_map_get_volume(gvc_mixer_stream_get_channel_map(out))[GVC_BALANCE] >
+               0.49;
     }));
-    run({"pactl", "set-sink-volume", "null_b", "100%"});
+    run_command({"pactl", "set-sink-volume", "null_b", "100%"});
 }
 
-TEST_F(MixerControl, ChangesThroughTheObjectReachTheServer) {
+TEST_F(MixerControl, ChangesThroughTheObjectReachTheServer)
+{
     GvcMixerStream* out = device(true, "null_b");
     ASSERT_NE(out, nullptr);
     ASSERT_TRUE(gvc_mixer_stream_set_volume(out, 19661));  // 30 %
     ASSERT_TRUE(gvc_mixer_stream_push_volume(out));
     EXPECT_TRUE(gvc_mixer_stream_is_running(out));
     ASSERT_TRUE(wait_until([&] { return !gvc_mixer_stream_is_running(out); }));
-    EXPECT_NE(run({"pactl", "get-sink-volume", "null_b"}).find("30%"), std::string::npos);
+    EXPECT_NE(run_command({"pactl", "get-sink-volume", "null_b"}).find("30%"), std::string::npos);
     ASSERT_TRUE(gvc_mixer_stream_change_is_muted(out, TRUE));
     ASSERT_TRUE(wait_until([&] { return gvc_mixer_stream_get_is_muted(out); }));
-    EXPECT_NE(run({"pactl", "get-sink-mute", "null_b"}).find("yes"), std::string::npos);
+    EXPECT_NE(run_command({"pactl", "get-sink-mute", "null_b"}).find("yes"), std::string::npos);
     gvc_mixer_stream_change_is_muted(out, FALSE);
     ASSERT_TRUE(wait_until([&] { return !gvc_mixer_stream_get_is_muted(out); }));
 
@@ -213,14 +236,15 @@ TEST_F(MixerControl, ChangesThroughTheObjectReachTheServer) {
     gvc_mixer_stream_set_volume(app, 32768);
     gvc_mixer_stream_push_volume(app);
     ASSERT_TRUE(wait_until([&] {
-        return run({"pactl", "list", "sink-inputs"}).find("50%") != std::string::npos;
+        return run_command({"pactl", "list", "sink-inputs"}).find("50%") != std::string::npos;
     }));
     gvc_mixer_stream_change_is_muted(app, TRUE);
     ASSERT_TRUE(wait_until([&] { return gvc_mixer_stream_get_is_muted(app); }));
-    run({"pactl", "set-sink-volume", "null_b", "100%"});
+    run_command({"pactl", "set-sink-volume", "null_b", "100%"});
 }
 
-TEST_F(MixerControl, ReportDuringOwnVolumeChangeIsIgnored) {
+TEST_F(MixerControl, ReportDuringOwnVolumeChangeIsIgnored)
+{
     GvcMixerStream* out = device(true, "null_b");
     ASSERT_NE(out, nullptr);
     gvc_mixer_stream_set_volume(out, 45000);
@@ -245,34 +269,38 @@ TEST_F(MixerControl, ReportDuringOwnVolumeChangeIsIgnored) {
     // the same volume again sends nothing
     EXPECT_FALSE(gvc_mixer_stream_set_volume(out, 45000));
     EXPECT_FALSE(gvc_mixer_stream_is_running(out));
-    run({"pactl", "set-sink-volume", "null_b", "100%"});
+    run_command({"pactl", "set-sink-volume", "null_b", "100%"});
 }
 
-TEST_F(MixerControl, DefaultChangesAreAnnouncedRemovalOfTheDefaultFirst) {
+TEST_F(MixerControl, DefaultChangesAreAnnouncedRemovalOfTheDefaultFirst)
+{
     GvcMixerStream* b = device(true, "null_b");
     ASSERT_NE(b, nullptr);
-    run({"pactl", "set-default-sink", "null_b"});
-    ASSERT_TRUE(wait_until([&] { return saw("default-sink-changed", gvc_mixer_stream_get_id(b)); }));
+    run_command({"pactl", "set-default-sink", "null_b"});
+    ASSERT_TRUE(
+        wait_until([&] { return saw("default-sink-changed", gvc_mixer_stream_get_id(b)); }));
     EXPECT_EQ(gvc_mixer_control_get_default_sink(control), b);
 
-    std::string module = run({"pactl", "load-module", "module-null-sink", "sink_name=tcc_tmp"});
+    std::string module =
+        run_command({"pactl", "load-module", "module-null-sink", "sink_name=tcc_tmp"});
     ASSERT_FALSE(module.empty());
     ASSERT_TRUE(wait_until([&] { return device(true, "tcc_tmp"); }));
     guint tmp = gvc_mixer_stream_get_id(device(true, "tcc_tmp"));
-    run({"pactl", "set-default-sink", "tcc_tmp"});
+    run_command({"pactl", "set-default-sink", "tcc_tmp"});
     ASSERT_TRUE(wait_until([&] { return saw("default-sink-changed", tmp); }));
     events.clear();
-    run({"pactl", "unload-module", g_strstrip(module.data())});
+    run_command({"pactl", "unload-module", g_strstrip(module.data())});
     ASSERT_TRUE(wait_until([&] { return saw("stream-removed", tmp); }));
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[0].what, "default-sink-changed");
     EXPECT_EQ(events[0].id, 4294967295u);
     EXPECT_EQ(events[1].what, "stream-removed");
 
-    run({"pactl", "set-default-source", "null_in"});
+    run_command({"pactl", "set-default-source", "null_in"});
 }
 
-TEST_F(MixerControl, SetDefaultSinkMovesOnlyStoredPlaybackEntries) {
+TEST_F(MixerControl, SetDefaultSinkMovesOnlyStoredPlaybackEntries)
+{
     store_entry("sink-input-by-application-name:TccMoved", "null_a", "front-left,front-right");
     store_entry("source-output-by-application-name:TccKept", "null_in", "mono");
     GvcMixerStream* b = device(true, "null_b");
@@ -286,11 +314,12 @@ TEST_F(MixerControl, SetDefaultSinkMovesOnlyStoredPlaybackEntries) {
     EXPECT_TRUE(gvc_mixer_control_set_default_source(control, device(false, "null_in")));
 }
 
-TEST_F(MixerControl, EventRoleEntryAtNormalVolumeWhenNoneIsStoredAndWritable) {
+TEST_F(MixerControl, EventRoleEntryAtNormalVolumeWhenNoneIsStoredAndWritable)
+{
     // start from a database without the entry
     const char* names[] = {"sink-input-by-media-role:event", nullptr};
-    pa_operation* o = pa_ext_stream_restore_delete(gvc_mixer_control_get_pa_context(control),
-                                                   names, nullptr, nullptr);
+    pa_operation* o = pa_ext_stream_restore_delete(gvc_mixer_control_get_pa_context(control), names,
+                                                   nullptr, nullptr);
     ASSERT_NE(o, nullptr);
     pa_operation_unref(o);
     ASSERT_TRUE(wait_until([&] { return stored_entries().count(names[0]) == 0; }));
@@ -327,7 +356,8 @@ struct ForeignCard {
     pa_card_profile_info2* pointers[3] = {&profiles[0], &profiles[1], &profiles[2]};
     pa_card_info info = {};
     pa_proplist* proplist = pa_proplist_new();
-    explicit ForeignCard(guint32 index) {
+    explicit ForeignCard(guint32 index)
+    {
         const char* names[] = {"a", "b", "c"};
         for (int i = 0; i < 3; i++) {
             profiles[i].name = names[i];
@@ -348,12 +378,13 @@ struct ForeignCard {
 
 }  // namespace
 
-TEST_F(MixerControl, CardProfileRequestsOnePendingAtATimeRefusalKeepsProfile) {
+TEST_F(MixerControl, CardProfileRequestsOnePendingAtATimeRefusalKeepsProfile)
+{
     ForeignCard record(4242);
     gvc_mixer_control_update_card(control, &record.info);
     GvcMixerCard* card = gvc_mixer_control_lookup_card_id(control, 4242);
     ASSERT_NE(card, nullptr);
-    LogCapture log;
+    clear_log();
     gvc_log_set_debug(TRUE);
     ASSERT_TRUE(gvc_mixer_card_change_profile(card, "b"));
     EXPECT_TRUE(gvc_mixer_card_is_changing_profile(card));
@@ -363,34 +394,38 @@ TEST_F(MixerControl, CardProfileRequestsOnePendingAtATimeRefusalKeepsProfile) {
     EXPECT_STREQ(gvc_mixer_card_get_target_profile(card), "c");
     ASSERT_TRUE(wait_until([&] { return !gvc_mixer_card_is_changing_profile(card); }));
     EXPECT_STREQ(gvc_mixer_card_get_profile(card)->profile, "a");
-    EXPECT_TRUE(log.contains("Failed to switch profile on 'Foreign' from 'a' to 'c'"));
-    EXPECT_FALSE(log.contains("to 'b'"));
+    EXPECT_TRUE(logged("Failed to switch profile on 'Foreign' from 'a' to 'c'", Match::Contains,
+                       kAllLevels));
+    EXPECT_FALSE(logged("to 'b'", Match::Contains, kAllLevels));
 
     // a card that goes away while its change is pending is not called back
     ASSERT_TRUE(gvc_mixer_card_change_profile(card, "b"));
     gvc_mixer_control_remove_card(control, 4242);
     EXPECT_TRUE(saw("card-removed", 4242));
-    wait_until([] { return false; }, 0.5);
+    spin(0.5);
     EXPECT_EQ(gvc_mixer_control_lookup_card_id(control, 4242), nullptr);
 }
 
-TEST_F(MixerControl, ReconnectsAfterTheServerIsLost) {
-    LogCapture log;
+TEST_F(MixerControl, ReconnectsAfterTheServerIsLost)
+{
+    clear_log();
     GvcMixerStream* old_out = device(true, "null_b");
     ASSERT_NE(old_out, nullptr);
     g_object_ref(old_out);
     guint old_role = gvc_mixer_stream_get_id(gvc_mixer_control_get_event_sink_input(control));
 
     pulse_control("kill");
-    ASSERT_TRUE(wait_until([&] { return log.contains("Connection failed, reconnecting...",
-                                                     G_LOG_LEVEL_WARNING); }));
+    ASSERT_TRUE(wait_until([&] {
+        return logged("Connection failed, reconnecting...", Match::Contains, G_LOG_LEVEL_WARNING);
+    }));
     pulse_control("start");
     ASSERT_TRUE(wait_until([&] { return ready_count == 2; }, 30)) << "no second \"ready\"";
     EXPECT_TRUE(saw("stream-removed", gvc_mixer_stream_get_id(old_out)));
     EXPECT_TRUE(saw("stream-removed", old_role));
     ASSERT_TRUE(wait_until([&] { return device(true, "null_b") && device(true, "null_a"); }));
     EXPECT_NE(device(true, "null_b"), old_out);
-    EXPECT_TRUE(wait_until([&] { return gvc_mixer_control_get_default_sink(control) == device(true, "null_a"); }));
+    EXPECT_TRUE(wait_until(
+        [&] { return gvc_mixer_control_get_default_sink(control) == device(true, "null_a"); }));
 
     // the old stream keeps no pointer to the freed connection
     EXPECT_EQ(gvc_mixer_stream_get_pa_context(old_out), nullptr);
@@ -424,10 +459,11 @@ TEST_F(MixerControl, ReconnectsAfterTheServerIsLost) {
 
 namespace {
 
-std::string headset(const char* command) {
+std::string headset(const char* command)
+{
     bool ok = false;
     std::string out =
-        run({sound_test::source_root() + "/tests/harness/bluez-headset", command}, &ok);
+        run_command({tcc::test::source_root() + "/tests/harness/bluez-headset", command}, &ok);
     EXPECT_TRUE(ok) << "bluez-headset " << command;
     return out;
 }
@@ -438,28 +474,33 @@ const char* const kCard = "bluez_card.11_22_33_44_55_66";
 
 class Cards : public MixerControl {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         MixerControl::SetUp();
         headset("add");
         ASSERT_TRUE(wait_until([&] { return card() != nullptr; }, 20)) << "no card";
     }
-    void TearDown() override {
-        run({sound_test::source_root() + "/tests/harness/bluez-headset", "remove"});
-        wait_until([&] { return card() == nullptr; });
+    void TearDown() override
+    {
+        run_command({tcc::test::source_root() + "/tests/harness/bluez-headset", "remove"});
+        poll_until([&] { return card() == nullptr; });
         MixerControl::TearDown();
     }
-    GvcMixerCard* card() {
+    GvcMixerCard* card()
+    {
         g_autoptr(GSList) cards = gvc_mixer_control_get_cards(control);
         return cards ? GVC_MIXER_CARD(cards->data) : nullptr;
     }
-    std::string active_on_server() {
-        std::string out = run({"pactl", "list", "cards"});
+    std::string active_on_server()
+    {
+        std::string out = run_command({"pactl", "list", "cards"});
         auto at = out.find("Active Profile: ");
         return at == std::string::npos ? "" : out.substr(at + 16, out.find('\n', at) - at - 16);
     }
 };
 
-TEST_F(Cards, MirroredWithProfilesAndItsOutput) {
+TEST_F(Cards, MirroredWithProfilesAndItsOutput)
+{
     GvcMixerCard* c = card();
     EXPECT_STREQ(gvc_mixer_card_get_name(c), "Tarvo Headset");
     EXPECT_STREQ(gvc_mixer_card_get_profile(c)->profile, "a2dp_sink");
@@ -471,40 +512,48 @@ TEST_F(Cards, MirroredWithProfilesAndItsOutput) {
     EXPECT_EQ(statuses, "off=Disabled;a2dp_sink=1 Output;");
     EXPECT_TRUE(saw("card-added", gvc_mixer_card_get_index(c)));
     ASSERT_TRUE(wait_until([&] { return device(true, "bluez_sink.11_22_33_44_55_66.a2dp_sink"); }));
-    EXPECT_EQ(gvc_mixer_stream_get_card_index(device(true, "bluez_sink.11_22_33_44_55_66.a2dp_sink")),
-              (gint64)gvc_mixer_card_get_index(c));
+    EXPECT_EQ(
+        gvc_mixer_stream_get_card_index(device(true, "bluez_sink.11_22_33_44_55_66.a2dp_sink")),
+        (gint64)gvc_mixer_card_get_index(c));
 }
 
-TEST_F(Cards, ProfileChangeReachesTheServerAndIsRecordedOnConfirmation) {
+TEST_F(Cards, ProfileChangeReachesTheServerAndIsRecordedOnConfirmation)
+{
     GvcMixerCard* c = card();
     ASSERT_TRUE(gvc_mixer_card_change_profile(c, "off"));
     EXPECT_STREQ(gvc_mixer_card_get_profile(c)->profile, "a2dp_sink");  // not yet confirmed
-    ASSERT_TRUE(wait_until([&] { return g_strcmp0(gvc_mixer_card_get_profile(c)->profile, "off") == 0; }));
+    ASSERT_TRUE(
+        wait_until([&] { return g_strcmp0(gvc_mixer_card_get_profile(c)->profile, "off") == 0; }));
     EXPECT_EQ(active_on_server(), "off");
-    ASSERT_TRUE(wait_until([&] { return !device(true, "bluez_sink.11_22_33_44_55_66.a2dp_sink"); }));
+    ASSERT_TRUE(
+        wait_until([&] { return !device(true, "bluez_sink.11_22_33_44_55_66.a2dp_sink"); }));
     g_autofree char* human = nullptr;
     g_object_get(c, "human-profile", &human, nullptr);
     EXPECT_STREQ(human, "Off");
 
     // a change made elsewhere arrives with the next card report
-    run({"pactl", "set-card-profile", kCard, "a2dp_sink"});
-    ASSERT_TRUE(wait_until([&] { return g_strcmp0(gvc_mixer_card_get_profile(c)->profile, "a2dp_sink") == 0; }));
+    run_command({"pactl", "set-card-profile", kCard, "a2dp_sink"});
+    ASSERT_TRUE(wait_until(
+        [&] { return g_strcmp0(gvc_mixer_card_get_profile(c)->profile, "a2dp_sink") == 0; }));
 }
 
-TEST_F(Cards, RemovedCardIsAnnouncedAndAPendingChangeDoesNotCallBack) {
+TEST_F(Cards, RemovedCardIsAnnouncedAndAPendingChangeDoesNotCallBack)
+{
     guint index = gvc_mixer_card_get_index(card());
     ASSERT_TRUE(gvc_mixer_card_change_profile(card(), "off"));
     headset("remove");
     ASSERT_TRUE(wait_until([&] { return saw("card-removed", index); }));
     EXPECT_EQ(gvc_mixer_control_lookup_card_id(control, index), nullptr);
-    wait_until([] { return false; }, 0.5);
+    spin(0.5);
 }
 
-TEST_F(Cards, ProfileChangeWorksThroughTheNewConnectionAfterARestart) {
-    LogCapture log;
+TEST_F(Cards, ProfileChangeWorksThroughTheNewConnectionAfterARestart)
+{
+    clear_log();
     guint old_index = gvc_mixer_card_get_index(card());
     pulse_control("kill");
-    ASSERT_TRUE(wait_until([&] { return log.contains("Connection failed, reconnecting..."); }));
+    ASSERT_TRUE(wait_until(
+        [&] { return logged("Connection failed, reconnecting...", Match::Contains, kAllLevels); }));
     EXPECT_TRUE(wait_until([&] { return saw("card-removed", old_index); }, 10));
     pulse_control("start");
     ASSERT_TRUE(wait_until([&] { return ready_count == 2; }, 30));
@@ -514,6 +563,15 @@ TEST_F(Cards, ProfileChangeWorksThroughTheNewConnectionAfterARestart) {
     GvcMixerCard* c = card();
     EXPECT_EQ(gvc_mixer_card_get_pa_context(c), gvc_mixer_control_get_pa_context(control));
     ASSERT_TRUE(gvc_mixer_card_change_profile(c, "off"));
-    ASSERT_TRUE(wait_until([&] { return g_strcmp0(gvc_mixer_card_get_profile(c)->profile, "off") == 0; }));
+    ASSERT_TRUE(
+        wait_until([&] { return g_strcmp0(gvc_mixer_card_get_profile(c)->profile, "off") == 0; }));
     EXPECT_EQ(active_on_server(), "off");
+}
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    // debug lines too: the tests look at what the log filter lets through
+    tcc::test::install_log_capture({.debug = true});
+    return RUN_ALL_TESTS();
 }

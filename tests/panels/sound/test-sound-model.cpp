@@ -18,19 +18,25 @@
 #include "panels/sound/gvc-mixer-source.h"
 #include "panels/sound/gvc-serial.h"
 #include "panels/sound/sound-logic.h"
-#include "tests/panels/sound/sound-test-util.h"
+#include "support/commands.h"
+#include "support/log-capture.h"
 
-using sound_test::LogCapture;
+using tcc::test::clear_log;
+using tcc::test::kAllLevels;
+using tcc::test::logged;
+using tcc::test::Match;
 
 namespace {
 
-pa_channel_map parse_map(const char* text) {
+pa_channel_map parse_map(const char* text)
+{
     pa_channel_map map;
     EXPECT_NE(pa_channel_map_parse(&map, text), nullptr) << text;
     return map;
 }
 
-pa_cvolume make_volume(const std::vector<pa_volume_t>& v) {
+pa_cvolume make_volume(const std::vector<pa_volume_t>& v)
+{
     pa_cvolume cv;
     pa_cvolume_init(&cv);
     cv.channels = v.size();
@@ -39,7 +45,8 @@ pa_cvolume make_volume(const std::vector<pa_volume_t>& v) {
     return cv;
 }
 
-GvcChannelMap* map_with(const char* layout, const std::vector<pa_volume_t>& volumes) {
+GvcChannelMap* map_with(const char* layout, const std::vector<pa_volume_t>& volumes)
+{
     pa_channel_map pa_map = parse_map(layout);
     GvcChannelMap* map = gvc_channel_map_new_from_pa_channel_map(&pa_map);
     pa_cvolume cv = make_volume(volumes);
@@ -47,16 +54,17 @@ GvcChannelMap* map_with(const char* layout, const std::vector<pa_volume_t>& volu
     return map;
 }
 
-int count_signal(gpointer instance, const char* signal) {
+int count_signal(gpointer instance, const char* signal)
+{
     int* count = static_cast<int*>(g_object_get_data(G_OBJECT(instance), signal));
     return count ? *count : 0;
 }
 
-void watch_signal(gpointer instance, const char* detailed_signal) {
+void watch_signal(gpointer instance, const char* detailed_signal)
+{
     int* count = g_new0(int, 1);
     g_object_set_data_full(G_OBJECT(instance), detailed_signal, count, g_free);
-    g_signal_connect_swapped(instance, detailed_signal,
-                             G_CALLBACK(+[](int* c) { (*c)++; }), count);
+    g_signal_connect_swapped(instance, detailed_signal, G_CALLBACK(+[](int* c) { (*c)++; }), count);
 }
 
 }  // namespace
@@ -75,7 +83,8 @@ struct DerivedCase {
 
 class ChannelMapDerived : public testing::TestWithParam<DerivedCase> {};
 
-TEST_P(ChannelMapDerived, BalanceFadeAndLfe) {
+TEST_P(ChannelMapDerived, BalanceFadeAndLfe)
+{
     const DerivedCase& c = GetParam();
     g_autoptr(GvcChannelMap) map = map_with(c.layout, c.volumes);
     EXPECT_EQ(gvc_channel_map_get_num_channels(map), c.volumes.size());
@@ -97,19 +106,34 @@ INSTANTIATE_TEST_SUITE_P(
         DerivedCase{"front-left,front-right", {32768, 65536}, true, false, 0.5, 0, 0},
         DerivedCase{"front-left,front-right", {65536, 16384}, true, false, -0.75, 0, 0},
         DerivedCase{"front-left,front-right,rear-left,rear-right",
-                    {65536, 65536, 32768, 32768}, true, true, 0, 0.5, 0},
+                    {65536, 65536, 32768, 32768},
+                    true,
+                    true,
+                    0,
+                    0.5,
+                    0},
         DerivedCase{"front-left,front-right,rear-left,rear-right,front-center,lfe",
-                    {65536, 65536, 65536, 65536, 65536, 16384}, true, true, 0, 0, 16384},
+                    {65536, 65536, 65536, 65536, 65536, 16384},
+                    true,
+                    true,
+                    0,
+                    0,
+                    16384},
         DerivedCase{"front-left,front-right,rear-left,rear-right,front-center,lfe,side-left,"
                     "side-right",
-                    {32768, 65536, 32768, 65536, 49152, 30000, 32768, 65536}, true, true, 0.5,
-                    0, 30000},
+                    {32768, 65536, 32768, 65536, 49152, 30000, 32768, 65536},
+                    true,
+                    true,
+                    0.5,
+                    0,
+                    30000},
         // without left and right: no balance; without front and rear: no fade
         DerivedCase{"front-center,rear-center", {65536, 32768}, false, true, 0, 0.5, 0},
         DerivedCase{"front-left,front-right,lfe", {65536, 65536, 0}, true, false, 0, 0, 0}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
-TEST(ChannelMap, NewMapIsFlatAtNormalVolume) {
+TEST(ChannelMap, NewMapIsFlatAtNormalVolume)
+{
     pa_channel_map pa_map = parse_map("front-left,front-right");
     g_autoptr(GvcChannelMap) map = gvc_channel_map_new_from_pa_channel_map(&pa_map);
     const pa_cvolume* cv = gvc_channel_map_get_cvolume(map);
@@ -120,15 +144,15 @@ TEST(ChannelMap, NewMapIsFlatAtNormalVolume) {
     EXPECT_STRNE(gvc_channel_map_get_mapping(map), nullptr);
 }
 
-TEST(ChannelMap, FirstStoredVectorEmitsNothingLaterOnesDo) {
+TEST(ChannelMap, FirstStoredVectorEmitsNothingLaterOnesDo)
+{
     pa_channel_map pa_map = parse_map("front-left,front-right");
     g_autoptr(GvcChannelMap) map = gvc_channel_map_new_from_pa_channel_map(&pa_map);
     std::vector<bool> seen;
-    g_signal_connect(map, "volume-changed",
-                     G_CALLBACK(+[](GvcChannelMap*, gboolean set, std::vector<bool>* s) {
-                         s->push_back(set);
-                     }),
-                     &seen);
+    g_signal_connect(
+        map, "volume-changed",
+        G_CALLBACK(+[](GvcChannelMap*, gboolean set, std::vector<bool>* s) { s->push_back(set); }),
+        &seen);
     pa_cvolume a = make_volume({1000, 2000});
     pa_cvolume b = make_volume({3000, 2000});
     gvc_channel_map_volume_changed(map, &a, FALSE);
@@ -140,19 +164,21 @@ TEST(ChannelMap, FirstStoredVectorEmitsNothingLaterOnesDo) {
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 }
 
-TEST(ChannelMap, IncompatibleVectorIsRefused) {
-    LogCapture log;
+TEST(ChannelMap, IncompatibleVectorIsRefused)
+{
+    clear_log();
     g_autoptr(GvcChannelMap) map = map_with("front-left,front-right", {100, 200});
     pa_cvolume mono = make_volume({5});
     gvc_channel_map_volume_changed(map, &mono, TRUE);
     gvc_channel_map_volume_changed(map, nullptr, TRUE);
     EXPECT_EQ(gvc_channel_map_get_cvolume(map)->values[1], 200u);
-    EXPECT_TRUE(log.contains("does not fit", G_LOG_LEVEL_WARNING));
+    EXPECT_TRUE(logged("does not fit", Match::Contains, G_LOG_LEVEL_WARNING));
 }
 
 // -- streams ------------------------------------------------------------------
 
-TEST(Serial, WrapsFromLargestSignedValueToOne) {
+TEST(Serial, WrapsFromLargestSignedValueToOne)
+{
     guint32 counter = G_MAXINT32;
     EXPECT_EQ(gvc_serial_take(&counter), (guint32)G_MAXINT32);
     EXPECT_EQ(counter, 1u);
@@ -163,7 +189,8 @@ TEST(Serial, WrapsFromLargestSignedValueToOne) {
     EXPECT_EQ(counter, (guint32)G_MAXINT32);
 }
 
-TEST(Stream, IdsAreUniqueAndNewStreamHasNoCard) {
+TEST(Stream, IdsAreUniqueAndNewStreamHasNoCard)
+{
     g_autoptr(GvcChannelMap) map = map_with("mono", {65536});
     g_autoptr(GvcMixerStream) a = gvc_mixer_sink_new(nullptr, 3, map);
     g_autoptr(GvcMixerStream) b = gvc_mixer_source_new(nullptr, 3, map);
@@ -173,7 +200,8 @@ TEST(Stream, IdsAreUniqueAndNewStreamHasNoCard) {
     EXPECT_EQ(gvc_mixer_stream_get_index(a), 3u);
 }
 
-TEST(Stream, SetVolumeKeepsChannelRatios) {
+TEST(Stream, SetVolumeKeepsChannelRatios)
+{
     g_autoptr(GvcChannelMap) map = map_with("front-left,front-right", {32768, 65536});
     g_autoptr(GvcMixerStream) stream = gvc_mixer_sink_new(nullptr, 0, map);
     watch_signal(stream, "notify::volume");
@@ -195,8 +223,9 @@ TEST(Stream, SetVolumeKeepsChannelRatios) {
     EXPECT_TRUE(gvc_mixer_stream_set_decibel(stream, 0.0));
 }
 
-TEST(Stream, UserChangeOfTheMapPushesServerChangeOnlyNotifies) {
-    LogCapture log;
+TEST(Stream, UserChangeOfTheMapPushesServerChangeOnlyNotifies)
+{
+    clear_log();
     g_autoptr(GvcChannelMap) map = map_with("front-left,front-right", {65536, 65536});
     g_autoptr(GvcMixerStream) stream = gvc_mixer_sink_new(nullptr, 0, map);
     watch_signal(stream, "notify::volume");
@@ -205,14 +234,17 @@ TEST(Stream, UserChangeOfTheMapPushesServerChangeOnlyNotifies) {
     pa_cvolume b = make_volume({30000, 60000});
     gvc_channel_map_volume_changed(map, &b, FALSE);
     EXPECT_EQ(count_signal(stream, "notify::volume"), 1);
-    EXPECT_FALSE(log.contains("pa_context_set_sink_volume_by_index() failed"));
+    EXPECT_FALSE(
+        logged("pa_context_set_sink_volume_by_index() failed", Match::Contains, kAllLevels));
     // a user change is pushed; without a connection the push fails and says so
     gvc_channel_map_volume_changed(map, &a, TRUE);
     EXPECT_EQ(count_signal(stream, "notify::volume"), 2);
-    EXPECT_TRUE(log.contains("pa_context_set_sink_volume_by_index() failed", G_LOG_LEVEL_WARNING));
+    EXPECT_TRUE(logged("pa_context_set_sink_volume_by_index() failed", Match::Contains,
+                       G_LOG_LEVEL_WARNING));
 }
 
-TEST(Stream, RecordingApplicationPushSendsNothingAndKeepsVolume) {
+TEST(Stream, RecordingApplicationPushSendsNothingAndKeepsVolume)
+{
     g_autoptr(GvcChannelMap) map = map_with("mono", {65536});
     g_autoptr(GvcMixerStream) stream = gvc_mixer_source_output_new(nullptr, 0, map);
     EXPECT_TRUE(gvc_mixer_stream_set_volume(stream, 1234));
@@ -222,19 +254,22 @@ TEST(Stream, RecordingApplicationPushSendsNothingAndKeepsVolume) {
     EXPECT_FALSE(gvc_mixer_stream_is_running(stream));
 }
 
-TEST(Stream, EventStreamPushSendsNothing) {
-    LogCapture log;
+TEST(Stream, EventStreamPushSendsNothing)
+{
+    clear_log();
     g_autoptr(GvcChannelMap) map = map_with("mono", {65536});
     g_autoptr(GvcMixerStream) stream = gvc_mixer_sink_input_new(nullptr, 0, map);
     gvc_mixer_stream_set_is_event_stream(stream, TRUE);
     EXPECT_TRUE(gvc_mixer_stream_push_volume(stream));
-    EXPECT_FALSE(log.contains("pa_context_set_sink_input_volume() failed"));
+    EXPECT_FALSE(logged("pa_context_set_sink_input_volume() failed", Match::Contains, kAllLevels));
     gvc_mixer_stream_set_is_event_stream(stream, FALSE);
     EXPECT_FALSE(gvc_mixer_stream_push_volume(stream));
-    EXPECT_TRUE(log.contains("pa_context_set_sink_input_volume() failed", G_LOG_LEVEL_WARNING));
+    EXPECT_TRUE(
+        logged("pa_context_set_sink_input_volume() failed", Match::Contains, G_LOG_LEVEL_WARNING));
 }
 
-TEST(Stream, MuteNotifiesOnlyOnChangeStringsAlways) {
+TEST(Stream, MuteNotifiesOnlyOnChangeStringsAlways)
+{
     g_autoptr(GvcChannelMap) map = map_with("mono", {65536});
     g_autoptr(GvcMixerStream) stream = gvc_mixer_sink_new(nullptr, 0, map);
     watch_signal(stream, "notify::is-muted");
@@ -248,14 +283,18 @@ TEST(Stream, MuteNotifiesOnlyOnChangeStringsAlways) {
     EXPECT_TRUE(gvc_mixer_stream_get_is_muted(stream));
 }
 
-TEST(Stream, PortsSortedByPriority) {
-    LogCapture log;
+TEST(Stream, PortsSortedByPriority)
+{
+    clear_log();
+    // both refusals below are g_return_val_if_fail checks
+    tcc::test::expect_critical("priv->ports != nullptr");
+    tcc::test::expect_critical("priv->ports == nullptr");
     g_autoptr(GvcChannelMap) map = map_with("mono", {65536});
     g_autoptr(GvcMixerStream) stream = gvc_mixer_sink_new(nullptr, 0, map);
     EXPECT_FALSE(gvc_mixer_stream_set_port(stream, "a"));  // no list yet: refused
     GList* ports = nullptr;
-    for (auto [name, prio] : std::vector<std::pair<const char*, guint>>{
-             {"b", 20}, {"a", 10}, {"c", 10}}) {
+    for (auto [name, prio] :
+         std::vector<std::pair<const char*, guint>>{{"b", 20}, {"a", 10}, {"c", 10}}) {
         auto* p = g_new0(GvcMixerStreamPort, 1);
         p->port = g_strdup(name);
         p->human_port = g_strdup_printf("Port %s", name);
@@ -273,7 +312,8 @@ TEST(Stream, PortsSortedByPriority) {
     EXPECT_FALSE(gvc_mixer_stream_set_ports(stream, nullptr));
 }
 
-TEST(Stream, EventRoleCarriesItsDevice) {
+TEST(Stream, EventRoleCarriesItsDevice)
+{
     g_autoptr(GvcChannelMap) map = map_with("mono", {65536});
     g_autoptr(GvcMixerStream) role = gvc_mixer_event_role_new(nullptr, "null_a", map);
     EXPECT_STREQ(gvc_mixer_event_role_get_device(GVC_MIXER_EVENT_ROLE(role)), "null_a");
@@ -289,16 +329,15 @@ struct StatusCase {
 
 class ProfileStatus : public testing::TestWithParam<StatusCase> {};
 
-TEST_P(ProfileStatus, Text) {
+TEST_P(ProfileStatus, Text)
+{
     g_autofree char* text = gvc_mixer_card_profile_status(GetParam().sinks, GetParam().sources);
     EXPECT_STREQ(text, GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ProfileStatus,
-                         testing::Values(StatusCase{0, 0, "Disabled"},
-                                         StatusCase{1, 0, "1 Output"},
-                                         StatusCase{2, 0, "2 Outputs"},
-                                         StatusCase{0, 1, "1 Input"},
+                         testing::Values(StatusCase{0, 0, "Disabled"}, StatusCase{1, 0, "1 Output"},
+                                         StatusCase{2, 0, "2 Outputs"}, StatusCase{0, 1, "1 Input"},
                                          StatusCase{0, 3, "3 Inputs"},
                                          StatusCase{2, 1, "2 Outputs / 1 Input"}));
 
@@ -312,7 +351,8 @@ struct CardRecord {
     pa_proplist* proplist = pa_proplist_new();
 
     CardRecord(guint32 index, const char* description,
-               std::vector<std::tuple<const char*, guint, guint, guint>> list, int active) {
+               std::vector<std::tuple<const char*, guint, guint, guint>> list, int active)
+    {
         for (auto& [name, prio, sinks, sources] : list) {
             pa_card_profile_info2 p = {};
             p.name = name;
@@ -337,7 +377,8 @@ struct CardRecord {
     ~CardRecord() { pa_proplist_free(proplist); }
 };
 
-std::string profile_order(GvcMixerCard* card) {
+std::string profile_order(GvcMixerCard* card)
+{
     std::string order;
     for (const GList* l = gvc_mixer_card_get_profiles(card); l; l = l->next)
         order += std::string(static_cast<GvcMixerCardProfile*>(l->data)->profile) + " ";
@@ -346,32 +387,35 @@ std::string profile_order(GvcMixerCard* card) {
 
 }  // namespace
 
-TEST(Card, ProfilesSortedByPriorityEqualOnesInReverseServerOrder) {
+TEST(Card, ProfilesSortedByPriorityEqualOnesInReverseServerOrder)
+{
     CardRecord record(1, "Card", {{"first", 10, 1, 0}, {"second", 20, 2, 1}, {"third", 10, 0, 0}},
                       0);
     g_autoptr(GvcMixerCard) card = gvc_mixer_card_new(nullptr, 1);
     EXPECT_TRUE(gvc_mixer_card_set_profiles(card, gvc_mixer_card_profiles_from_info(&record.info)));
     EXPECT_EQ(profile_order(card), "third first second ");
-    auto* second = static_cast<GvcMixerCardProfile*>(g_list_last(
-        const_cast<GList*>(gvc_mixer_card_get_profiles(card)))->data);
+    auto* second = static_cast<GvcMixerCardProfile*>(
+        g_list_last(const_cast<GList*>(gvc_mixer_card_get_profiles(card)))->data);
     EXPECT_STREQ(second->status, "2 Outputs / 1 Input");
     EXPECT_EQ(second->n_sinks, 2u);
-    LogCapture log;
+    clear_log();
     EXPECT_FALSE(gvc_mixer_card_set_profiles(card, nullptr));
-    EXPECT_TRUE(log.contains("card->priv->profiles == NULL", G_LOG_LEVEL_CRITICAL) ||
-                log.contains("profiles == NULL", G_LOG_LEVEL_CRITICAL));
+    EXPECT_TRUE(logged("card->priv->profiles == NULL", Match::Contains, G_LOG_LEVEL_CRITICAL) ||
+                logged("profiles == NULL", Match::Contains, G_LOG_LEVEL_CRITICAL));
 }
 
-TEST(Card, WithoutProfileListEverythingIsRefused) {
-    LogCapture log;
+TEST(Card, WithoutProfileListEverythingIsRefused)
+{
+    clear_log();
     g_autoptr(GvcMixerCard) card = gvc_mixer_card_new(nullptr, 1);
     EXPECT_FALSE(gvc_mixer_card_set_profile(card, "a"));
     EXPECT_EQ(gvc_mixer_card_get_profile(card), nullptr);
     EXPECT_FALSE(gvc_mixer_card_change_profile(card, "a"));
-    EXPECT_TRUE(log.contains("profiles != NULL", G_LOG_LEVEL_CRITICAL));
+    EXPECT_TRUE(logged("profiles != NULL", Match::Contains, G_LOG_LEVEL_CRITICAL));
 }
 
-TEST(Card, ActiveProfileAndItsName) {
+TEST(Card, ActiveProfileAndItsName)
+{
     CardRecord record(1, "Card", {{"a", 1, 1, 0}, {"b", 2, 0, 0}}, 0);
     g_autoptr(GvcMixerCard) card = gvc_mixer_card_new(nullptr, 1);
     gvc_mixer_card_set_profiles(card, gvc_mixer_card_profiles_from_info(&record.info));
@@ -390,9 +434,10 @@ TEST(Card, ActiveProfileAndItsName) {
     EXPECT_TRUE(gvc_mixer_card_change_profile(card, "b"));
     EXPECT_FALSE(gvc_mixer_card_is_changing_profile(card));
     // without a connection the request cannot be made
-    LogCapture log;
+    clear_log();
     EXPECT_FALSE(gvc_mixer_card_change_profile(card, "a"));
-    EXPECT_TRUE(log.contains("pa_context_set_card_profile_by_index() failed", G_LOG_LEVEL_WARNING));
+    EXPECT_TRUE(logged("pa_context_set_card_profile_by_index() failed", Match::Contains,
+                       G_LOG_LEVEL_WARNING));
     EXPECT_EQ(gvc_mixer_card_get_target_profile(card), nullptr);
     EXPECT_STREQ(gvc_mixer_card_get_profile(card)->profile, "b");
 }
@@ -401,7 +446,8 @@ TEST(Card, ActiveProfileAndItsName) {
 
 class Mirror : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         control = gvc_mixer_control_new("test");
         g_signal_connect(control, "stream-added", G_CALLBACK(record), &events);
         g_signal_connect(control, "stream-removed", G_CALLBACK(record), &events);
@@ -412,7 +458,8 @@ protected:
     }
     void TearDown() override { g_clear_object(&control); }
 
-    static void record(GvcMixerControl*, guint id, gpointer data) {
+    static void record(GvcMixerControl*, guint id, gpointer data)
+    {
         auto* ev = static_cast<std::vector<std::pair<std::string, guint>>*>(data);
         ev->push_back({"", id});
     }
@@ -427,7 +474,8 @@ struct SinkRecord {
     pa_sink_info info = {};
     pa_proplist* proplist = pa_proplist_new();
     SinkRecord(guint32 index, const char* name, std::vector<pa_volume_t> volumes,
-               const char* layout = "front-left,front-right") {
+               const char* layout = "front-left,front-right")
+    {
         info.index = index;
         info.name = name;
         info.description = name;
@@ -443,7 +491,8 @@ struct SinkRecord {
 
 }  // namespace
 
-TEST_F(Mirror, DefaultNamedBeforeTheOutputIsListed) {
+TEST_F(Mirror, DefaultNamedBeforeTheOutputIsListed)
+{
     pa_server_info server = {};
     server.default_sink_name = "out";
     gvc_mixer_control_update_server(control, &server);
@@ -469,7 +518,8 @@ TEST_F(Mirror, DefaultNamedBeforeTheOutputIsListed) {
     EXPECT_EQ(events.size(), 2u);
 }
 
-TEST_F(Mirror, MonitorSourceIsNotMirrored) {
+TEST_F(Mirror, MonitorSourceIsNotMirrored)
+{
     pa_source_info info = {};
     info.index = 1;
     info.name = "out.monitor";
@@ -489,7 +539,8 @@ TEST_F(Mirror, MonitorSourceIsNotMirrored) {
                  "audio-input-microphone");
 }
 
-TEST_F(Mirror, ApplicationWithoutKnownClientHasNoName) {
+TEST_F(Mirror, ApplicationWithoutKnownClientHasNoName)
+{
     pa_sink_input_info info = {};
     pa_proplist* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "music");
@@ -521,7 +572,8 @@ TEST_F(Mirror, ApplicationWithoutKnownClientHasNoName) {
     pa_proplist_free(props);
 }
 
-TEST_F(Mirror, KnownCardReportedAgainChangesNameIconAndProfileOnly) {
+TEST_F(Mirror, KnownCardReportedAgainChangesNameIconAndProfileOnly)
+{
     CardRecord first(3, "Headset", {{"a2dp_sink", 40, 1, 0}, {"off", 0, 0, 0}}, 0);
     gvc_mixer_control_update_card(control, &first.info);
     GvcMixerCard* card = gvc_mixer_control_lookup_card_id(control, 3);
@@ -548,7 +600,8 @@ TEST_F(Mirror, KnownCardReportedAgainChangesNameIconAndProfileOnly) {
     g_object_unref(card);
 }
 
-TEST_F(Mirror, CardWithoutProfiles) {
+TEST_F(Mirror, CardWithoutProfiles)
+{
     CardRecord record(2, "Empty", {}, -1);
     gvc_mixer_control_update_card(control, &record.info);
     GvcMixerCard* card = gvc_mixer_control_lookup_card_id(control, 2);
@@ -556,7 +609,8 @@ TEST_F(Mirror, CardWithoutProfiles) {
     EXPECT_EQ(gvc_mixer_card_get_profiles(card), nullptr);
 }
 
-TEST_F(Mirror, EventRoleUnmutedAtZeroShowsNormalVolume) {
+TEST_F(Mirror, EventRoleUnmutedAtZeroShowsNormalVolume)
+{
     pa_ext_stream_restore_info entry = {};
     entry.name = "sink-input-by-media-role:event";
     entry.channel_map = parse_map("front-left,front-right");
@@ -576,7 +630,8 @@ TEST_F(Mirror, EventRoleUnmutedAtZeroShowsNormalVolume) {
     EXPECT_TRUE(gvc_mixer_stream_get_is_muted(role));
 }
 
-TEST_F(Mirror, ListsSortedByNameWithoutNamesFirst) {
+TEST_F(Mirror, ListsSortedByNameWithoutNamesFirst)
+{
     SinkRecord b(1, "b", {1, 1});
     SinkRecord a(2, "a", {1, 1});
     gvc_mixer_control_update_sink(control, &b.info);
@@ -602,7 +657,8 @@ struct IconCase {
 
 class ApplicationIcon : public testing::TestWithParam<IconCase> {};
 
-TEST_P(ApplicationIcon, FirstThatApplies) {
+TEST_P(ApplicationIcon, FirstThatApplies)
+{
     pa_proplist* p = pa_proplist_new();
     for (auto& [k, v] : GetParam().props)
         pa_proplist_sets(p, k, v);
@@ -612,19 +668,18 @@ TEST_P(ApplicationIcon, FirstThatApplies) {
 
 INSTANTIATE_TEST_SUITE_P(
     Properties, ApplicationIcon,
-    testing::Values(
-        IconCase{{{"media.icon_name", "m"}, {"window.icon_name", "w"}}, "m"},
-        IconCase{{{"application.icon_name", "a"}, {"window.icon_name", "w"}}, "w"},
-        IconCase{{{"application.icon_name", "a"}, {"media.role", "music"}}, "a"},
-        IconCase{{{"media.role", "video"}}, "video"},
-        IconCase{{{"media.role", "phone"}}, "phone"},
-        IconCase{{{"media.role", "music"}}, "audio"},
-        IconCase{{{"media.role", "game"}}, "applications-games"},
-        IconCase{{{"media.role", "event"}}, "dialog-information"},
-        IconCase{{{"media.role", "animation"}}, "fallback"},
-        IconCase{{}, "fallback"}));
+    testing::Values(IconCase{{{"media.icon_name", "m"}, {"window.icon_name", "w"}}, "m"},
+                    IconCase{{{"application.icon_name", "a"}, {"window.icon_name", "w"}}, "w"},
+                    IconCase{{{"application.icon_name", "a"}, {"media.role", "music"}}, "a"},
+                    IconCase{{{"media.role", "video"}}, "video"},
+                    IconCase{{{"media.role", "phone"}}, "phone"},
+                    IconCase{{{"media.role", "music"}}, "audio"},
+                    IconCase{{{"media.role", "game"}}, "applications-games"},
+                    IconCase{{{"media.role", "event"}}, "dialog-information"},
+                    IconCase{{{"media.role", "animation"}}, "fallback"}, IconCase{{}, "fallback"}));
 
-TEST(DefaultOutputMove, OnlyPlaybackEntriesFollow) {
+TEST(DefaultOutputMove, OnlyPlaybackEntriesFollow)
+{
     EXPECT_TRUE(gvc_mixer_control_entry_follows_default_sink("sink-input-by-application-name:x"));
     EXPECT_TRUE(gvc_mixer_control_entry_follows_default_sink("sink-input-by-media-role:event"));
     EXPECT_FALSE(gvc_mixer_control_entry_follows_default_sink("source-output-by-media-role:phone"));
@@ -632,8 +687,9 @@ TEST(DefaultOutputMove, OnlyPlaybackEntriesFollow) {
 }
 
 // The filter is taken out again at the end.
-TEST(LogFilter, OnlyWarningsAndWorsePassWithDebugOff) {
-    LogCapture log;
+TEST(LogFilter, OnlyWarningsAndWorsePassWithDebugOff)
+{
+    clear_log();
     gvc_log_init();
     gvc_log_set_debug(FALSE);
     g_message("filtered message");
@@ -641,8 +697,8 @@ TEST(LogFilter, OnlyWarningsAndWorsePassWithDebugOff) {
     g_debug("filtered debug");
     g_warning("passed warning");
     g_log_set_default_handler(g_log_default_handler, nullptr);
-    EXPECT_FALSE(log.contains("filtered"));
-    EXPECT_TRUE(log.contains("passed warning", G_LOG_LEVEL_WARNING));
+    EXPECT_FALSE(logged("filtered", Match::Contains, kAllLevels));
+    EXPECT_TRUE(logged("passed warning", Match::Contains, G_LOG_LEVEL_WARNING));
 }
 
 // -- the page's display-free pieces ------------------------------------------------
@@ -655,7 +711,8 @@ struct BalanceCase {
 
 class BalanceMapping : public testing::TestWithParam<BalanceCase> {};
 
-TEST_P(BalanceMapping, ValueAppliedToTheMapReadsBack) {
+TEST_P(BalanceMapping, ValueAppliedToTheMapReadsBack)
+{
     const BalanceCase& c = GetParam();
     pa_channel_map pa_map = parse_map(c.layout);
     std::vector<pa_volume_t> flat(pa_map.channels, 50000);
@@ -663,7 +720,8 @@ TEST_P(BalanceMapping, ValueAppliedToTheMapReadsBack) {
     pa_cvolume cv;
     ASSERT_TRUE(gvc_balance_apply(map, c.type, c.value, &cv));
     gvc_channel_map_volume_changed(map, &cv, TRUE);
-    EXPECT_NEAR(gvc_balance_value(map, c.type), c.value, c.type == GVC_BALANCE_TYPE_SUBWOOFER ? 1 : 0.01);
+    EXPECT_NEAR(gvc_balance_value(map, c.type), c.value,
+                c.type == GVC_BALANCE_TYPE_SUBWOOFER ? 1 : 0.01);
     // the loudest channel keeps its level for balance and fade
     if (c.type != GVC_BALANCE_TYPE_SUBWOOFER) {
         EXPECT_EQ(pa_cvolume_max(gvc_channel_map_get_cvolume(map)), 50000u);
@@ -681,7 +739,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BalanceCase{"front-left,front-right,rear-left,rear-right,front-center,lfe",
                                 GVC_BALANCE_TYPE_SUBWOOFER, 12345}));
 
-TEST(LevelMeter, FallsByAtMostOneStepPerReading) {
+TEST(LevelMeter, FallsByAtMostOneStepPerReading)
+{
     std::vector<double> shown;
     double last = 0;
     for (double reading : {1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}) {
@@ -698,7 +757,8 @@ TEST(LevelMeter, FallsByAtMostOneStepPerReading) {
     EXPECT_DOUBLE_EQ(gvc_level_next_value(0.1, -1), -1);
 }
 
-TEST(LevelMeter, LayoutOfAHalfPeakOn152Pixels) {
+TEST(LevelMeter, LayoutOfAHalfPeakOn152Pixels)
+{
     GvcLevelLayout l;
     gvc_level_layout_compute(152, 12, TRUE, 0.5, 0.5, &l);
     EXPECT_EQ(l.area_width, 150);
@@ -718,7 +778,8 @@ TEST(LevelMeter, LayoutOfAHalfPeakOn152Pixels) {
     EXPECT_DOUBLE_EQ(gvc_level_fraction(1, 0, 1, 1), 0.0);
 }
 
-TEST(LevelMeter, ReadingTakesTheLastCompleteFloat) {
+TEST(LevelMeter, ReadingTakesTheLastCompleteFloat)
+{
     float values[3] = {0.1f, 0.2f, 0.3f};
     float out = -1;
     EXPECT_TRUE(gvc_level_last_peak(values, sizeof values, &out));
@@ -726,12 +787,13 @@ TEST(LevelMeter, ReadingTakesTheLastCompleteFloat) {
     EXPECT_TRUE(gvc_level_last_peak(values, sizeof values - 1, &out));  // a torn last float
     EXPECT_FLOAT_EQ(out, 0.2f);
     out = -1;
-    EXPECT_FALSE(gvc_level_last_peak(values, 3, &out));      // no complete float
-    EXPECT_FALSE(gvc_level_last_peak(nullptr, 8, &out));     // a hole
+    EXPECT_FALSE(gvc_level_last_peak(values, 3, &out));   // no complete float
+    EXPECT_FALSE(gvc_level_last_peak(nullptr, 8, &out));  // a hole
     EXPECT_FLOAT_EQ(out, -1);
 }
 
-TEST(Names, LongNameBrokenAtACharacterBoundary) {
+TEST(Names, LongNameBrokenAtACharacterBoundary)
+{
     std::string chinese;
     for (int i = 0; i < 80; i++)
         chinese += "声";  // three bytes each
@@ -759,7 +821,8 @@ struct SpeakerCase {
 
 class SpeakerPositions : public testing::TestWithParam<SpeakerCase> {};
 
-TEST_P(SpeakerPositions, OneControlPerChannelOfTheMap) {
+TEST_P(SpeakerPositions, OneControlPerChannelOfTheMap)
+{
     pa_channel_map pa_map = parse_map(GetParam().channel_map);
     GvcChannelMap* map = gvc_channel_map_new_from_pa_channel_map(&pa_map);
     std::vector<pa_channel_position_t> shown;
@@ -780,23 +843,43 @@ TEST_P(SpeakerPositions, OneControlPerChannelOfTheMap) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, SpeakerPositions,
-    testing::Values(
-        SpeakerCase{"mono", "mono", {PA_CHANNEL_POSITION_MONO}},
-        SpeakerCase{"stereo", "front-left,front-right",
-                    {PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_RIGHT}},
-        SpeakerCase{"4.0", "front-left,front-right,rear-left,rear-right",
-                    {PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_RIGHT,
-                     PA_CHANNEL_POSITION_REAR_LEFT, PA_CHANNEL_POSITION_REAR_RIGHT}},
-        SpeakerCase{"5.1", "front-left,front-right,rear-left,rear-right,front-center,lfe",
-                    {PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_RIGHT,
-                     PA_CHANNEL_POSITION_REAR_LEFT, PA_CHANNEL_POSITION_REAR_RIGHT,
-                     PA_CHANNEL_POSITION_FRONT_CENTER, PA_CHANNEL_POSITION_LFE}},
-        SpeakerCase{"7.1",
-                    "front-left,front-right,rear-left,rear-right,front-center,lfe,side-left,"
-                    "side-right",
-                    {PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_RIGHT,
-                     PA_CHANNEL_POSITION_REAR_LEFT, PA_CHANNEL_POSITION_REAR_RIGHT,
-                     PA_CHANNEL_POSITION_FRONT_CENTER, PA_CHANNEL_POSITION_LFE,
-                     PA_CHANNEL_POSITION_SIDE_LEFT, PA_CHANNEL_POSITION_SIDE_RIGHT}},
-        SpeakerCase{"auxiliary channels have no control", "front-left,aux0",
-                    {PA_CHANNEL_POSITION_FRONT_LEFT}}));
+    testing::Values(SpeakerCase{"mono", "mono", {PA_CHANNEL_POSITION_MONO}},
+                    SpeakerCase{"stereo",
+                                "front-left,front-right",
+                                {PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_RIGHT}},
+                    SpeakerCase{"4.0",
+                                "front-left,front-right,rear-left,rear-right",
+                                {PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_RIGHT,
+                                 PA_CHANNEL_POSITION_REAR_LEFT, PA_CHANNEL_POSITION_REAR_RIGHT}},
+                    SpeakerCase{"5.1",
+                                "front-left,front-right,rear-left,rear-right,front-center,lfe",
+                                {PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_RIGHT,
+                                 PA_CHANNEL_POSITION_REAR_LEFT, PA_CHANNEL_POSITION_REAR_RIGHT,
+                                 PA_CHANNEL_POSITION_FRONT_CENTER, PA_CHANNEL_POSITION_LFE}},
+                    SpeakerCase{
+                        "7.1",
+                        "front-left,front-right,rear-left,rear-right,front-center,lfe,side-left,"
+                        "side-right",
+                        {PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_RIGHT,
+                         PA_CHANNEL_POSITION_REAR_LEFT, PA_CHANNEL_POSITION_REAR_RIGHT,
+                         PA_CHANNEL_POSITION_FRONT_CENTER, PA_CHANNEL_POSITION_LFE,
+                         PA_CHANNEL_POSITION_SIDE_LEFT, PA_CHANNEL_POSITION_SIDE_RIGHT}},
+                    SpeakerCase{"auxiliary channels have no control",
+                                "front-left,aux0",
+                                {PA_CHANNEL_POSITION_FRONT_LEFT}}));
+
+TEST(ValueText, BalanceAsSideAndShare)
+{
+    using tcc::sound::balance_percent;
+    EXPECT_EQ(balance_percent(-0.5), -50);
+    EXPECT_EQ(balance_percent(0.004), 0);
+    EXPECT_EQ(balance_percent(2), 100);
+}
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    // debug lines too: the tests look at what the log filter lets through
+    tcc::test::install_log_capture({.debug = true});
+    return RUN_ALL_TESTS();
+}

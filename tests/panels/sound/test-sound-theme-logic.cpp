@@ -29,7 +29,8 @@ struct IndexCase {
 
 class ThemeIndexParse : public testing::TestWithParam<IndexCase> {};
 
-TEST_P(ThemeIndexParse, Fields) {
+TEST_P(ThemeIndexParse, Fields)
+{
     const IndexCase& c = GetParam();
     auto index = parse_theme_index(c.text, c.locale);
     ASSERT_EQ(index.has_value(), c.parsed) << c.what;
@@ -56,16 +57,16 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCase{"language falls back to the plain name", "[Sound Theme]\nName=Calm\n", "de_DE",
                   true, false, "Calm", ""},
         IndexCase{"no name", "[Sound Theme]\nDirectories=.\n", "C", true, false, nullptr, ""},
-        IndexCase{"bad Hidden value counts as shown", "[Sound Theme]\nName=A\nHidden=maybe\n",
-                  "C", true, false, "A", ""},
+        IndexCase{"bad Hidden value counts as shown", "[Sound Theme]\nName=A\nHidden=maybe\n", "C",
+                  true, false, "A", ""},
         IndexCase{"other group only", "[Icon Theme]\nName=Icons\n", "C", false, false, nullptr, ""},
         IndexCase{"no key file", "Name=Default\n", "C", false, false, nullptr, ""},
         IndexCase{"empty", "", "C", false, false, nullptr, ""}));
 
 // -- theme list --------------------------------------------------------------
 
-ThemeFolder theme(const char* dir, const char* name, bool hidden = false,
-                  const char* inherits = "") {
+ThemeFolder theme(const char* dir, const char* name, bool hidden = false, const char* inherits = "")
+{
     ThemeIndex index;
     index.hidden = hidden;
     if (name)
@@ -74,7 +75,10 @@ ThemeFolder theme(const char* dir, const char* name, bool hidden = false,
     return {dir, index};
 }
 
-ThemeFolder not_a_theme(const char* dir) { return {dir, std::nullopt}; }
+ThemeFolder not_a_theme(const char* dir)
+{
+    return {dir, std::nullopt};
+}
 
 struct ListCase {
     const char* what;
@@ -84,37 +88,39 @@ struct ListCase {
 
 class ThemeList : public testing::TestWithParam<ListCase> {};
 
-TEST_P(ThemeList, Rows) {
+TEST_P(ThemeList, Rows)
+{
     EXPECT_EQ(theme_rows(GetParam().folders, "默认"), GetParam().rows) << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, ThemeList,
-    testing::Values(
-        ListCase{"no theme at all", {{}, {not_a_theme("notes.txt")}}, {}},
-        ListCase{"\"Default\" is translated",
-                 {{theme("freedesktop", "Default")}},
-                 {{"默认", "freedesktop", ""}}},
-        ListCase{"hidden and nameless themes and plain files are left out",
-                 {{theme("freedesktop", "Default"), theme("old", "Old", true),
-                   theme("nameless", nullptr), not_a_theme("README")}},
-                 {{"默认", "freedesktop", ""}}},
-        ListCase{"the user's folder replaces a system one of the same name",
-                 {{theme("calm", "Calm (system)")}, {theme("calm", "Calm (mine)")}},
-                 {{"Calm (mine)", "calm", ""}}},
-        ListCase{"a later hidden one does not replace an earlier one",
-                 {{theme("calm", "Calm")}, {theme("calm", "Calm", true)}},
-                 {{"Calm", "calm", ""}}},
-        ListCase{"the custom theme carries its parent",
-                 {{theme("freedesktop", "Default"), theme("calm", "Calm")},
-                  {theme("__custom", "Custom", false, "calm")}},
-                 {{"Calm", "calm", ""}, {"Custom", "__custom", "calm"}, {"默认", "freedesktop", ""}}},
-        ListCase{"only the custom theme has a parent",
-                 {{theme("calm", "Calm", false, "freedesktop")}},
-                 {{"Calm", "calm", ""}}},
-        ListCase{"sorted by display text",
-                 {{theme("zz", "Alpha"), theme("aa", "Beta")}, {theme("mm", "Gamma")}},
-                 {{"Alpha", "zz", ""}, {"Beta", "aa", ""}, {"Gamma", "mm", ""}}}));
+    testing::Values(ListCase{"no theme at all", {{}, {not_a_theme("notes.txt")}}, {}},
+                    ListCase{"\"Default\" is translated",
+                             {{theme("freedesktop", "Default")}},
+                             {{"默认", "freedesktop", ""}}},
+                    ListCase{"hidden and nameless themes and plain files are left out",
+                             {{theme("freedesktop", "Default"), theme("old", "Old", true),
+                               theme("nameless", nullptr), not_a_theme("README")}},
+                             {{"默认", "freedesktop", ""}}},
+                    ListCase{"the user's folder replaces a system one of the same name",
+                             {{theme("calm", "Calm (system)")}, {theme("calm", "Calm (mine)")}},
+                             {{"Calm (mine)", "calm", ""}}},
+                    ListCase{"a later hidden one does not replace an earlier one",
+                             {{theme("calm", "Calm")}, {theme("calm", "Calm", true)}},
+                             {{"Calm", "calm", ""}}},
+                    ListCase{"the custom theme carries its parent",
+                             {{theme("freedesktop", "Default"), theme("calm", "Calm")},
+                              {theme("__custom", "Custom", false, "calm")}},
+                             {{"Calm", "calm", ""},
+                              {"Custom", "__custom", "calm"},
+                              {"默认", "freedesktop", ""}}},
+                    ListCase{"only the custom theme has a parent",
+                             {{theme("calm", "Calm", false, "freedesktop")}},
+                             {{"Calm", "calm", ""}}},
+                    ListCase{"sorted by display text",
+                             {{theme("zz", "Alpha"), theme("aa", "Beta")}, {theme("mm", "Gamma")}},
+                             {{"Alpha", "zz", ""}, {"Beta", "aa", ""}, {"Gamma", "mm", ""}}}));
 
 struct SelectCase {
     std::vector<std::string> ids;
@@ -124,7 +130,8 @@ struct SelectCase {
 
 class ThemeSelect : public testing::TestWithParam<SelectCase> {};
 
-TEST_P(ThemeSelect, Row) {
+TEST_P(ThemeSelect, Row)
+{
     EXPECT_EQ(theme_row_for(GetParam().ids, GetParam().id), GetParam().row) << GetParam().id;
 }
 
@@ -148,14 +155,16 @@ struct PlanCase {
     AlertPlan plan;
 };
 
-AlertPlan plan(bool remove, bool make, bool save, bool remove_if_only, bool add,
-               const char* parent, const char* select) {
+AlertPlan plan(bool remove, bool make, bool save, bool remove_if_only, bool add, const char* parent,
+               const char* select)
+{
     return {remove, make, save, remove_if_only, add, parent, select};
 }
 
 class AlertChoice : public testing::TestWithParam<PlanCase> {};
 
-TEST_P(AlertChoice, Plan) {
+TEST_P(AlertChoice, Plan)
+{
     const PlanCase& c = GetParam();
     EXPECT_EQ(plan_alert_choice(c.theme, c.parent, c.alert), c.plan) << c.what;
 }
@@ -186,7 +195,8 @@ struct CatalogueCase {
 
 class Catalogue : public testing::TestWithParam<CatalogueCase> {};
 
-TEST_P(Catalogue, Entries) {
+TEST_P(Catalogue, Entries)
+{
     EXPECT_EQ(parse_alert_catalogue(GetParam().xml, {"zh_CN", "zh", "C"}), GetParam().alerts)
         << GetParam().what;
 }
@@ -215,14 +225,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "text<sound><name>Drip</name><filename>/s/drip.ogg</filename></sound>"
                       "</sounds>",
                       {{"Drip", "/s/drip.ogg"}}},
-        CatalogueCase{"not XML", "<sounds><sound>", {}},
-        CatalogueCase{"empty", "", {}}));
+        CatalogueCase{"not XML", "<sounds><sound>", {}}, CatalogueCase{"empty", "", {}}));
 
 // -- the custom theme folder ---------------------------------------------------
 
 class CustomFolder : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         g_autofree char* d = g_dir_make_tmp("tcc-sound-theme-XXXXXX", nullptr);
         root = d;
         dir = root + "/sounds/__custom";
@@ -231,24 +241,28 @@ protected:
         sound = outside + "/drip.ogg";
         g_file_set_contents(sound.c_str(), "OggS", -1, nullptr);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         g_autofree char* quoted = g_shell_quote(root.c_str());
         g_autofree char* command = g_strdup_printf("rm -rf %s", quoted);
         ASSERT_EQ(system(command), 0);
     }
     std::string in(const char* name) const { return dir + "/" + name; }
-    std::string link_of(const char* name) const {
+    std::string link_of(const char* name) const
+    {
         g_autofree char* target = g_file_read_link(in(name).c_str(), nullptr);
         return target ? target : "";
     }
-    bool exists(const std::string& path) const {
+    bool exists(const std::string& path) const
+    {
         struct stat st;
         return lstat(path.c_str(), &st) == 0;
     }
     std::string root, dir, outside, sound;
 };
 
-TEST_F(CustomFolder, MadeSavedAndRemoved) {
+TEST_F(CustomFolder, MadeSavedAndRemoved)
+{
     ASSERT_TRUE(make_custom_theme(dir, "自定义", "calm"));
     g_autofree char* text = nullptr;
     ASSERT_TRUE(g_file_get_contents(in("index.theme").c_str(), &text, nullptr, nullptr));
@@ -277,7 +291,8 @@ TEST_F(CustomFolder, MadeSavedAndRemoved) {
     EXPECT_TRUE(exists(sound)) << "the chosen sound itself stays";
 }
 
-TEST_F(CustomFolder, RemovalLeavesPlantedEntriesAndTheirTargets) {
+TEST_F(CustomFolder, RemovalLeavesPlantedEntriesAndTheirTargets)
+{
     ASSERT_TRUE(make_custom_theme(dir, "Custom", "freedesktop"));
     save_custom_alerts(dir, sound);
     std::string precious = outside + "/precious.txt";
@@ -299,7 +314,8 @@ TEST_F(CustomFolder, RemovalLeavesPlantedEntriesAndTheirTargets) {
     EXPECT_TRUE(exists(outside + "/drip.ogg"));
 }
 
-TEST_F(CustomFolder, AlertNamedFolderIsNotEnteredAndStopsTheRemoval) {
+TEST_F(CustomFolder, AlertNamedFolderIsNotEnteredAndStopsTheRemoval)
+{
     ASSERT_TRUE(make_custom_theme(dir, "Custom", "freedesktop"));
     // the alert's name taken by a link to a folder: unlinked, not followed
     ASSERT_EQ(symlink(outside.c_str(), in("bell-terminal.ogg").c_str()), 0);
@@ -313,7 +329,8 @@ TEST_F(CustomFolder, AlertNamedFolderIsNotEnteredAndStopsTheRemoval) {
     EXPECT_TRUE(exists(dir));
 }
 
-TEST_F(CustomFolder, LinkedIndexIsReplacedNotWrittenThrough) {
+TEST_F(CustomFolder, LinkedIndexIsReplacedNotWrittenThrough)
+{
     g_mkdir_with_parents(dir.c_str(), 0755);
     std::string elsewhere = outside + "/index.theme";
     g_file_set_contents(elsewhere.c_str(), "[Other]\n", -1, nullptr);
@@ -327,7 +344,8 @@ TEST_F(CustomFolder, LinkedIndexIsReplacedNotWrittenThrough) {
     EXPECT_STREQ(text, "[Other]\n");
 }
 
-TEST_F(CustomFolder, FolderThatIsALinkIsNeverFollowed) {
+TEST_F(CustomFolder, FolderThatIsALinkIsNeverFollowed)
+{
     g_mkdir_with_parents((root + "/sounds").c_str(), 0755);
     ASSERT_EQ(symlink(outside.c_str(), dir.c_str()), 0);
     EXPECT_FALSE(make_custom_theme(dir, "Custom", "calm"));
@@ -339,13 +357,15 @@ TEST_F(CustomFolder, FolderThatIsALinkIsNeverFollowed) {
     EXPECT_FALSE(custom_alert_link(dir));
 }
 
-TEST_F(CustomFolder, UnreadableFolderCountsAsOnlyIndex) {
+TEST_F(CustomFolder, UnreadableFolderCountsAsOnlyIndex)
+{
     EXPECT_TRUE(custom_theme_holds_only_index(dir));  // after a warning
     remove_custom_theme(dir);                         // nothing there: nothing happens
     EXPECT_FALSE(exists(dir));
 }
 
-TEST_F(CustomFolder, FoldersReadFromDisk) {
+TEST_F(CustomFolder, FoldersReadFromDisk)
+{
     std::string sounds = root + "/sounds";
     ASSERT_TRUE(make_custom_theme(dir, "Custom", "calm"));
     g_mkdir_with_parents((sounds + "/calm").c_str(), 0755);
@@ -355,6 +375,26 @@ TEST_F(CustomFolder, FoldersReadFromDisk) {
     g_file_set_contents((sounds + "/file").c_str(), "", -1, nullptr);
     auto rows = theme_rows({read_theme_folders(sounds), read_theme_folders(root + "/none")}, "D");
     EXPECT_EQ(rows, (std::vector<ThemeRow>{{"Calm", "calm", ""}, {"Custom", "__custom", "calm"}}));
+}
+
+// A user's theme folder whose index.theme is no file: the list is read at
+// once and the folder is no theme.  Each would block or grow the process.
+TEST_F(CustomFolder, IndexThatIsNoRegularFileIsSkipped)
+{
+    std::string sounds = root + "/sounds";
+    for (const char* name : {"fifo", "zero", "big"})
+        g_mkdir_with_parents((sounds + "/" + name).c_str(), 0755);
+    ASSERT_EQ(mkfifo((sounds + "/fifo/index.theme").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", (sounds + "/zero/index.theme").c_str()), 0);
+    std::string big = "[Sound Theme]\nName=Big\n" + std::string(kMaxThemeFileSize, '#');
+    g_file_set_contents((sounds + "/big/index.theme").c_str(), big.c_str(), -1, nullptr);
+    g_mkdir_with_parents((sounds + "/calm").c_str(), 0755);
+    g_file_set_contents((sounds + "/calm/index.theme").c_str(), "[Sound Theme]\nName=Calm\n", -1,
+                        nullptr);
+    auto folders = read_theme_folders(sounds);
+    EXPECT_EQ(folders.size(), 4u);
+    for (const auto& folder : folders)
+        EXPECT_EQ(folder.index.has_value(), folder.dir_name == "calm") << folder.dir_name;
 }
 
 }  // namespace

@@ -245,6 +245,19 @@ TEST_F(SystemCheckPage, SignalFromAnotherSenderIsIgnored)
         EXPECT_EQ(text.find("forged"), std::string::npos) << text;
 }
 
+TEST_F(SystemCheckPage, FitsTheSmallestScreen)
+{
+    int width = 0;
+    EXPECT_TRUE(fits_page_room(widget("tarvo_system_info_notebook"), &width)) << width;
+}
+
+TEST_F(SystemCheckPage, EveryControlOfThePageAndTheDialogIsNamed)
+{
+    EXPECT_EQ(unnamed_controls(widget("tarvo_system_info_notebook")), std::vector<std::string>{});
+    open_export_dialog();
+    EXPECT_EQ(unnamed_controls(tcc::syscheck::export_dialog_window()), std::vector<std::string>{});
+}
+
 TEST_F(SystemCheckPage, ExportWithoutFiles)
 {
     open_export_dialog();
