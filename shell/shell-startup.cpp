@@ -1,6 +1,7 @@
 #include "shell-startup.h"
 
 #include <glib/gi18n.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <clocale>
@@ -72,6 +73,11 @@ bool shell_setup(int* argc, char*** argv, int* status)
     bindtextdomain(GETTEXT_PACKAGE, LOCALEDIR);
     bind_textdomain_codeset(GETTEXT_PACKAGE, "UTF-8");
     textdomain(GETTEXT_PACKAGE);
+
+    // The font map reads the font configuration in a thread of its own from
+    // its creation: made now, that runs while GTK starts and the home page
+    // is made, instead of when the first text is measured.
+    pango_cairo_font_map_get_default();
 
     tarvo_init(argc, argv);
 
