@@ -170,7 +170,8 @@ bool run_once(Display* dpy, const std::vector<std::string>& argv, bool want_read
         ok = shown != None;
         out->first_frame = seconds_between(start, drawn);
         if (ok && want_ready) {
-            tcc::bench::StallProbe probe(shown);
+            // Pinged often: a set-up turn of 30 ms must not fall between pings.
+            tcc::bench::StallProbe probe(shown, 5);
             Clock::time_point ready;
             ok = wait_for_ready(marks[0], start, start + std::chrono::seconds(60), out, &ready);
             out->stall_ms = probe.stop();
