@@ -138,13 +138,13 @@ void activate_target(std::size_t i)
     if (!entry)
         return;
     show_next_page(nullptr, entry);
-    g_autoptr(GtkWidget) show = GTK_WIDGET(g_weak_ref_get(&t.show));
-    g_autoptr(GtkWidget) focus = GTK_WIDGET(g_weak_ref_get(&t.focus));
-    g_autoptr(GtkWidget) mark = GTK_WIDGET(g_weak_ref_get(&t.highlight));
+    g_autoptr(GtkWidget) show = t.shown();
+    g_autoptr(GtkWidget) focus = t.focused();
+    g_autoptr(GtkWidget) mark = t.marked();
     bring_forward(show);
     // A row: selected, scrolled to and the list's cursor on it.
     if (t.row && GTK_IS_TREE_VIEW(show))
-        if (g_autoptr(GtkTreePath) path = gtk_tree_row_reference_get_path(t.row)) {
+        if (g_autoptr(GtkTreePath) path = row_at(t, GTK_TREE_VIEW(show))) {
             GtkTreeView* view = GTK_TREE_VIEW(show);
             gtk_tree_view_expand_to_path(view, path);
             gtk_tree_view_set_cursor(view, path, nullptr, FALSE);

@@ -20,6 +20,17 @@
 
 namespace tcc::home_search {
 
+// One weak reference for all the rows of a list: GLib keeps the weak
+// references of an object in a plain list, so that thousands of them to one
+// list would make each as dear as all the others.
+struct ListRef {
+    GWeakRef view;
+    explicit ListRef(GtkWidget* w) { g_weak_ref_init(&view, w); }
+    ~ListRef() { g_weak_ref_clear(&view); }
+    ListRef(const ListRef&) = delete;
+    ListRef& operator=(const ListRef&) = delete;
+};
+
 // What an entry of the index leads to.  The widgets are held weakly: a
 // panel may replace its widgets while it runs.
 struct Target {
@@ -29,10 +40,20 @@ struct Target {
     unsigned page = 0;
     std::string label;
     std::vector<std::string> texts;
-    // A row of a list (the list is `show`): the row, and the part of the
-    // page it is in (a tab's name, or the list's own) for the result.
-    GtkTreeRowReference* row = nullptr;
+    // A row of a list (the list is `show`): where it is in the list's model,
+    // and the part of the page it is in (a tab's name, or the list's own).
+    // No row references: a list holds its references in one list of its own
+    // that every change of the list walks.  The index is made again when the
+    // list changes, so the place stays right.
+    bool row = false;
+    std::string row_path;
     std::string context;
+    std::shared_ptr<ListRef> list;  // a row's list: it stands for show, focus and highlight
+
+    // New references to the widgets, or nullptr.
+    GtkWidget* shown() { return get(show); }
+    GtkWidget* focused() { return get(focus); }
+    GtkWidget* marked() { return get(highlight); }
 
     Target(GtkWidget* s, GtkWidget* f, GtkWidget* h, unsigned p)
         : page(p)
@@ -43,14 +64,18 @@ struct Target {
     }
     ~Target()
     {
-        if (row)
-            gtk_tree_row_reference_free(row);
         g_weak_ref_clear(&show);
         g_weak_ref_clear(&focus);
         g_weak_ref_clear(&highlight);
     }
     Target(const Target&) = delete;
     Target& operator=(const Target&) = delete;
+
+private:
+    GtkWidget* get(GWeakRef& ref)
+    {
+        return GTK_WIDGET(g_weak_ref_get(list ? &list->view : &ref));
+    }
 };
 
 struct Search {
@@ -96,6 +121,10 @@ void index_page(unsigned page);
 
 // Forgets the index: the next query makes it again from the pages.
 void drop_index(Search& s);
+
+// The path of a row target's row in the list, or nullptr when the list no
+// longer has it (home-search-walk.cpp).
+GtkTreePath* row_at(const Target& t, GtkTreeView* view);
 
 // The result list (home-search-results.cpp).
 bool reachable(Target& t);

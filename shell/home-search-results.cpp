@@ -76,14 +76,17 @@ bool reachable(Target& t)
 {
     if (!page_reachable(t.page))
         return false;
-    g_autoptr(GtkWidget) show = GTK_WIDGET(g_weak_ref_get(&t.show));
+    g_autoptr(GtkWidget) show = t.shown();
     if (!show || !shown_on_page(show, t.page))
         return false;
     // A row while it is in its list.
-    if (t.row && !gtk_tree_row_reference_valid(t.row))
-        return false;
+    if (t.row) {
+        g_autoptr(GtkTreePath) path = GTK_IS_TREE_VIEW(show) ? row_at(t, GTK_TREE_VIEW(show)) : nullptr;
+        if (!path)
+            return false;
+    }
     // A notebook tab is offered when its label is shown as well.
-    g_autoptr(GtkWidget) highlight = GTK_WIDGET(g_weak_ref_get(&t.highlight));
+    g_autoptr(GtkWidget) highlight = t.marked();
     return !highlight || highlight == show || gtk_widget_get_visible(highlight);
 }
 
@@ -126,8 +129,8 @@ void clear_rows()
 GtkWidget* make_row(std::size_t i)
 {
     Search& s = state();
-    const Target& t = *s.targets[i];
-    g_autoptr(GtkWidget) shows = GTK_WIDGET(g_weak_ref_get(const_cast<GWeakRef*>(&t.show)));
+    Target& t = *s.targets[i];
+    g_autoptr(GtkWidget) shows = t.shown();
     bool whole_page = shows && shows == loaded_page(s.builder, t.page);
     std::string where = whole_page ? _("Page") : page_name(t.page);
     // A row of a list says which list it is in.
@@ -139,7 +142,7 @@ GtkWidget* make_row(std::size_t i)
         shown_where = in;
     }
     // A control an administrator locked is found all the same, marked.
-    g_autoptr(GtkWidget) focus = GTK_WIDGET(g_weak_ref_get(const_cast<GWeakRef*>(&t.focus)));
+    g_autoptr(GtkWidget) focus = t.focused();
     bool locked = focus && widget_locked(focus);
     GtkWidget* row = gtk_list_box_row_new();
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);

@@ -292,23 +292,25 @@ void watch_list(GtkTreeModel* model)
 }
 
 void add_rows(GtkTreeModel* model, GtkTreeIter* parent, GtkTreeView* view, const std::string& context,
-              unsigned page)
+              unsigned page, const std::shared_ptr<ListRef>& list)
 {
     GtkTreeIter iter;
     for (gboolean ok = gtk_tree_model_iter_children(model, &iter, parent); ok;
          ok = gtk_tree_model_iter_next(model, &iter)) {
         std::string text = row_text(view, model, &iter);
         if (!text.empty()) {
-            auto target = std::make_unique<Target>(GTK_WIDGET(view), GTK_WIDGET(view), GTK_WIDGET(view), page);
+            auto target = std::make_unique<Target>(nullptr, nullptr, nullptr, page);
             target->label = text;
             target->context = context;
-            g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(model, &iter);
-            target->row = gtk_tree_row_reference_new(model, path);
+            g_autofree char* path = gtk_tree_model_get_string_from_iter(model, &iter);
+            target->row = true;
+            target->row_path = path;
+            target->list = list;
             std::vector<std::string> labels;
             add_with_english(labels, text);
             add_target(std::move(target), labels, {}, {});
         }
-        add_rows(model, &iter, view, context, page);
+        add_rows(model, &iter, view, context, page, list);
     }
 }
 
@@ -321,7 +323,8 @@ void add_list_rows(GtkTreeView* view, const std::string& list_name, unsigned pag
         return;
     watch_list(model);
     std::string context = tab_name(GTK_WIDGET(view));
-    add_rows(model, nullptr, view, context.empty() ? list_name : context, page);
+    add_rows(model, nullptr, view, context.empty() ? list_name : context, page,
+             std::make_shared<ListRef>(GTK_WIDGET(view)));
 }
 
 void walk_widget(GtkWidget* w, PageWalk& walk);
@@ -378,6 +381,18 @@ void walk_widget(GtkWidget* w, PageWalk& walk)
 }
 
 }  // namespace
+
+GtkTreePath* row_at(const Target& t, GtkTreeView* view)
+{
+    GtkTreeModel* model = view ? gtk_tree_view_get_model(view) : nullptr;
+    GtkTreeIter iter;
+    if (!t.row || !model || !gtk_tree_model_get_iter_from_string(model, &iter, t.row_path.c_str()))
+        return nullptr;
+    // The row still shows the text it was found by.
+    if (row_text(view, model, &iter) != t.label)
+        return nullptr;
+    return gtk_tree_model_get_path(model, &iter);
+}
 
 const PageInfo* page_info(unsigned page)
 {

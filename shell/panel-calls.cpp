@@ -27,6 +27,9 @@ struct Scheduler {
     AfterFirstFrame pending;
     guint ready_id = 0;
     bool navigation_made = false;
+    // Set up after the first frame: a page goes into notebook2 only when it
+    // is opened.
+    bool deferred = false;
 };
 
 Scheduler& scheduler()
@@ -61,14 +64,16 @@ void write_mark(const char* line)
         g_debug("Could not write the start-up mark %s", line);
 }
 
-GtkWidget* page_child(unsigned page)
+// A panel set up in the background may focus one of its controls (the date
+// page its zone search); its page is not shown, so the focus goes back to
+// where the user left it.
+void keep_focus_from(GtkWidget* window, GtkWidget* before)
 {
-    if (!notebook2 || !GTK_IS_NOTEBOOK(notebook2))
-        return nullptr;
-    return gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook2), int(page));
+    if (window && GTK_IS_WINDOW(window) && gtk_window_get_focus(GTK_WINDOW(window)) != before)
+        gtk_window_set_focus(GTK_WINDOW(window), before);
 }
 
-void set_up_entry(size_t index)
+void set_up_entry(size_t index, bool background = false)
 {
     Scheduler& s = scheduler();
     if (s.state.size() <= index || s.state[index] == SetupState::Done)
@@ -77,12 +82,20 @@ void set_up_entry(size_t index)
     const PanelEntry& entry = panel_registry()[index];
     gint64 start = g_get_monotonic_time();
     ensure_navigation();
-    attach_page(s.builder, UIDIR "/shell.ui", entry.page);
+    if (s.deferred)
+        load_page(s.builder, UIDIR "/shell.ui", entry.page);
+    else
+        attach_page(s.builder, UIDIR "/shell.ui", entry.page);
+    GtkWidget* window = background && notebook2 ? gtk_widget_get_toplevel(notebook2) : nullptr;
+    GtkWidget* focus = window && GTK_IS_WINDOW(window) ? gtk_window_get_focus(GTK_WINDOW(window))
+                                                       : nullptr;
     int result = entry.setup(s.builder);
+    if (window)
+        keep_focus_from(window, focus);
     if (std::strcmp(entry.folder, kDisplayFolder) == 0)
         dispalyIsOk = result ? 1 : 0;
     // The page is shown after its set-up, as the whole window is.
-    if (GtkWidget* child = page_child(entry.page))
+    if (GtkWidget* child = loaded_page(s.builder, entry.page))
         gtk_widget_show_all(child);
     if (marks_fd() >= 0) {
         char line[128];
@@ -125,7 +138,7 @@ gboolean set_up_next(gpointer)
         all_set_up();
         return G_SOURCE_REMOVE;
     }
-    set_up_entry(size_t(it - s.state.begin()));
+    set_up_entry(size_t(it - s.state.begin()), true);
     if (std::find(s.state.begin(), s.state.end(), SetupState::Waiting) == s.state.end()) {
         all_set_up();
         return G_SOURCE_REMOVE;
@@ -139,6 +152,7 @@ int run_panel_setup(GtkBuilder* builder)
 {
     Scheduler& s = scheduler();
     s.builder = builder;
+    s.deferred = false;
     s.state.assign(panel_registry().size(), SetupState::Waiting);
     for (size_t i = 0; i < s.state.size(); i++)
         set_up_entry(i);
@@ -150,6 +164,7 @@ void defer_panel_setup(GtkBuilder* builder)
     Scheduler& s = scheduler();
     s.builder = builder;
     s.navigation_made = false;
+    s.deferred = true;
     s.state.assign(panel_registry().size(), SetupState::Waiting);
     // The panel area is not sized or drawn before a page is opened (it is
     // loaded then, when only the window was); the pages without a panel (the
@@ -195,6 +210,8 @@ void prepare_panel_page(unsigned page)
     for (size_t i = 0; i < registry.size(); i++)
         if (registry[i].page == page)
             set_up_entry(i);
+    if (s.deferred && loaded_page(s.builder, page))
+        place_page(s.builder, UIDIR "/shell.ui", page);
 }
 
 bool panels_waiting(void)

@@ -27,7 +27,9 @@ void defer_panel_setup(GtkBuilder* builder);
 void set_up_panels_after_first_frame(GtkWidget* window);
 
 // Sets the panel of a page of the panel notebook up now when it is still
-// waiting, and shows its page.
+// waiting, and shows its page.  Panels set up after the first frame keep
+// their pages out of notebook2 until the page is first opened here, so that
+// laying the window out never measures pages nobody looks at.
 void prepare_panel_page(unsigned page);
 
 // Whether a panel still waits for its set-up.

@@ -144,12 +144,11 @@ GtkWidget* attach_panel_area(GtkBuilder* builder, const char* path)
     return area && GTK_IS_WIDGET(area) ? GTK_WIDGET(area) : nullptr;
 }
 
-GtkWidget* attach_page(GtkBuilder* builder, const char* path, unsigned page)
+GtkWidget* load_page(GtkBuilder* builder, const char* path, unsigned page)
 {
     const ShellPage* p = find_page(page);
     if (!builder || !p)
         return nullptr;
-    attach_panel_area(builder, path);
     if (!loaded_page(builder, page)) {
         std::vector<char*> ids;
         for (const char* const* id = p->objects; *id; id++)
@@ -162,7 +161,20 @@ GtkWidget* attach_page(GtkBuilder* builder, const char* path, unsigned page)
         }
         forget_file_when_done(builder);
     }
+    return loaded_page(builder, page);
+}
+
+GtkWidget* place_page(GtkBuilder* builder, const char* path, unsigned page)
+{
+    attach_panel_area(builder, path);
     return put_in_slot(builder, page);
+}
+
+GtkWidget* attach_page(GtkBuilder* builder, const char* path, unsigned page)
+{
+    if (!load_page(builder, path, page))
+        return nullptr;
+    return place_page(builder, path, page);
 }
 
 void attach_loaded_pages(GtkBuilder* builder)

@@ -34,6 +34,12 @@ bool panel_area_attached(GtkBuilder* builder);
 // and puts the page into its slot of notebook2.  Returns the page's widget.
 GtkWidget* attach_page(GtkBuilder* builder, const char* path, unsigned page);
 
+// The two halves of attach_page(): the page's objects into the builder, and
+// the page into its slot.  A page that waits outside notebook2 costs nothing
+// when the window is laid out (a notebook measures all its pages).
+GtkWidget* load_page(GtkBuilder* builder, const char* path, unsigned page);
+GtkWidget* place_page(GtkBuilder* builder, const char* path, unsigned page);
+
 // The page's widget once its objects are in the builder (whether or not it
 // is in its slot yet); nullptr before.
 GtkWidget* loaded_page(GtkBuilder* builder, unsigned page);

@@ -102,6 +102,33 @@ void set_notebook_page(GtkWidget* notebook, int page)
         gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook), page);
 }
 
+// The keyboard focus left on a page that is not shown (the home page's search
+// field when a page opens from the command line, a home button, a control a
+// panel focused while it was set up) goes: the next Tab then starts at the top
+// of what is shown instead of nowhere.
+bool inside(GtkWidget* widget, GtkWidget* container)
+{
+    return widget && container && (widget == container || gtk_widget_is_ancestor(widget, container));
+}
+
+void drop_focus_in_hidden_page()
+{
+    if (!window || !notebook1)
+        return;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    GtkNotebook* top = GTK_NOTEBOOK(notebook1);
+    GtkWidget* shown = gtk_notebook_get_nth_page(top, gtk_notebook_get_current_page(top));
+    if (focus && !inside(focus, shown)) {
+        gtk_window_set_focus(GTK_WINDOW(window), nullptr);
+        return;
+    }
+    if (notebook2 && inside(focus, notebook2)) {
+        GtkNotebook* pages = GTK_NOTEBOOK(notebook2);
+        if (!inside(focus, gtk_notebook_get_nth_page(pages, gtk_notebook_get_current_page(pages))))
+            gtk_window_set_focus(GTK_WINDOW(window), nullptr);
+    }
+}
+
 void colour_entry(PageEntry* entry)
 {
     if (entry && entry->viewport)
@@ -304,6 +331,7 @@ void show_next_page(GtkWidget*, PageEntry* entry)
     colour_entry(entry);
     set_notebook_page(notebook1, 1);
     set_notebook_page(notebook2, int(entry->page));
+    drop_focus_in_hidden_page();
     set_title(entry->title);
 }
 
@@ -315,12 +343,14 @@ void switch_page(GtkWidget*, PageEntry* entry)
     modify_vp_color();
     colour_entry(entry);
     set_notebook_page(notebook2, int(entry->page));
+    drop_focus_in_hidden_page();
     set_title(entry->title);
 }
 
 void show_mainpage(void)
 {
     set_notebook_page(notebook1, 0);
+    drop_focus_in_hidden_page();
     set_title(_("Control Center"));
 }
 

@@ -1,6 +1,7 @@
 // Search benchmark: making the home page's search index with every page set
 // up, and the median time of 1,000 random queries through it, against a
-// linear scan of the same texts with g_str_match_string().
+// linear scan of the same texts with g_str_match_string(); the index made
+// again after a list of 200 and of 2,000 rows changed (its growth).
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -84,6 +85,16 @@ int main(int argc, char** argv)
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
 
+    // A long list on the keyboard page, filled below.
+    GtkListStore* rows = gtk_list_store_new(1, G_TYPE_STRING);
+    GtkWidget* list = gtk_tree_view_new_with_model(GTK_TREE_MODEL(rows));
+    gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(list), -1, "Program",
+                                                gtk_cell_renderer_text_new(), "text", 0, nullptr);
+    GObject* repeat = builder ? gtk_builder_get_object(builder, "repeat_toggle") : nullptr;
+    if (repeat && GTK_IS_WIDGET(repeat))
+        gtk_container_add(GTK_CONTAINER(gtk_widget_get_parent(GTK_WIDGET(repeat))), list);
+    gtk_widget_show(list);
+
     gint64 start = g_get_monotonic_time();
     std::size_t entries = tcc::home_search_update_index();
     double build = ms_since(start);
@@ -118,5 +129,29 @@ int main(int argc, char** argv)
            "%.1f texts per query by the scan\n",
            double(found_indexed) / double(std::max<std::size_t>(queries.size(), 1)),
            double(found_linear) / double(std::max<std::size_t>(queries.size(), 1)));
+
+    // A list that changed is read again with the rest of the index.
+    double rebuild[2] = {0, 0};
+    const int sizes[2] = {200, 2000};
+    bool found_rows = true;
+    for (int k = 0; k < 2; k++) {
+        gtk_list_store_clear(rows);
+        for (int i = 0; i < sizes[k]; i++) {
+            std::string name = "Program number " + std::to_string(i);
+            gtk_list_store_insert_with_values(rows, nullptr, -1, 0, name.c_str(), -1);
+        }
+        // As the result list asks: the first 30.
+        gint64 t0 = g_get_monotonic_time();
+        std::size_t shown = tcc::home_search_labels("program number", 30).size();
+        rebuild[k] = ms_since(t0);
+        std::size_t found = tcc::home_search_labels("program number", 3000).size();
+        found_rows = found_rows && shown == 30 && found == std::size_t(sizes[k]);
+        printf("search: index made again with a list of %d rows in %.1f ms\n", sizes[k], rebuild[k]);
+    }
+    report.check(found_rows, "every row of the list is found");
+    if (rebuild[0] > 0)
+        printf("search: growth 2000/200 rows: %.2f (linear: 10)\n", rebuild[1] / rebuild[0]);
+    report.at_most("index made again with 2,000 list rows", rebuild[1], 16, " ms");
+    g_object_unref(rows);
     return report.status();
 }

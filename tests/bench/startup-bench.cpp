@@ -44,6 +44,7 @@ struct Sample {
     long max_rss_kb = 0;
     int status = 0;          // exit status when the program ended by itself
     std::map<std::string, double> setup_ms;
+    std::map<std::string, double> setup_done;  // seconds from exec
 };
 
 int g_damage_event = 0;
@@ -101,7 +102,8 @@ Window wait_for_first_frame(Display* dpy, Clock::time_point deadline, Clock::tim
 
 // Reads the program's marks until "ready"; false at the deadline or when
 // the program closed its end.
-bool wait_for_ready(int fd, Clock::time_point deadline, Sample* out, Clock::time_point* ready)
+bool wait_for_ready(int fd, Clock::time_point start, Clock::time_point deadline, Sample* out,
+                    Clock::time_point* ready)
 {
     std::string buffer;
     while (Clock::now() < deadline) {
@@ -123,8 +125,10 @@ bool wait_for_ready(int fd, Clock::time_point deadline, Sample* out, Clock::time
                 *ready = Clock::now();
                 return true;
             }
-            if (std::sscanf(line.c_str(), "setup %99s %lf", name, &ms) == 2)
+            if (std::sscanf(line.c_str(), "setup %99s %lf", name, &ms) == 2) {
                 out->setup_ms[name] = ms;
+                out->setup_done[name] = seconds_between(start, Clock::now());
+            }
         }
     }
     return false;
@@ -168,7 +172,7 @@ bool run_once(Display* dpy, const std::vector<std::string>& argv, bool want_read
         if (ok && want_ready) {
             tcc::bench::StallProbe probe(shown);
             Clock::time_point ready;
-            ok = wait_for_ready(marks[0], start + std::chrono::seconds(60), out, &ready);
+            ok = wait_for_ready(marks[0], start, start + std::chrono::seconds(60), out, &ready);
             out->stall_ms = probe.stop();
             out->ready = seconds_between(start, ready);
         }
@@ -221,7 +225,7 @@ int main(int argc, char** argv)
         visitor{argv[3], "--memory"};
     std::vector<double> frame_p, frame_e, ready_p, ready_ratio, stalls;
     std::vector<long> rss_visit, rss_empty;
-    std::map<std::string, std::vector<double>> setups;
+    std::map<std::string, std::vector<double>> setups, setups_done;
     Sample s;
     // One warm-up run each, so that all meet warm file caches.
     run_once(dpy, program, true, true, &s);
@@ -236,6 +240,8 @@ int main(int argc, char** argv)
         stalls.push_back(s.stall_ms);
         for (const auto& [name, ms] : s.setup_ms)
             setups[name].push_back(ms);
+        for (const auto& [name, at] : s.setup_done)
+            setups_done[name].push_back(at * 1000);
         if (!report.check(run_once(dpy, empty, false, true, &s), "the empty window was drawn"))
             break;
         frame_e.push_back(s.first_frame);
@@ -258,7 +264,8 @@ int main(int argc, char** argv)
         by_time.emplace_back(median(ms), name);
     std::sort(by_time.rbegin(), by_time.rend());
     for (const auto& [ms, name] : by_time)
-        printf("startup: set-up of %-34s %6.1f ms (median)\n", name.c_str(), ms);
+        printf("startup: set-up of %-34s %6.1f ms, done %6.1f ms after exec (medians)\n",
+               name.c_str(), ms, median(setups_done[name]));
     report.ratio("first frame program/empty window", tp / te, 1.8);
     report.ratio("ready/first frame", median(ready_ratio), 3.0);
     report.at_most("longest stall between first frame and ready (median of rounds)",

@@ -9,6 +9,7 @@
 // $TARVO_EXPORT_DIR is the folder laid out as /etc/dconf/db/site.d/.
 #include <gtest/gtest.h>
 #include <glib/gstdio.h>
+#include <sys/wait.h>
 #include <gtk/gtk.h>
 
 #include <functional>
@@ -145,6 +146,19 @@ TEST_F(ExportSource, TheProgramWritesBothFilesWithoutADisplayOrAPanel)
         if (**l && g_strcmp0(*l, kUnlocked) != 0)
             trimmed += std::string(*l) + "\n";
     ASSERT_TRUE(g_file_set_contents(locks.c_str(), trimmed.c_str(), -1, nullptr));
+}
+
+TEST_F(ExportSource, AFileThatCannotBeWrittenEndsWithStatusOneAndSaysWhy)
+{
+    std::string exe = program();
+    std::string missing = export_dir() + "/no/such/folder/50-site";
+    const char* argv[] = {exe.c_str(), "--export-defaults", missing.c_str(), nullptr};
+    g_autofree char* err = nullptr;
+    int status = -1;
+    ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr,
+                             nullptr, nullptr, &err, &status, nullptr));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(std::string(err ? err : "").find("no/such/folder"), std::string::npos) << err;
 }
 
 TEST_F(ExportSource, TheHomePageButtonWritesThemIntoTheChosenFolder)

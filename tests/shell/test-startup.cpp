@@ -91,8 +91,17 @@ TEST(Startup, PanelsAreSetUpAfterTheFirstFrameInTheFixedOrder)
     // The navigation came with them and leads to the pages.
     ASSERT_NE(notebook2, nullptr);
     EXPECT_EQ(gtk_widget_get_parent(widget("panel_area")), widget("notebook1"));
+    // A page set up in an idle turn waits outside the panel notebook until
+    // it is opened.
+    auto slot_name = [](int page) {
+        return std::string(gtk_buildable_get_name(
+            GTK_BUILDABLE(gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook2), page))));
+    };
+    EXPECT_EQ(slot_name(6), "page_slot_6");
+    EXPECT_NE(gtk_builder_get_object(builder, "page_scroll_6"), nullptr);
     click("button3");
     click("bt_mouse");
+    EXPECT_EQ(slot_name(6), "page_scroll_6");
     EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(notebook2)), 6);
     EXPECT_STREQ(tcc::widget_background(widget("vp_mouse")), TCC_VP_BLUE);
     click("bt_startpage");

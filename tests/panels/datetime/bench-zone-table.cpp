@@ -212,11 +212,14 @@ public:
     std::map<std::string, double> seconds;
     double longest_stall_ms = -1;
     double choices = 0;
+    int errors = 0;  // runs whose work went wrong
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.error_occurred)
+            if (run.error_occurred) {
+                errors++;
                 continue;
+            }
             if (auto c = run.counters.find("longest_stall_ms"); c != run.counters.end())
                 longest_stall_ms = c->second;
             if (auto c = run.counters.find("choices"); c != run.counters.end())
@@ -284,5 +287,6 @@ int main(int argc, char** argv)
         std::printf("combo growth %zu/%zu: %.2f (linear: %.0f)\n", g_lines[1], g_lines[0],
                     s["fill_combo/1"] / s["fill_combo/0"], double(g_lines[1]) / double(g_lines[0]));
     benchmark::Shutdown();
-    return 0;
+    // Work that went wrong is an error, not a time.
+    return recorder.errors ? 1 : 0;
 }

@@ -9,7 +9,6 @@
 #include <gtk/gtk.h>
 
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -1048,8 +1047,8 @@ TEST_F(DatetimePage, FitsTheSmallestScreenBesideTheNavigation)
 
 // ---- keys an administrator locked ------------------------------------------------------
 
-// Run with --locked-keys: a system database locks the panel clock's format
-// to 24 hours.
+// Run with --locked-keys in a session whose system database (admin-db/)
+// locks the panel clock's format to 24 hours.
 class LockedKeys : public DatetimePage {};
 
 TEST_F(LockedKeys, ClockFormatIsInsensitiveSaysWhyAndARefusedWriteIsUndone)
@@ -1145,38 +1144,6 @@ TEST_F(NoTimeService, SilentServiceLeavesNetworkTimeOffAndLogsTheRefusals)
 
 static GTestDBus* silent_bus = nullptr;
 
-namespace {
-
-// A system database, compiled by dconf, that locks the panel clock's format,
-// and a profile that reads it after the user's own.
-bool lock_clock_format()
-{
-    g_autofree char* dir = g_dir_make_tmp("datetime-locks-XXXXXX", nullptr);
-    std::string keyfiles = std::string(dir) + "/keyfiles";
-    std::string db = std::string(dir) + "/db";
-    std::string profile = std::string(dir) + "/profile";
-    g_mkdir_with_parents((keyfiles + "/locks").c_str(), 0700);
-    bool ok = g_file_set_contents((keyfiles + "/00-clock").c_str(),
-                                  "[org/mate/panel/indicator/calendar]\nuse-24h-format=true\n", -1, nullptr) &&
-              g_file_set_contents((keyfiles + "/locks/00-clock").c_str(),
-                                  "/org/mate/panel/indicator/calendar/use-24h-format\n", -1, nullptr) &&
-              g_file_set_contents(profile.c_str(), ("user-db:user\nfile-db:" + db + "\n").c_str(), -1,
-                                  nullptr);
-    const char* compile[] = {"dconf", "compile", db.c_str(), keyfiles.c_str(), nullptr};
-    int status = -1;
-    ok = ok && g_spawn_sync(nullptr, const_cast<char**>(compile), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
-                            nullptr, nullptr, nullptr, &status, nullptr) &&
-         g_spawn_check_wait_status(status, nullptr);
-    if (!ok) {
-        std::fprintf(stderr, "cannot compile the lock database in %s\n", dir);
-        return false;
-    }
-    g_setenv("DCONF_PROFILE", profile.c_str(), TRUE);
-    return true;
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
@@ -1202,8 +1169,6 @@ int main(int argc, char** argv)
         g_setenv("DISPLAY", display.c_str(), TRUE);
         GTEST_FLAG_SET(filter, "NoTimeService.Silent*");
     } else if (mode == "locked-keys") {
-        if (!lock_clock_format())
-            return 1;
         GTEST_FLAG_SET(filter, "LockedKeys.*");
     } else if (GTEST_FLAG_GET(filter) == "*") {
         GTEST_FLAG_SET(filter, "-WithoutFixtureSchemas.*:NoTimeService.*:LockedKeys.*");
