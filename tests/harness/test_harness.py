@@ -405,11 +405,18 @@ class NestedSession(unittest.TestCase):
             '      s.is_writable("left-handed"))\n'
             'heard = []\n'
             's.connect("writable-changed::left-handed", lambda *a: heard.append(1))\n'
-            'mocks.set_dconf_lock("/org/mate/desktop/peripherals/mouse/left-handed")\n'
             'ctx = GLib.MainContext.default()\n'
-            'for _ in range(1000):\n'
-            '    if heard: break\n'
-            '    ctx.iteration(True)\n'
+            'import time\n'
+            'def run_for(seconds, until=lambda: False):\n'
+            '    end = time.monotonic() + seconds\n'
+            '    while time.monotonic() < end and not until():\n'
+            '        ctx.iteration(False) or time.sleep(0.01)\n'
+            # dconf asks the system bus for its notices from a thread of its
+            # own, with nothing to wait on: a client that has just started is
+            # given a moment, as an open page has had
+            'run_for(1)\n'
+            'mocks.set_dconf_lock("/org/mate/desktop/peripherals/mouse/left-handed")\n'
+            'run_for(20, lambda: heard)\n'
             'print(bool(heard), s.is_writable("left-handed"), s.set_boolean("left-handed", True))\n'
             'print(open("/etc/dconf/db/site.d/50-test").readline().strip())\n' % HERE)
         with tempfile.TemporaryDirectory() as tmp:
