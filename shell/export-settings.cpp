@@ -83,7 +83,7 @@ void on_folder_chosen(GtkDialog* chooser, int response, gpointer)
     std::string details = done;
     if (!result.left_out.empty())
         details += std::string("\n\n") + _("Left out:") + "\n" + left_out_text(result);
-    show_notice(parent, _("Settings exported"), details.c_str());
+    show_message(parent, GTK_MESSAGE_INFO, _("Settings exported"), details.c_str());
 }
 
 void on_export_clicked(GtkButton* button, gpointer)

@@ -266,11 +266,6 @@ GtkWidget* show_error(GtkWidget* near, const char* primary, const char* secondar
     return show_message(near, GTK_MESSAGE_ERROR, primary, secondary);
 }
 
-GtkWidget* show_notice(GtkWidget* near, const char* primary, const char* secondary)
-{
-    return show_message(near, GTK_MESSAGE_INFO, primary, secondary);
-}
-
 GtkWidget* question_box(GtkMessageType type, const char* title, const char* text,
                         std::initializer_list<std::pair<const char*, int>> buttons)
 {
@@ -328,18 +323,15 @@ void ask(GtkWidget* near, GtkWidget* dialog, void (*answered)(int response, gpoi
 bool ask_question(GtkWidget* near, const char* title, const char* primary, const char* secondary,
                   const char* no_label, const char* yes_label)
 {
+    GtkWidget* box = question_box(GTK_MESSAGE_QUESTION, title, primary,
+                                  {{no_label, GTK_RESPONSE_NO}, {yes_label, GTK_RESPONSE_YES}});
     GtkWidget* top = near ? gtk_widget_get_toplevel(near) : nullptr;
-    GtkWindow* parent = top && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
-    GtkWidget* box = gtk_message_dialog_new(
-        parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-        GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", primary);
+    if (top && GTK_IS_WINDOW(top))
+        gtk_window_set_transient_for(GTK_WINDOW(box), GTK_WINDOW(top));
+    gtk_window_set_modal(GTK_WINDOW(box), TRUE);
     if (secondary)
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", secondary);
-    gtk_dialog_add_buttons(GTK_DIALOG(box), no_label, GTK_RESPONSE_NO, yes_label,
-                           GTK_RESPONSE_YES, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_NO);
-    gtk_widget_set_name(box, "tarvocc");
-    gtk_window_set_title(GTK_WINDOW(box), title);
     int response = gtk_dialog_run(GTK_DIALOG(box));
     gtk_widget_destroy(box);
     return response == GTK_RESPONSE_YES;

@@ -48,26 +48,6 @@ bool settings_batch_checked(GSettings* settings, std::initializer_list<const cha
                             const std::function<bool(GSettings*)>& write, GtkWidget* near,
                             void (*revert)(gpointer), gpointer data);
 
-// The one way a page tells the user about an error: a message box with the
-// widget name "tarvocc", transient for `near`'s window (or none), that goes
-// away with its button and never blocks the caller.  `secondary` may be null.
-GtkWidget* show_error(GtkWidget* near, const char* primary, const char* secondary);
-
-// A question or warning message box (widget name "tarvocc", the title given)
-// with these buttons and their responses, not shown yet: for ask().
-GtkWidget* question_box(GtkMessageType type, const char* title, const char* text,
-                        std::initializer_list<std::pair<const char*, int>> buttons);
-
-// Shows `dialog` modal over `near`'s window without blocking the caller;
-// `answered` gets the response once (GTK_RESPONSE_DELETE_EVENT when the box
-// is closed), after which the dialog is destroyed.  A dialog destroyed
-// unanswered calls nothing.
-void ask(GtkWidget* near, GtkWidget* dialog, void (*answered)(int response, gpointer data),
-         gpointer data);
-// The same kind of message box for news that is not an error (something
-// done, and what it left out).
-GtkWidget* show_notice(GtkWidget* near, const char* primary, const char* secondary);
-
 // Sets the sensitivity a page wants for `widget` (its mode, another choice):
 // while a key locks the widget it stays insensitive and the wish is taken
 // once the lock goes.  Plain gtk_widget_set_sensitive() for other widgets.
@@ -92,14 +72,31 @@ GtkWidget* add_page_locked_note(GtkWidget* box, const std::vector<GtkWidget*>& c
 // "Every setting on this page is set by the system administrator.", translated.
 const char* page_locked_note();
 
-// show_error() for other kinds of message (an information, a question); a
+// Messages to the user.  Every box is named "tarvocc" and transient for
+// `near`'s window (or none); `secondary` may be null.
+
+// The one way a page tells the user about an error: a box that goes away with
+// its button and never blocks the caller.
+GtkWidget* show_error(GtkWidget* near, const char* primary, const char* secondary);
+
+// The same box of another kind (news that is not an error, information); a
 // `modal` one keeps the rest of the program from input while it is shown.
 GtkWidget* show_message(GtkWidget* near, GtkMessageType type, const char* primary,
                         const char* secondary, bool modal = false);
-// The one way a page asks the user before it goes on: a modal question box
-// named "tarvocc", transient for `near`'s window, titled `title`, with the
-// buttons `no_label` (the default, also Escape) and `yes_label`.  Returns
-// true when the user chose `yes_label`.  `secondary` may be null.
+
+// Questions.  A question box titled `title`, with these buttons and their
+// responses, not shown yet; ask() shows it modal over `near`'s window without
+// blocking the caller, and `answered` gets the response once
+// (GTK_RESPONSE_DELETE_EVENT when the box is closed), after which the box is
+// destroyed.  A box destroyed unanswered calls nothing.
+GtkWidget* question_box(GtkMessageType type, const char* title, const char* text,
+                        std::initializer_list<std::pair<const char*, int>> buttons);
+void ask(GtkWidget* near, GtkWidget* dialog, void (*answered)(int response, gpointer data),
+         gpointer data);
+
+// A question whose answer the caller waits for (a step that cannot go on
+// without it): the same box with the buttons `no_label` (the default, also
+// Escape) and `yes_label`, run modal.  True when the user chose `yes_label`.
 bool ask_question(GtkWidget* near, const char* title, const char* primary, const char* secondary,
                   const char* no_label, const char* yes_label);
 
