@@ -626,12 +626,22 @@ TEST_F(DatetimePage, NetworkTimeLocksTheTimeControls)
     EXPECT_EQ(calls[0].joined(), "false,true");
 
     click("get_from_network");
+    // A second after the answer the clock and calendar are read again.  The
+    // timer is watched one main-loop iteration at a time from the click on,
+    // since a slow run may set and fire it within one wait_until() round.
+    bool armed = false;
+    guint tick = g_timeout_add(5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    gint64 end = g_get_monotonic_time() + gint64(40 * tcc::test::wait_scale() * G_USEC_PER_SEC);
+    while (!(armed && timedata.ntp_reload_timer == 0) && g_get_monotonic_time() < end) {
+        g_main_context_iteration(nullptr, TRUE);
+        armed = armed || timedata.ntp_reload_timer != 0;
+    }
+    g_source_remove(tick);
+    EXPECT_TRUE(armed) << "no reload was planned after the answer";
+    EXPECT_EQ(timedata.ntp_reload_timer, 0u) << "the reload did not run";
     ASSERT_TRUE(wait_calls("SetNTP", 2));
     EXPECT_EQ(timedate_calls("SetNTP")[1].joined(), "true,true");
     expect_time_controls_sensitive(false);
-    // A second after the answer the clock and calendar are read again.
-    ASSERT_TRUE(wait_until([] { return timedata.ntp_reload_timer != 0; }));
-    ASSERT_TRUE(wait_until([] { return timedata.ntp_reload_timer == 0; }));
 }
 
 struct UnitCase {
