@@ -63,8 +63,7 @@ void scroll_into_view(GtkWidget* w)
 void on_after_paint(GdkFrameClock* clock, gpointer)
 {
     Search& s = state();
-    g_signal_handler_disconnect(clock, s.scroll_id);
-    s.scroll_id = 0;
+    g_clear_signal_handler(&s.scroll_id, clock);
     s.scroll_clock = nullptr;
     g_autoptr(GtkWidget) w = GTK_WIDGET(g_weak_ref_get(&s.scroll_target));
     g_weak_ref_set(&s.scroll_target, nullptr);
@@ -82,8 +81,8 @@ void scroll_after_layout(GtkWidget* w)
         return;
     g_weak_ref_set(&s.scroll_target, w);
     if (s.scroll_clock != clock) {
-        if (s.scroll_clock && s.scroll_id)
-            g_signal_handler_disconnect(s.scroll_clock, s.scroll_id);
+        if (s.scroll_clock)
+            g_clear_signal_handler(&s.scroll_id, s.scroll_clock);
         s.scroll_clock = clock;
         s.scroll_id = g_signal_connect(clock, "after-paint", G_CALLBACK(on_after_paint), nullptr);
     }
@@ -160,8 +159,8 @@ void activate_target(std::size_t i)
 
 void cancel_scroll(Search& s)
 {
-    if (s.scroll_clock && s.scroll_id)
-        g_signal_handler_disconnect(s.scroll_clock, s.scroll_id);
+    if (s.scroll_clock)
+        g_clear_signal_handler(&s.scroll_id, s.scroll_clock);
     s.scroll_clock = nullptr;
     s.scroll_id = 0;
     g_weak_ref_set(&s.scroll_target, nullptr);

@@ -233,10 +233,7 @@ void run_panel_teardown(GtkBuilder* builder)
 {
     Scheduler& s = scheduler();
     cancel_after_first_frame(s.pending);
-    if (s.ready_id) {
-        g_source_remove(s.ready_id);
-        s.ready_id = 0;
-    }
+    g_clear_handle_id(&s.ready_id, g_source_remove);
     auto registry = panel_registry();
     // Without a start-up that went through here (a page set up on its own)
     // every panel is torn down.

@@ -136,13 +136,9 @@ void connect_separator(GtkWidget* widget, double x1, double y1, double x2, doubl
 
 void cancel_after_first_frame(AfterFirstFrame& pending)
 {
-    if (pending.idle_id) {
-        g_source_remove(pending.idle_id);
-        pending.idle_id = 0;
-    }
+    g_clear_handle_id(&pending.idle_id, g_source_remove);
     if (pending.window) {
-        if (pending.draw_id)
-            g_signal_handler_disconnect(pending.window, pending.draw_id);
+        g_clear_signal_handler(&pending.draw_id, pending.window);
         g_object_remove_weak_pointer(G_OBJECT(pending.window),
                                      reinterpret_cast<gpointer*>(&pending.window));
         pending.window = nullptr;
@@ -162,8 +158,7 @@ void run_after_first_frame(AfterFirstFrame& pending, GtkWidget* window, int prio
     pending.work = work;
     auto on_draw = +[](GtkWidget* widget, cairo_t*, gpointer data) -> gboolean {
         auto* p = static_cast<AfterFirstFrame*>(data);
-        g_signal_handler_disconnect(widget, p->draw_id);
-        p->draw_id = 0;
+        g_clear_signal_handler(&p->draw_id, widget);
         if (!p->idle_id)
             p->idle_id = g_idle_add_full(p->priority, p->work, nullptr, nullptr);
         return FALSE;

@@ -746,10 +746,7 @@ extern "C" void desktop_shutdown(AppearanceData* d)
     if (!d)
         return;
     tcc::wp::grid_fill_cancel(&d->wp_fill);
-    if (d->load_idle) {
-        g_source_remove(d->load_idle);
-        d->load_idle = 0;
-    }
+    g_clear_handle_id(&d->load_idle, g_source_remove);
     if (d->settings)
         g_signal_handlers_disconnect_by_data(d->settings, d);
     if (d->wp_style_menu)
@@ -757,10 +754,10 @@ extern "C" void desktop_shutdown(AppearanceData* d)
     if (d->wp_view) {
         g_signal_handlers_disconnect_by_data(d->wp_view, d);
         GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(d->wp_view));
-        if (screen && d->screen_monitors_handler)
-            g_signal_handler_disconnect(screen, d->screen_monitors_handler);
-        if (screen && d->screen_size_handler)
-            g_signal_handler_disconnect(screen, d->screen_size_handler);
+        if (screen) {
+            g_clear_signal_handler(&d->screen_monitors_handler, screen);
+            g_clear_signal_handler(&d->screen_size_handler, screen);
+        }
         gtk_icon_view_set_model(d->wp_view, nullptr);
         // The cells and their data function point at this record.
         gtk_cell_layout_clear(GTK_CELL_LAYOUT(d->wp_view));

@@ -276,8 +276,7 @@ extern "C" void lockscreen_shutdown(AppearanceData* d)
     if (!d)
         return;
     tcc::wp::grid_fill_cancel(&lspage.fill);
-    if (lspage.load_idle)
-        g_source_remove(lspage.load_idle);
+    g_clear_handle_id(&lspage.load_idle, g_source_remove);
     if (d->lswp_view) {
         g_signal_handlers_disconnect_by_data(d->lswp_view, d);
         gtk_icon_view_set_model(d->lswp_view, nullptr);

@@ -135,8 +135,7 @@ extern "C" gboolean set_theme(GtkWidget*, GdkEvent*, const gchar* theme_name)
     write_key(themedata.wm_settings, "theme", theme_name);
     write_key(themedata.interface_settings, "gtk-theme", theme_name);
     write_key(themedata.interface_settings, "icon-theme", tcc::theme::icon_theme_for(theme_name));
-    if (themedata.lock_timeout)
-        g_source_remove(themedata.lock_timeout);
+    g_clear_handle_id(&themedata.lock_timeout, g_source_remove);
     themedata.lock_timeout = g_timeout_add(kLockMs, reset_lock, nullptr);
     return TRUE;
 }
@@ -182,10 +181,9 @@ extern "C" void theme_init(AppearanceData* d)
 
 extern "C" void destory_theme(void)
 {
-    if (themedata.lock_timeout)
-        g_source_remove(themedata.lock_timeout);
-    if (themedata.interface_settings && themedata.theme_handler)
-        g_signal_handler_disconnect(themedata.interface_settings, themedata.theme_handler);
+    g_clear_handle_id(&themedata.lock_timeout, g_source_remove);
+    if (themedata.interface_settings)
+        g_clear_signal_handler(&themedata.theme_handler, themedata.interface_settings);
     for (auto& entry : g_entries) {
         if (entry.button)
             g_signal_handlers_disconnect_by_func(entry.button, gpointer(on_theme_clicked), &entry);

@@ -192,10 +192,9 @@ namespace {
 
 void free_fill(WpGridFill* fill)
 {
-    if (fill->source)
-        g_source_remove(fill->source);
-    if (fill->view && fill->drawn_handler)
-        g_signal_handler_disconnect(fill->view, fill->drawn_handler);
+    g_clear_handle_id(&fill->source, g_source_remove);
+    if (fill->view)
+        g_clear_signal_handler(&fill->drawn_handler, fill->view);
     for (std::size_t i = fill->next; i < fill->items.size(); i++)
         g_object_unref(fill->items[i]);
     if (fill->view)
@@ -211,8 +210,7 @@ gboolean fill_slice(gpointer user_data);
 gboolean on_view_drawn(GtkWidget*, cairo_t*, gpointer user_data)
 {
     auto* fill = static_cast<WpGridFill*>(user_data);
-    g_signal_handler_disconnect(fill->view, fill->drawn_handler);
-    fill->drawn_handler = 0;
+    g_clear_signal_handler(&fill->drawn_handler, fill->view);
     if (!fill->source) {
         fill->source = g_idle_add(fill_slice, fill);
         g_source_set_name_by_id(fill->source, "[tarvo] wallpaper grid fill");

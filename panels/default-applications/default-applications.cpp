@@ -58,8 +58,7 @@ void free_lists()
 void disconnect_theme()
 {
     if (capplet->icon_theme) {
-        if (capplet->theme_changed_id)
-            g_signal_handler_disconnect(capplet->icon_theme, capplet->theme_changed_id);
+        g_clear_signal_handler(&capplet->theme_changed_id, capplet->icon_theme);
         g_object_unref(capplet->icon_theme);
     }
     capplet->icon_theme = nullptr;

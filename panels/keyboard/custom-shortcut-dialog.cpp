@@ -53,9 +53,7 @@ extern "C" gboolean remove_custom_shortcut(GtkTreeModel* model, GtkTreeIter* ite
         return FALSE;
     for (gulong* id : {&entry->gsettings_cnxn, &entry->gsettings_cnxn_desc,
                        &entry->gsettings_cnxn_cmd}) {
-        if (*id)
-            g_signal_handler_disconnect(entry->settings, *id);
-        *id = 0;
+        g_clear_signal_handler(id, entry->settings);
     }
     if (entry->gsettings_path)
         dconf_util_recursive_reset(entry->gsettings_path->c_str(), nullptr);

@@ -54,10 +54,7 @@ void release_grab(EggCellRendererKeys* keys, guint32 time)
     GdkDisplay* display = gtk_widget_get_display(keys->grab_widget);
     gdk_seat_ungrab(gdk_display_get_default_seat(display));
     (void)time;
-    if (keys->key_handler) {
-        g_signal_handler_disconnect(keys->grab_widget, keys->key_handler);
-        keys->key_handler = 0;
-    }
+    g_clear_signal_handler(&keys->key_handler, keys->grab_widget);
 }
 
 void forget_edit_widget(EggCellRendererKeys* keys)

@@ -97,9 +97,7 @@ void free_entry(KeyEntry* entry)
     if (entry->settings) {
         for (gulong* id : {&entry->gsettings_cnxn, &entry->gsettings_cnxn_desc,
                            &entry->gsettings_cnxn_cmd}) {
-            if (*id)
-                g_signal_handler_disconnect(entry->settings, *id);
-            *id = 0;
+            g_clear_signal_handler(id, entry->settings);
         }
         g_object_unref(entry->settings);
     }

@@ -237,8 +237,8 @@ extern "C" void destroy_keybinding_tabs(GtkBuilder* builder)
             disconnect_func(button, (gpointer)edit_selected);
         }
     }
-    if (wm_settings && page.workspaces_handler)
-        g_signal_handler_disconnect(wm_settings, page.workspaces_handler);
+    if (wm_settings)
+        g_clear_signal_handler(&page.workspaces_handler, wm_settings);
     g_clear_object(&wm_settings);
     if (custom_shortcut_dialog)
         gtk_widget_destroy(custom_shortcut_dialog);

@@ -111,9 +111,7 @@ void ensure_catalogue_loaded()
 
 void destroy_xkb_tabs()
 {
-    if (g_catalogue_idle)
-        g_source_remove(g_catalogue_idle);
-    g_catalogue_idle = 0;
+    g_clear_handle_id(&g_catalogue_idle, g_source_remove);
     for (auto& [settings, id] : g_handlers)
         g_signal_handler_disconnect(settings, id);
     g_handlers.clear();
@@ -369,8 +367,7 @@ void schedule_catalogue_load(bool soon)
         return;
     if (g_catalogue_idle && !soon)
         return;
-    if (g_catalogue_idle)
-        g_source_remove(g_catalogue_idle);
+    g_clear_handle_id(&g_catalogue_idle, g_source_remove);
     g_catalogue_idle = g_idle_add_full(soon ? G_PRIORITY_DEFAULT_IDLE : G_PRIORITY_LOW,
                                        load_catalogue_idle, nullptr, nullptr);
 }

@@ -98,11 +98,8 @@ GtkWidget* click_image(GtkWidget* eventbox)
 
 void remove_click_timers()
 {
-    if (g_maybe_timer)
-        g_source_remove(g_maybe_timer);
-    if (g_on_timer)
-        g_source_remove(g_on_timer);
-    g_maybe_timer = g_on_timer = 0;
+    g_clear_handle_id(&g_maybe_timer, g_source_remove);
+    g_clear_handle_id(&g_on_timer, g_source_remove);
 }
 
 // Binds the key both ways; the control (the scale of an adjustment) is

@@ -428,10 +428,7 @@ void gsm_properties_dialog_new(GtkBuilder* builder)
     // turns, so that many entries do not stop the window.  Each entry the
     // scan adds gets its row through "added"; the list is sorted and shown
     // once all are in.
-    if (g_fill_id) {
-        g_source_remove(g_fill_id);
-        g_fill_id = 0;
-    }
+    g_clear_handle_id(&g_fill_id, g_source_remove);
     dialog->manager = gsp_app_manager_get();
     g_signal_connect(dialog->manager, "added", G_CALLBACK(_app_added), dialog);
     g_signal_connect(dialog->manager, "removed", G_CALLBACK(_app_removed), dialog);

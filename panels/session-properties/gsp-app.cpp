@@ -177,10 +177,7 @@ bool equals_file(GspApp* app, GKeyFile* keyfile)
 void cancel_timeout(GspApp* app)
 {
     GspAppPrivate* priv = priv_of(app);
-    if (priv->save_timeout) {
-        g_source_remove(priv->save_timeout);
-        priv->save_timeout = 0;
-    }
+    g_clear_handle_id(&priv->save_timeout, g_source_remove);
     pending_saves().erase(app);
 }
 

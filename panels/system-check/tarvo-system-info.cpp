@@ -65,10 +65,7 @@ void set_diagnose_label(const char* label)
 
 void stop_timeout()
 {
-    if (sd.timeout_id) {
-        g_source_remove(sd.timeout_id);
-        sd.timeout_id = 0;
-    }
+    g_clear_handle_id(&sd.timeout_id, g_source_remove);
 }
 
 // The diagnosis is over (result, failure or time-out): the buttons come
