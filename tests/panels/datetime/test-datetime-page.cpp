@@ -625,10 +625,11 @@ TEST_F(DatetimePage, NetworkTimeLocksTheTimeControls)
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].joined(), "false,true");
 
-    click("get_from_network");
     // A second after the answer the clock and calendar are read again.  The
-    // timer is watched one main-loop iteration at a time from the click on,
-    // since a slow run may set and fire it within one wait_until() round.
+    // timer is watched one main-loop iteration at a time from the click on
+    // (no click() here: its run of the main loop may last past the timer in a
+    // slow run, while the page's clock keeps it busy).
+    gtk_button_clicked(GTK_BUTTON(widget("get_from_network")));
     bool armed = false;
     guint tick = g_timeout_add(5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     gint64 end = g_get_monotonic_time() + gint64(40 * tcc::test::wait_scale() * G_USEC_PER_SEC);
