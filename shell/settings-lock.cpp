@@ -240,11 +240,29 @@ bool widget_locked(GtkWidget* widget)
     return state && state->locked;
 }
 
+namespace {
+
+// The window `near` is in, or nullptr.
+GtkWindow* window_of(GtkWidget* near)
+{
+    GtkWidget* top = near ? gtk_widget_get_toplevel(near) : nullptr;
+    return top && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+}
+
+// A question box made modal over `near`'s window.
+void make_modal_over(GtkWidget* box, GtkWidget* near)
+{
+    if (GtkWindow* parent = window_of(near))
+        gtk_window_set_transient_for(GTK_WINDOW(box), parent);
+    gtk_window_set_modal(GTK_WINDOW(box), TRUE);
+}
+
+}  // namespace
+
 GtkWidget* show_message(GtkWidget* near, GtkMessageType type, const char* primary,
                         const char* secondary, bool modal)
 {
-    GtkWidget* top = near ? gtk_widget_get_toplevel(near) : nullptr;
-    GtkWindow* parent = top && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+    GtkWindow* parent = window_of(near);
     GtkDialogFlags flags = GTK_DIALOG_DESTROY_WITH_PARENT;
     if (modal)
         flags = GtkDialogFlags(flags | GTK_DIALOG_MODAL);
@@ -310,10 +328,7 @@ void ask(GtkWidget* near, GtkWidget* dialog, void (*answered)(int response, gpoi
 {
     if (!dialog || !answered)
         return;
-    GtkWidget* top = near ? gtk_widget_get_toplevel(near) : nullptr;
-    if (top && GTK_IS_WINDOW(top))
-        gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(top));
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    make_modal_over(dialog, near);
     auto* question = new Question{answered, data};
     g_signal_connect(dialog, "response", G_CALLBACK(on_question_response), question);
     g_signal_connect(dialog, "destroy", G_CALLBACK(on_question_destroyed), question);
@@ -325,10 +340,7 @@ bool ask_question(GtkWidget* near, const char* title, const char* primary, const
 {
     GtkWidget* box = question_box(GTK_MESSAGE_QUESTION, title, primary,
                                   {{no_label, GTK_RESPONSE_NO}, {yes_label, GTK_RESPONSE_YES}});
-    GtkWidget* top = near ? gtk_widget_get_toplevel(near) : nullptr;
-    if (top && GTK_IS_WINDOW(top))
-        gtk_window_set_transient_for(GTK_WINDOW(box), GTK_WINDOW(top));
-    gtk_window_set_modal(GTK_WINDOW(box), TRUE);
+    make_modal_over(box, near);
     if (secondary)
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", secondary);
     gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_NO);
