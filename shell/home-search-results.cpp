@@ -30,11 +30,8 @@ const char* const kGridIds[] = {
 namespace {
 
 // Whether a widget is shown on its page: it and everything above it up to
-
 // the page are visible.  (The panel area itself is not shown while the home
-
 // page is.)
-
 bool shown_on_page(GtkWidget* w, unsigned page)
 {
     GtkWidget* root = loaded_page(state().builder, page);
@@ -48,11 +45,8 @@ bool shown_on_page(GtkWidget* w, unsigned page)
 }
 
 // Whether the user can open the page: its home-page button and its
-
 // navigation entry are shown (the security module's and the edition's rules
-
 // hide them), and the display page only when its panel came up.
-
 bool page_reachable(unsigned page)
 {
     const PageInfo* info = page_info(page);

@@ -18,10 +18,20 @@ import pyatspi
 PROGRAM = os.path.join(os.environ.get("TARVO_INSTALL_PREFIX", "/usr"), "bin", "tarvo-control-center")
 
 
+def wait_scale():
+    """The factor waits stretch by ($TARVO_WAIT_SCALE, at least 1: the
+    session sets it where the program runs several times slower)."""
+    try:
+        return max(1.0, float(os.environ.get("TARVO_WAIT_SCALE", "1")))
+    except ValueError:
+        return 1.0
+
+
 def wait_for(predicate, timeout=20.0, step=0.1):
     """Polls until predicate() gives a true value (errors count as false:
-    the tree changes while it is read); returns the last value."""
-    end = time.monotonic() + timeout
+    the tree changes while it is read); returns the last value.  The
+    time-out is stretched by wait_scale()."""
+    end = time.monotonic() + timeout * wait_scale()
     while True:
         try:
             value = predicate()

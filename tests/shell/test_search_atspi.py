@@ -22,20 +22,26 @@ class SearchTest(unittest.TestCase):
         self.addCleanup(app.stop)
         return app
 
-    def results(self, app, results_name=RESULTS):
-        """The names of the shown results (empty while the list is hidden)."""
-        node = app.find(None, results_name)
-        if node is None:
+    def results(self, app, results_name=RESULTS, node=None):
+        """The names of the shown results (empty while the list is hidden
+        or while its rows are made again)."""
+        try:
+            node = node or app.find(None, results_name)
+            return [child.name for child in node if child is not None] if node else []
+        except Exception:  # noqa: BLE001 - a row went while it was read
             return []
-        return [child.name for child in node if child is not None]
 
     def search(self, app, text, expect, entry_name=ENTRY, results_name=RESULTS):
         """Types the query and waits until the result `expect` is listed."""
         entry = app.wait_find(None, entry_name)
         entry.queryComponent().grabFocus()
         app.set_text(entry, text)
-        names = wait_for(lambda: (lambda n: n if expect in n else None)(self.results(app, results_name)))
-        self.assertIsNotNone(names, f"{expect!r} not among {self.results(app, results_name)}")
+        # The list is found once (walking every page's tree is slow); its
+        # rows are read from it.
+        listed = app.wait_find(None, results_name)
+        names = wait_for(lambda: (lambda n: n if expect in n else None)(
+            self.results(app, results_name, listed)))
+        self.assertIsNotNone(names, f"{expect!r} not among {self.results(app, results_name, listed)}")
         return entry, names
 
     def test_repeat_lists_the_keyboard_repeat_controls_and_enter_focuses_the_delay(self):
