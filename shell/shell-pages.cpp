@@ -1,9 +1,12 @@
 #include "shell-pages.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell-window.h"
+#include "ui-fragment.h"
 
 namespace tcc {
 
@@ -31,6 +34,7 @@ GtkNotebook* panel_notebook(GtkBuilder* builder)
 struct CachedFile {
     std::string path;
     std::string text;
+    std::optional<UiFragments> parts;  // of `text`
 };
 
 CachedFile& cached_file()
@@ -49,7 +53,13 @@ bool add_objects(GtkBuilder* builder, const char* path, char** ids, GError** err
             return false;
         cache.path = path;
         cache.text.assign(text, length);
+        cache.parts.emplace(cache.text);
     }
+    // Only the objects' own part of the file is parsed.
+    std::vector<std::string_view> wanted(ids, ids + g_strv_length(ids));
+    if (std::optional<std::string> part = cache.parts->fragment(wanted))
+        return gtk_builder_add_objects_from_string(builder, part->data(), part->size(), ids,
+                                                   error) != 0;
     return gtk_builder_add_objects_from_string(builder, cache.text.data(), cache.text.size(), ids,
                                                error) != 0;
 }
