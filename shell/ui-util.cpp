@@ -24,9 +24,26 @@ constexpr ColourRule kForeground{"tcc-fg-", "color", "", "tcc-foreground-class",
 // time, with one provider per rule for the whole run.  Switching a widget's
 // colour then only switches a class, which restyles far less than giving
 // each widget providers of its own.
+std::string colour_class(const ColourRule& rule, const char* colour);
+
+// The backgrounds the panels give their controls (the date page's buttons,
+// the personalization page's marked choices, the autostart and shortcut
+// titles): their rules go on the screen with the first colour, before the
+// window is first drawn.  A provider added to the screen later restyles and
+// measures the whole window again, each time.
+void install_panel_colours()
+{
+    for (const char* colour : {"#f0f0f0", "#ffffff", "#ccddff"})
+        colour_class(kBackground, colour);
+}
+
 std::string colour_class(const ColourRule& rule, const char* colour)
 {
     static std::map<std::string, GtkCssProvider*> providers;
+    if (providers.empty()) {
+        providers.emplace("", nullptr);
+        install_panel_colours();
+    }
     std::string name = rule.prefix;
     for (const char* c = colour; *c; c++)
         name += g_ascii_isalnum(*c) ? *c : '_';

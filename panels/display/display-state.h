@@ -56,6 +56,10 @@ struct App {
     GtkWidget* area;
     CanvasHooks canvas_hooks;
     gboolean ignore_gui_changes;
+    // The lists are made when the page is first shown: until then a new
+    // configuration only marks them out of date.
+    gboolean page_shown;
+    gboolean lists_stale;
     GSettings* settings;          // org.mate.SettingsDaemon.plugins.xrandr
     GSettings* session_settings;  // org.mate.session.required-components
 

@@ -38,6 +38,19 @@ void on_canvas_output_moved(App* app)
     rebuild_gui(app);
 }
 
+// The lists and the output under the window are worked out when the page is
+// first shown (and after that whenever the screen changes): reading every
+// mode and rotation the screen takes is no part of the start-up.
+void on_page_map(GtkWidget*, App* app)
+{
+    app->page_shown = TRUE;
+    if (!app->lists_stale)
+        return;
+    app->lists_stale = FALSE;
+    select_current_output_from_window_position(app);
+    redraw(app);
+}
+
 }  // namespace
 
 std::vector<MateRROutputInfo*> config_outputs(MateRRConfig* config)
@@ -198,6 +211,11 @@ void on_screen_changed(MateRRScreen* scr, gpointer data)
     app->current_configuration = current;
     app->current_output = nullptr;
     forget_applicable();
+    // Without a page to wait for, the lists are made now.
+    if (!app->page_shown && app->notebook) {
+        app->lists_stale = TRUE;
+        return;
+    }
     select_current_output_from_window_position(app);
     redraw(app);
 }
@@ -205,7 +223,7 @@ void on_screen_changed(MateRRScreen* scr, gpointer data)
 gboolean dialog_map_event_cb(GtkWidget* widget, GdkEvent* event, gpointer data)
 {
     auto* app = static_cast<App*>(data);
-    if (app->current_configuration)
+    if (app->current_configuration && (app->page_shown || !app->notebook))
         select_current_output_from_window_position(app);
     return FALSE;
 }
@@ -230,6 +248,8 @@ int add_display_app(GtkBuilder* builder)
     if (app->window)
         g_signal_connect_after(app->window, "map-event", G_CALLBACK(dialog_map_event_cb), app);
     app->notebook = tcc::builder_widget(builder, "notebook_display");
+    if (app->notebook)
+        g_signal_connect(app->notebook, "map", G_CALLBACK(on_page_map), app);
     app->radio_on = tcc::builder_widget(builder, "radiobutton_display_on");
     app->radio_off = tcc::builder_widget(builder, "radiobutton_display_off");
     for (GtkWidget* w : {app->radio_on, app->radio_off})
@@ -331,6 +351,7 @@ int add_display_app(GtkBuilder* builder)
     if (app->apply_button)
         g_signal_connect(app->apply_button, "clicked", G_CALLBACK(apply_button_clicked_cb), app);
 
+    app->page_shown = app->notebook && gtk_widget_get_mapped(app->notebook);
     on_screen_changed(app->screen, app);
     return 1;
 }

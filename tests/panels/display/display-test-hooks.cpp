@@ -21,7 +21,7 @@ void reset_page_for_tests()
     if (app->refresh_source)
         g_source_remove(app->refresh_source);
     end_apply(app);
-    for (GtkWidget* w : {app->window, app->radio_on, app->radio_off, app->combo_display,
+    for (GtkWidget* w : {app->window, app->notebook, app->radio_on, app->radio_off, app->combo_display,
                          app->resolution_combo, app->refresh_combo, app->rotation_combo,
                          app->clone_checkbox, app->primary_button, app->wm_buttons[0],
                          app->wm_buttons[1], app->wm_buttons[2], app->threshold_apply,

@@ -236,6 +236,20 @@ protected:
 
     void SetUp() override
     {
+        start_window();
+        if (HasFatalFailure())
+            return;
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook1")), 1);
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook2")), 11);
+        settle();
+        ASSERT_TRUE(wait_until([] {
+            return tcc::display::page_for_tests()->current_output != nullptr;
+        }));
+    }
+
+    // The window with the page set up, on its home page.
+    void start_window()
+    {
         reset_screen();
         g_remove(monitors_xml().c_str());
         g_remove((monitors_xml() + ".backup").c_str());
@@ -248,12 +262,6 @@ protected:
         ASSERT_EQ(add_display_app(builder), 1);
         gtk_widget_show_all(window);
         ASSERT_TRUE(wait_until([] { return gtk_widget_get_mapped(window); }));
-        gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook1")), 1);
-        gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook2")), 11);
-        settle();
-        ASSERT_TRUE(wait_until([] {
-            return tcc::display::page_for_tests()->current_output != nullptr;
-        }));
     }
 
     void TearDown() override
@@ -314,6 +322,33 @@ TEST_F(DisplayPage, ListsEveryConnectedOutput)
     EXPECT_FALSE(sensitive("primary_button"));
     // Without the chooser program there is no window-manager page.
     EXPECT_EQ(gtk_notebook_get_n_pages(GTK_NOTEBOOK(widget("notebook_display"))), 1);
+}
+
+// The lists are made when the page is first shown (reading every mode and
+// rotation of the screen is no part of the start-up), from the screen as it
+// is then.
+class DisplayPageNotShown : public DisplayPage {
+protected:
+    void SetUp() override
+    {
+        start_window();
+        if (!HasFatalFailure())
+            settle();
+    }
+};
+
+TEST_F(DisplayPageNotShown, ListsFollowTheScreenWhenThePageIsFirstShown)
+{
+    run({"xrandr", "--output", "DUMMY0", "--mode", "1280x1024"});
+    ASSERT_TRUE(wait_until([] { return geometry("DUMMY0").width == 1280; }));
+    EXPECT_EQ(tcc::display::page_for_tests()->current_output, nullptr);
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook1")), 1);
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook2")), 11);
+    ASSERT_TRUE(wait_until([] {
+        return tcc::display::page_for_tests()->current_output != nullptr;
+    }));
+    EXPECT_EQ(combo_active_text("combobox_display"), combo_texts("combobox_display")[0]);
+    EXPECT_EQ(combo_active_text("resolution_combo"), "1280 x 1024");
 }
 
 // The page needs no more room than a 1024 x 768 screen, or a 1920 x 1080 one
