@@ -26,14 +26,15 @@ constexpr ColourRule kForeground{"tcc-fg-", "color", "", "tcc-foreground-class",
 // each widget providers of its own.
 std::string colour_class(const ColourRule& rule, const char* colour);
 
-// The backgrounds the panels give their controls (the date page's buttons,
-// the personalization page's marked choices, the autostart and shortcut
-// titles): their rules go on the screen with the first colour, before the
-// window is first drawn.  A provider added to the screen later restyles and
-// measures the whole window again, each time.
-void install_panel_colours()
+// The backgrounds given after the first frame (the navigation's rows and
+// the chosen one, the date page's buttons, the personalization page's marked
+// choices, the autostart and shortcut titles): their rules go on the screen
+// with the first colour, before the window is first drawn.  A provider added
+// to the screen later restyles and measures the whole window again, each
+// time.
+void install_later_colours()
 {
-    for (const char* colour : {"#f0f0f0", "#ffffff", "#ccddff"})
+    for (const char* colour : {"#f2f2f2", "#c0ddf9", "#f0f0f0", "#ffffff", "#ccddff"})
         colour_class(kBackground, colour);
 }
 
@@ -42,7 +43,7 @@ std::string colour_class(const ColourRule& rule, const char* colour)
     static std::map<std::string, GtkCssProvider*> providers;
     if (providers.empty()) {
         providers.emplace("", nullptr);
-        install_panel_colours();
+        install_later_colours();
     }
     std::string name = rule.prefix;
     for (const char* c = colour; *c; c++)

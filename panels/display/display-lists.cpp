@@ -42,6 +42,7 @@ struct ListState {
     std::vector<ListRow> rows;
     GCallback handler = nullptr;
     App* app = nullptr;
+    bool told_style = false;  // the combo was told of its list style
 };
 
 std::unordered_map<GtkWidget*, ListState>& lists()
@@ -63,9 +64,6 @@ void use_list_style(GtkWidget* combo)
     gtk_style_context_add_provider(gtk_widget_get_style_context(combo),
                                    GTK_STYLE_PROVIDER(list_style),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    // The combo reads the style only when told it changed, which GTK does
-    // later: tell it now, before the rows come.
-    g_signal_emit_by_name(combo, "style-updated");
 }
 
 // The row to add, unless a row with its text is there already.
@@ -94,6 +92,13 @@ void show_rows(GtkWidget* combo, std::vector<ListRow> rows,
     GtkTreeModel* model = gtk_combo_box_get_model(box);
     g_signal_handlers_block_by_func(combo, (gpointer)state.handler, state.app);
     if (rows != state.rows) {
+        // The combo reads its style only when told it changed, which GTK
+        // does later: tell it before the first rows come (not at set-up,
+        // where working out the style of a page not yet shown is dear).
+        if (!state.told_style) {
+            state.told_style = true;
+            g_signal_emit_by_name(combo, "style-updated");
+        }
         // Filled while detached, so that the combo takes in the rows once.
         g_object_ref(model);
         gtk_combo_box_set_model(box, nullptr);
