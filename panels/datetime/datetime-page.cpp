@@ -26,6 +26,7 @@ constexpr const char* kDateFormatSchema = "org.mate.SettingsDaemon.plugins.datet
 constexpr const char* kCustomDateFormat = "custom-date-format";
 
 constexpr const char* kControlBackground = "#f0f0f0";
+constexpr int kMonthColumns = 3;  // of the month list's menu
 
 gboolean restart_clock_cb(gpointer)
 {
@@ -144,6 +145,8 @@ void add_time_and_data_app(GtkBuilder* b)
     timedata.td_combo_year = fetch(b, "td_combo_year");
     connect(timedata.td_combo_year, "changed", G_CALLBACK(year_combo_changed));
     timedata.td_combo_month = fetch(b, "td_combo_month");
+    if (timedata.td_combo_month && GTK_IS_COMBO_BOX(timedata.td_combo_month))
+        gtk_combo_box_set_wrap_width(GTK_COMBO_BOX(timedata.td_combo_month), kMonthColumns);
     connect(timedata.td_combo_month, "changed", G_CALLBACK(month_combo_changed));
     timedata.td_month_del_button = fetch(b, "td_month_del_button");
     connect(timedata.td_month_del_button, "clicked", G_CALLBACK(month_del_button_clicked));
