@@ -251,6 +251,10 @@ void set_up_navigation()
     sec_hide();
     init_button_text_color(TCC_BUTTON_TEXT);
     tcc::set_widget_background(fetch("viewport11"), TCC_PAGE_BUTTON_BG);
+    // Made hidden (shell.ui), so that its viewport did not measure it while
+    // it was being made.
+    if (GtkWidget* rows = fetch("nav_box"))
+        gtk_widget_show(rows);
 }
 
 }  // namespace
@@ -313,6 +317,10 @@ void init_mainwindow(void)
     if (!gtk_builder_add_from_file(builder, UIDIR "/shell.ui", &error))
         g_warning("Could not load user interface file: %s", error->message);
     tcc::attach_loaded_pages(builder);
+    // The panel area is made hidden for a start that shows it with the first
+    // page opened; with every page loaded at once it is shown with the rest.
+    if (GtkWidget* area = fetch("panel_area"))
+        gtk_widget_show(area);
 }
 
 void modify_vp_color(void)
