@@ -20,48 +20,72 @@ constexpr ColourRule kBackground{"tcc-bg-", "background-color", "background-imag
                                  "tcc-background-class", " button.combo"};
 constexpr ColourRule kForeground{"tcc-fg-", "color", "", "tcc-foreground-class", nullptr};
 
+std::string class_name(const ColourRule& rule, const char* colour)
+{
+    std::string name = rule.prefix;
+    for (const char* c = colour; *c; c++)
+        name += g_ascii_isalnum(*c) ? *c : '_';
+    return name;
+}
+
+std::string rule_css(const ColourRule& rule, const char* colour)
+{
+    std::string name = class_name(rule, colour);
+    g_autofree char* inner =
+        rule.inner ? g_strdup_printf(", combobox.%s%s", name.c_str(), rule.inner) : g_strdup("");
+    g_autofree char* css = g_strdup_printf(".%s%s { %s: %s; %s }\n", name.c_str(), inner,
+                                           rule.property, colour, rule.extra);
+    return css;
+}
+
+GtkCssProvider* screen_provider(const std::string& css, const char* colours)
+{
+    GtkCssProvider* provider = gtk_css_provider_new();
+    g_autoptr(GError) error = nullptr;
+    if (!gtk_css_provider_load_from_data(provider, css.c_str(), -1, &error))
+        g_warning("Could not use colour %s: %s", colours, error->message);
+    if (GdkScreen* screen = gdk_screen_get_default())
+        gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    return provider;
+}
+
+// The colours the program gives after the first frame as well as before it
+// (the home page's and the navigation's text, the navigation's rows and the
+// chosen one, the date page's buttons, the personalization page's marked
+// choices, the autostart and shortcut titles).  A provider added to the
+// screen after the first frame restyles and measures the whole window again,
+// each time, and every provider is asked for every widget's style: these
+// rules share one, installed with the first colour, before the window is
+// first drawn.
+struct KnownColour {
+    const ColourRule& rule;
+    const char* colour;
+};
+const KnownColour kKnownColours[] = {
+    {kForeground, "#074ca6"}, {kBackground, "#f2f2f2"}, {kBackground, "#c0ddf9"},
+    {kBackground, "#f0f0f0"}, {kBackground, "#ffffff"}, {kBackground, "#ccddff"},
+};
+
 // The style class of a colour; its rule is installed on the screen the first
 // time, with one provider per rule for the whole run.  Switching a widget's
 // colour then only switches a class, which restyles far less than giving
 // each widget providers of its own.
-std::string colour_class(const ColourRule& rule, const char* colour);
-
-// The backgrounds given after the first frame (the navigation's rows and
-// the chosen one, the date page's buttons, the personalization page's marked
-// choices, the autostart and shortcut titles): their rules go on the screen
-// with the first colour, before the window is first drawn.  A provider added
-// to the screen later restyles and measures the whole window again, each
-// time.
-void install_later_colours()
-{
-    for (const char* colour : {"#f2f2f2", "#c0ddf9", "#f0f0f0", "#ffffff", "#ccddff"})
-        colour_class(kBackground, colour);
-}
-
 std::string colour_class(const ColourRule& rule, const char* colour)
 {
-    static std::map<std::string, GtkCssProvider*> providers;
-    if (providers.empty()) {
-        providers.emplace("", nullptr);
-        install_later_colours();
-    }
-    std::string name = rule.prefix;
-    for (const char* c = colour; *c; c++)
-        name += g_ascii_isalnum(*c) ? *c : '_';
-    if (providers.count(name))
-        return name;
-    GtkCssProvider* provider = gtk_css_provider_new();
-    g_autofree char* inner =
-        rule.inner ? g_strdup_printf(", combobox.%s%s", name.c_str(), rule.inner) : g_strdup("");
-    g_autofree char* css = g_strdup_printf(".%s%s { %s: %s; %s }", name.c_str(), inner,
-                                           rule.property, colour, rule.extra);
-    g_autoptr(GError) error = nullptr;
-    if (!gtk_css_provider_load_from_data(provider, css, -1, &error))
-        g_warning("Could not use colour %s: %s", colour, error->message);
-    if (GdkScreen* screen = gdk_screen_get_default())
-        gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
-                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    providers.emplace(name, provider);
+    static std::map<std::string, GtkCssProvider*> providers = [] {
+        std::map<std::string, GtkCssProvider*> known;
+        std::string css;
+        for (const KnownColour& k : kKnownColours)
+            css += rule_css(k.rule, k.colour);
+        GtkCssProvider* shared = screen_provider(css, "of the pages");
+        for (const KnownColour& k : kKnownColours)
+            known.emplace(class_name(k.rule, k.colour), shared);
+        return known;
+    }();
+    std::string name = class_name(rule, colour);
+    if (!providers.count(name))
+        providers.emplace(name, screen_provider(rule_css(rule, colour), colour));
     return name;
 }
 
