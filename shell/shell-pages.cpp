@@ -1,135 +1,11 @@
 #include "shell-pages.h"
 
-#include <algorithm>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "shell-window.h"
 
 namespace tcc {
-
-namespace {
-
-// The end of the markup item (tag, comment, processing instruction, CDATA
-// section) that starts at `at` ('<'), or npos.
-size_t item_end(std::string_view text, size_t at)
-{
-    auto after = [&](std::string_view closing) {
-        size_t end = text.find(closing, at);
-        return end == std::string_view::npos ? end : end + closing.size();
-    };
-    if (text.compare(at, 4, "<!--") == 0)
-        return after("-->");
-    if (text.compare(at, 9, "<![CDATA[") == 0)
-        return after("]]>");
-    if (text.compare(at, 2, "<?") == 0)
-        return after("?>");
-    char quote = 0;
-    for (size_t i = at + 1; i < text.size(); i++) {
-        if (quote)
-            quote = text[i] == quote ? 0 : quote;
-        else if (text[i] == '"' || text[i] == '\'')
-            quote = text[i];
-        else if (text[i] == '>')
-            return i + 1;
-    }
-    return std::string_view::npos;
-}
-
-// The value of attribute `name` in a start tag, or "".
-std::string_view attribute(std::string_view tag, std::string_view name)
-{
-    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
-        size_t eq = at + name.size();
-        if (!g_ascii_isspace(tag[at - 1]) || eq + 1 >= tag.size() || tag[eq] != '=' ||
-            (tag[eq + 1] != '"' && tag[eq + 1] != '\''))
-            continue;
-        size_t end = tag.find(tag[eq + 1], eq + 2);
-        return end == std::string_view::npos ? "" : tag.substr(eq + 2, end - eq - 2);
-    }
-    return "";
-}
-
-std::string_view tag_name(std::string_view tag)
-{
-    size_t start = tag[1] == '/' ? 2 : 1, end = start;
-    while (end < tag.size() && !g_ascii_isspace(tag[end]) && tag[end] != '>' && tag[end] != '/')
-        end++;
-    return tag.substr(start, end - start);
-}
-
-}  // namespace
-
-UiParts split_ui(std::string_view text)
-{
-    UiParts parts;
-    int depth = 0;
-    size_t element_start = 0;
-    std::string_view element_id;
-    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
-        size_t end = item_end(text, at);
-        if (end == std::string_view::npos)
-            return {};
-        std::string_view tag = text.substr(at, end - at);
-        size_t start = at;
-        at = end;
-        if (tag[1] == '!' || tag[1] == '?')
-            continue;  // comments, CDATA sections, declarations
-        if (tag[1] == '/') {
-            if (depth == 0)
-                return {};
-            if (--depth == 0) {
-                parts.tail = start;
-                return tag_name(tag) == "interface" ? parts : UiParts{};
-            }
-            if (depth == 1)
-                parts.elements.push_back({element_id, element_start, end});
-            continue;
-        }
-        bool empty = tag[tag.size() - 2] == '/';
-        if (depth == 0) {
-            if (empty)
-                return {};
-            parts.head = end;
-        } else if (depth == 1) {
-            element_start = start;
-            std::string_view name = tag_name(tag);
-            // objects, menus and templates are built on request; the rest
-            // (requirements) goes with every part
-            element_id = name == "object" || name == "menu" || name == "template"
-                ? attribute(tag, "id")
-                : std::string_view();
-            if (empty)
-                parts.elements.push_back({element_id, element_start, end});
-        }
-        if (!empty)
-            depth++;
-    }
-    return {};
-}
-
-std::string ui_with_only(std::string_view text, const UiParts& parts,
-                         const std::vector<std::string_view>& ids)
-{
-    if (parts.head == 0 || parts.tail < parts.head)
-        return "";
-    std::string out(text.substr(0, parts.head));
-    size_t found = 0;
-    for (const UiParts::Element& e : parts.elements) {
-        bool wanted = std::find(ids.begin(), ids.end(), e.id) != ids.end();
-        if (e.id.empty() || wanted) {
-            out.append(text.substr(e.start, e.end - e.start));
-            out += '\n';
-        }
-        found += wanted && !e.id.empty();
-    }
-    // an id that is not a top-level element (a child of one) needs the file
-    if (found < ids.size())
-        return "";
-    out.append(text.substr(parts.tail));
-    return out;
-}
 
 namespace {
 
@@ -151,13 +27,10 @@ GtkNotebook* panel_notebook(GtkBuilder* builder)
 }
 
 // The file's text while pages are still to be loaded from it: each page's
-// objects are parsed from memory instead of reading the file again, and
-// from a document of their own elements only (the file holds every page:
-// parsing all of it for each page costs more than building the page).
+// objects are parsed from memory instead of reading the file again.
 struct CachedFile {
     std::string path;
     std::string text;
-    UiParts parts;
 };
 
 CachedFile& cached_file()
@@ -176,14 +49,8 @@ bool add_objects(GtkBuilder* builder, const char* path, char** ids, GError** err
             return false;
         cache.path = path;
         cache.text.assign(text, length);
-        cache.parts = split_ui(cache.text);
     }
-    std::vector<std::string_view> wanted;
-    for (char** id = ids; *id; id++)
-        wanted.emplace_back(*id);
-    std::string part = ui_with_only(cache.text, cache.parts, wanted);
-    const std::string& source = part.empty() ? cache.text : part;
-    return gtk_builder_add_objects_from_string(builder, source.data(), source.size(), ids,
+    return gtk_builder_add_objects_from_string(builder, cache.text.data(), cache.text.size(), ids,
                                                error) != 0;
 }
 

@@ -3,9 +3,6 @@
 #include <gtk/gtk.h>
 
 #include <span>
-#include <string>
-#include <string_view>
-#include <vector>
 
 // The pages of the panel notebook as shell.ui holds them: each page is a
 // top-level object "page_scroll_N" (with the adjustments, models and size
@@ -18,26 +15,6 @@ struct ShellPage {
     unsigned page;
     const char* const* objects;  // ids, nullptr-terminated
 };
-
-// The top-level elements of an interface file's text, by byte offsets: the
-// text up to and with the <interface> tag (`head`), each element inside it
-// with its id (objects, menus and templates; other elements have none), and
-// where </interface> starts (`tail`).  All zero when the text is not a
-// well-formed interface.
-struct UiParts {
-    struct Element {
-        std::string_view id;
-        size_t start, end;
-    };
-    size_t head = 0, tail = 0;
-    std::vector<Element> elements;
-};
-UiParts split_ui(std::string_view text);
-
-// An interface file with only the top-level objects named and the elements
-// without an id; "" when one of the ids is not a top-level element.
-std::string ui_with_only(std::string_view text, const UiParts& parts,
-                         const std::vector<std::string_view>& ids);
 
 // Made at build time from shell.ui.
 std::span<const ShellPage> shell_pages();

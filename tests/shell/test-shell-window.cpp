@@ -7,15 +7,12 @@
 
 #include <atomic>
 #include <functional>
-#include <string_view>
 #include <string>
 #include <vector>
 
-#include "config.h"
 #include "shell/command-line.h"
 #include "shell/page-table.h"
 #include "shell/panel-calls.h"
-#include "shell/shell-pages.h"
 #include "shell/shell-window.h"
 #include "shell/ui-util.h"
 #include "support/log-capture.h"
@@ -415,92 +412,6 @@ TEST_F(ShellTest, F1WithAHungGuideServiceDoesNotFreezeTheWindow)
     EXPECT_FALSE(watch.sent_from_handler);
     EXPECT_TRUE(wait_until([] { return !guide_calls().empty(); }));
     EXPECT_FALSE(warned("Could not connect to com.tarvoUserGuide.hotel:"));
-}
-
-// A page's objects are parsed from a document of their own top-level
-// elements: what is cut out, by table.
-struct UiCut {
-    const char* name;
-    const char* text;
-    std::vector<std::string_view> ids;
-    const char* expected;  // "" when the whole file is needed
-};
-
-const char* const kHead = "<?xml version=\"1.0\"?>\n<!-- <object id=\"no\"> -->\n"
-                          "<interface domain=\"d\">";
-const char* const kRequires = "<requires lib=\"gtk+\" version=\"3.24\"/>";
-
-class UiCuts : public testing::TestWithParam<UiCut> {};
-
-TEST_P(UiCuts, OnlyTheNamedTopLevelObjects)
-{
-    std::string text =
-        std::string(kHead) + "\n  " + kRequires + "\n" + GetParam().text + "</interface>\n";
-    tcc::UiParts parts = tcc::split_ui(text);
-    std::string cut = tcc::ui_with_only(text, parts, GetParam().ids);
-    std::string expected = *GetParam().expected
-        ? std::string(kHead) + kRequires + "\n" + GetParam().expected + "</interface>\n"
-        : "";
-    EXPECT_EQ(cut, expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Shell, UiCuts,
-    testing::Values(
-        UiCut{"one_of_two", "<object class=\"A\" id=\"a\"><child><object id=\"c\"/></child></object>\n"
-                            "<object class=\"B\" id=\"b\"/>\n",
-              {"b"}, "<object class=\"B\" id=\"b\"/>\n"},
-        UiCut{"both_in_file_order", "<object id=\"a\"></object><object id=\"b\"></object>",
-              {"b", "a"}, "<object id=\"a\"></object>\n<object id=\"b\"></object>\n"},
-        UiCut{"markup_inside",
-              "<object id=\"a\"><property name=\"p\" x='>'><![CDATA[</object>]]></property>"
-              "<!-- </object> --></object><object id=\"b\"/>",
-              {"a"},
-              "<object id=\"a\"><property name=\"p\" x='>'><![CDATA[</object>]]></property>"
-              "<!-- </object> --></object>\n"},
-        UiCut{"menu_by_id", "<menu id=\"m\"><item/></menu><object id=\"b\"/>", {"m"},
-              "<menu id=\"m\"><item/></menu>\n"},
-        UiCut{"a_child_needs_the_file", "<object id=\"a\"><child><object id=\"c\"/></child></object>",
-              {"c"}, ""},
-        UiCut{"an_unknown_id_needs_the_file", "<object id=\"a\"/>", {"a", "z"}, ""},
-        UiCut{"unclosed_needs_the_file", "<object id=\"a\"><child>", {"a"}, ""},
-        UiCut{"stray_end_needs_the_file", "<object id=\"a\"/></child></object>", {"a"}, ""}),
-    [](const testing::TestParamInfo<UiCut>& info) { return std::string(info.param.name); });
-
-// Every page of the installed file, and the window's own objects, come from
-// a document of their own.
-TEST(ShellPages, EveryPageIsCutFromTheInstalledFile)
-{
-    g_autofree char* text = nullptr;
-    gsize length = 0;
-    ASSERT_TRUE(g_file_get_contents(UIDIR "/shell.ui", &text, &length, nullptr));
-    std::string_view file(text, length);
-    tcc::UiParts parts = tcc::split_ui(file);
-    std::vector<std::vector<std::string_view>> wanted;
-    for (const tcc::ShellPage& page : tcc::shell_pages())
-        wanted.emplace_back(page.objects, page.objects + g_strv_length(const_cast<char**>(page.objects)));
-    const char* const* shell = tcc::shell_objects();
-    wanted.emplace_back(shell, shell + g_strv_length(const_cast<char**>(shell)));
-    for (const auto& ids : wanted) {
-        std::string cut = tcc::ui_with_only(file, parts, ids);
-        ASSERT_FALSE(cut.empty()) << ids[0];
-        EXPECT_LT(cut.size(), length / 2) << ids[0];
-        g_autoptr(GtkBuilder) builder = gtk_builder_new();
-        std::vector<char*> names;
-        for (std::string_view id : ids)
-            names.push_back(g_strndup(id.data(), id.size()));
-        names.push_back(nullptr);
-        g_autoptr(GError) error = nullptr;
-        EXPECT_TRUE(gtk_builder_add_objects_from_string(builder, cut.data(), cut.size(),
-                                                        names.data(), &error))
-            << ids[0] << ": " << (error ? error->message : "");
-        for (char* name : names) {
-            if (name) {
-                EXPECT_NE(gtk_builder_get_object(builder, name), nullptr) << name;
-            }
-            g_free(name);
-        }
-    }
 }
 
 // Last of all: the guide service is ended for good.
