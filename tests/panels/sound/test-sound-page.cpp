@@ -704,7 +704,9 @@ TEST_F(SoundPage, RebuildsFromTheNewServerAfterARestart)
     ASSERT_TRUE(wait_until(
         [&] { return list_text(parts.output_device_list) == "*Null Output A;Null Output B;"; },
         30));
-    EXPECT_EQ(list_text(parts.input_device_list), "*Null Input;");
+    // The sources are announced after the sinks.
+    EXPECT_TRUE(wait_until([&] { return list_text(parts.input_device_list) == "*Null Input;"; }))
+        << list_text(parts.input_device_list);
     EXPECT_TRUE(gtk_widget_get_sensitive(parts.output_volume_bar));
     EXPECT_EQ(gvc_mixer_dialog_get_application_count(page()), 0u);
     Process after("exec pacat -p --client-name=TccAfter </dev/zero");
