@@ -16,8 +16,15 @@
 
 using namespace tcc::keys::tab;
 
+extern "C" void ensure_custom_shortcut_dialog(void)
+{
+    if (!custom_shortcut_dialog)
+        load_dialog();
+}
+
 extern "C" gboolean edit_custom_shortcut(KeyEntry* entry)
 {
+    ensure_custom_shortcut_dialog();
     if (!custom_shortcut_dialog)
         return FALSE;
     GtkEntry* name = GTK_ENTRY(custom_shortcut_name_entry);
@@ -267,6 +274,7 @@ void update_buttons()
 
 void load_dialog()
 {
+    g_clear_object(&shortcut_builder);
     shortcut_builder = gtk_builder_new();
     g_autofree char* path = g_build_filename(UIDIR, "shortcut_dialog.ui", nullptr);
     if (!gtk_builder_add_from_file(shortcut_builder, path, nullptr)) {

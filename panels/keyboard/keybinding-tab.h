@@ -64,7 +64,8 @@ void capture_started(GtkCellRenderer*, GtkCellEditable* editable, gchar*, gpoint
 void cursor_follows_selection(GtkTreeSelection* selection, gpointer);
 
 // The custom-shortcut dialog (custom-shortcut-dialog.cpp), from its
-// interface file, made transient for the main window.
+// interface file, made transient for the main window (when first needed:
+// ensure_custom_shortcut_dialog()).
 void load_dialog();
 // The Edit button: opens the dialog on the selected custom shortcut.
 void edit_selected(GtkWidget*, gpointer);

@@ -195,8 +195,6 @@ extern "C" void init_keybinding_tabs(GtkBuilder* builder)
             G_CALLBACK(+[](GtkTreeSelection*, gpointer) { update_buttons(); }), nullptr);
         gtk_widget_set_sensitive(page.edit_button, FALSE);
     }
-
-    load_dialog();
 }
 
 extern "C" void destroy_keybinding_tabs(GtkBuilder* builder)

@@ -100,6 +100,9 @@ gboolean cb_check_for_uniqueness(GtkTreeModel* model, GtkTreePath* path, GtkTree
 
 void cb_add_button_clicked(GtkWidget* button, GtkBuilder* builder);
 void cb_remove_button_clicked(GtkWidget* button, GtkBuilder* builder);
+// The custom-shortcut dialog is made when it is first needed (it is no part
+// of the page); this makes it now.
+void ensure_custom_shortcut_dialog(void);
 gboolean edit_custom_shortcut(KeyEntry* entry);
 void update_custom_shortcut(GtkTreeModel* model, GtkTreeIter* iter);
 gboolean remove_custom_shortcut(GtkTreeModel* model, GtkTreeIter* iter);

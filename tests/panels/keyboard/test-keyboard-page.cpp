@@ -797,6 +797,7 @@ TEST_F(KeyboardPage, EveryControlHasAnAccessibleNameAndScalesReadWithUnits)
         expect_named_controls(GTK_WIDGET(chooser));
         gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
     });
+    ensure_custom_shortcut_dialog();
     ASSERT_NE(custom_shortcut_dialog, nullptr);
     gtk_entry_set_text(GTK_ENTRY(custom_shortcut_name_entry), "Terminal");
     gtk_entry_set_text(GTK_ENTRY(custom_shortcut_command_entry), "mate-terminal");

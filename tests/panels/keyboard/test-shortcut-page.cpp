@@ -766,6 +766,7 @@ TEST_F(ShortcutPage, EditingAndClearingTheCommandRemovesTheShortcut)
 TEST_F(ShortcutPage, ChosenDesktopFileGivesOnlyItsProgram)
 {
     open_tab();
+    ensure_custom_shortcut_dialog();
     ASSERT_NE(custom_shortcut_dialog, nullptr);
     std::string dir = tcc::test::scratch_dir("programs");
     std::string file = dir + "/viewer.desktop";
