@@ -151,12 +151,13 @@ gboolean set_up_next(gpointer)
         ensure_navigation();
         return G_SOURCE_CONTINUE;
     }
-    auto it = std::find(states().begin(), s.state.end(), SetupState::Waiting);
-    if (it == s.state.end()) {
+    std::vector<SetupState>& state = states();
+    auto it = std::find(state.begin(), state.end(), SetupState::Waiting);
+    if (it == state.end()) {
         all_set_up();
         return G_SOURCE_REMOVE;
     }
-    set_up_entry(size_t(it - s.state.begin()), true);
+    set_up_entry(size_t(it - state.begin()), true);
     if (std::find(s.state.begin(), s.state.end(), SetupState::Waiting) == s.state.end()) {
         all_set_up();
         return G_SOURCE_REMOVE;
