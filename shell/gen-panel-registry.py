@@ -6,7 +6,9 @@ Usage: gen-panel-registry.py REGISTRY OUTPUT [FOLDER]...
 FOLDER names the panel folders that exist in this tree; rows of other
 folders are left out ("outside" rows are always in).  Every set-up, tear-down
 and quit call of a row that is in becomes a plain reference to the function,
-so that a panel that misnames one fails to link."""
+so that a panel that misnames one fails to link.  The table is reached
+through tarvo_panel_table(), the one name the program looks up in the
+panels' module."""
 
 import re
 import sys
@@ -67,7 +69,7 @@ def main():
     rows = [r for r in read_rows(registry) if r["folder"] == "outside" or r["folder"] in present]
 
     out = ["// Made by shell/gen-panel-registry.py from panels/registry.txt: edit that file.",
-           '#include "shell/panel-registry.h"', "", 'extern "C" {']
+           '#include "shell/panel-registry.h"', "", "#include <iterator>", "", 'extern "C" {']
     for r in rows:
         out.append(declaration(r["setup"], r["setup"][2]))
         for key in ("teardown", "quit"):
@@ -90,8 +92,9 @@ def main():
         quit_fn = r["quit"][0] if r["quit"] else "nullptr"
         out.append(f'    {{"{r["folder"]}", {r["page"]}, setup_{i}, "{r["setup"][0]}", {teardown}, '
                    f'{r["rank"]}, {quit_fn}}},')
-    out += ["};", "", "std::span<const PanelEntry> panel_registry()", "{",
-            "    return kPanelRegistry;", "}", "", "}  // namespace tcc", ""]
+    out += ["};", "", "}  // namespace tcc", "",
+            'extern "C" const tcc::PanelEntry* tarvo_panel_table(size_t* count)', "{",
+            "    *count = std::size(tcc::kPanelRegistry);", "    return tcc::kPanelRegistry;", "}", ""]
     text = "\n".join(out)
     with open(output, "w", encoding="utf-8") as f:
         f.write(text)

@@ -11,6 +11,7 @@
 #include "config.h"
 #include "home-search.h"
 #include "panel-registry.h"
+#include "panels-module.h"
 #include "shell-pages.h"
 #include "ui-util.h"
 #include "shell-window.h"
@@ -30,12 +31,27 @@ struct Scheduler {
     // Set up after the first frame: a page goes into notebook2 only when it
     // is opened.
     bool deferred = false;
+    // The panel table comes from the panels' module, which is still loading
+    // before the first frame: the states are made when they are first
+    // needed (the first set-up, a page opened).
+    bool states_pending = false;
+    bool started = false;
 };
 
 Scheduler& scheduler()
 {
     static Scheduler s;
     return s;
+}
+
+std::vector<SetupState>& states()
+{
+    Scheduler& s = scheduler();
+    if (s.states_pending) {
+        s.states_pending = false;
+        s.state.assign(panel_registry().size(), SetupState::Waiting);
+    }
+    return s.state;
 }
 
 constexpr const char* kDisplayFolder = "display";
@@ -76,7 +92,7 @@ void keep_focus_from(GtkWidget* window, GtkWidget* before)
 void set_up_entry(size_t index, bool background = false)
 {
     Scheduler& s = scheduler();
-    if (s.state.size() <= index || s.state[index] == SetupState::Done)
+    if (states().size() <= index || s.state[index] == SetupState::Done)
         return;
     s.state[index] = SetupState::Done;
     const PanelEntry& entry = panel_registry()[index];
@@ -127,18 +143,21 @@ void all_set_up()
 gboolean set_up_next(gpointer)
 {
     Scheduler& s = scheduler();
-    // The navigation first, in a turn of its own.
+    // The navigation first, in a turn of its own, while the panels' module
+    // loads in its thread.
     if (!s.navigation_made) {
         s.navigation_made = true;
+        start_loading_panels();
         ensure_navigation();
         return G_SOURCE_CONTINUE;
     }
-    auto it = std::find(s.state.begin(), s.state.end(), SetupState::Waiting);
-    if (it == s.state.end()) {
+    std::vector<SetupState>& state = states();
+    auto it = std::find(state.begin(), state.end(), SetupState::Waiting);
+    if (it == state.end()) {
         all_set_up();
         return G_SOURCE_REMOVE;
     }
-    set_up_entry(size_t(it - s.state.begin()), true);
+    set_up_entry(size_t(it - state.begin()), true);
     if (std::find(s.state.begin(), s.state.end(), SetupState::Waiting) == s.state.end()) {
         all_set_up();
         return G_SOURCE_REMOVE;
@@ -153,6 +172,8 @@ int run_panel_setup(GtkBuilder* builder)
     Scheduler& s = scheduler();
     s.builder = builder;
     s.deferred = false;
+    s.started = true;
+    s.states_pending = false;
     s.state.assign(panel_registry().size(), SetupState::Waiting);
     for (size_t i = 0; i < s.state.size(); i++)
         set_up_entry(i);
@@ -165,7 +186,9 @@ void defer_panel_setup(GtkBuilder* builder)
     s.builder = builder;
     s.navigation_made = false;
     s.deferred = true;
-    s.state.assign(panel_registry().size(), SetupState::Waiting);
+    s.started = true;
+    s.state.clear();
+    s.states_pending = true;
     // The panel area is not sized or drawn before a page is opened (it is
     // loaded then, when only the window was); the pages without a panel (the
     // outside tools' slots) keep their empty slot.
@@ -181,6 +204,7 @@ namespace {
 gboolean make_navigation(gpointer)
 {
     scheduler().pending.idle_id = 0;
+    start_loading_panels();
     ensure_navigation();
     return G_SOURCE_REMOVE;
 }
@@ -201,7 +225,7 @@ void prepare_panel_page(unsigned page)
 {
     ensure_navigation();
     Scheduler& s = scheduler();
-    if (!s.state.empty())
+    if (s.started)
         if (GtkWidget* area = builder_widget(s.builder, "panel_area"); area && !gtk_widget_get_visible(area)) {
             gtk_widget_set_no_show_all(area, FALSE);
             gtk_widget_show_all(area);
@@ -216,8 +240,8 @@ void prepare_panel_page(unsigned page)
 
 bool panels_waiting(void)
 {
-    const Scheduler& s = scheduler();
-    return std::find(s.state.begin(), s.state.end(), SetupState::Waiting) != s.state.end();
+    const std::vector<SetupState>& state = states();
+    return std::find(state.begin(), state.end(), SetupState::Waiting) != state.end();
 }
 
 bool display_panel_usable(void)
@@ -237,7 +261,7 @@ void run_panel_teardown(GtkBuilder* builder)
     auto registry = panel_registry();
     // Without a start-up that went through here (a page set up on its own)
     // every panel is torn down.
-    if (s.state.empty())
+    if (states().empty() && !s.started)
         s.state.assign(registry.size(), SetupState::Done);
     std::vector<size_t> order;
     for (size_t i = 0; i < s.state.size(); i++)
@@ -255,6 +279,7 @@ void run_panel_teardown(GtkBuilder* builder)
         if (registry[i].quit)
             registry[i].quit();
     s.state.clear();
+    s.started = false;
 }
 
 }  // namespace tcc

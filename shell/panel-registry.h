@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstddef>
 #include <span>
 
 // The panels in the order the shell sets them up, as panels/registry.txt
@@ -18,6 +19,11 @@ struct PanelEntry {
     void (*quit)(void);             // called after every tear-down, or nullptr
 };
 
+// The table, once the panels' module is loaded (panels-module.h): empty
+// when it could not be loaded.
 std::span<const PanelEntry> panel_registry();
 
 }  // namespace tcc
+
+// Defined next to the table, in the panels' module: its rows and their number.
+extern "C" const tcc::PanelEntry* tarvo_panel_table(size_t* count);

@@ -1,6 +1,10 @@
+#include "shell/panels-module.h"
 #include "shell/shell-startup.h"
 
 int main(int argc, char** argv)
 {
-    return tcc::shell_main(argc, argv);
+    int status = tcc::shell_main(argc, argv);
+    // The panels' module may still be loading when the window closes at once.
+    tcc::finish_loading_panels();
+    return status;
 }

@@ -1,13 +1,16 @@
 #!/usr/bin/python3
-'''The program exports the sound page's names that the outside panels may
-reach, and none of the accessors that only its tests use.'''
+'''The program, with its panels' module, exports the sound page's names that
+the outside panels may reach, and none of the accessors that only its tests
+use.'''
 import subprocess
 import sys
 
-program = sys.argv[1]
-out = subprocess.run(['nm', '-D', '--defined-only', program], check=True,
-                     capture_output=True, text=True).stdout
-names = {line.split()[-1] for line in out.splitlines() if line.strip()}
+# The program and its panels' module (loaded into the global scope).
+names = set()
+for program in sys.argv[1:]:
+    out = subprocess.run(['nm', '-D', '--defined-only', program], check=True,
+                         capture_output=True, text=True).stdout
+    names |= {line.split()[-1] for line in out.splitlines() if line.strip()}
 
 wanted = ['add_volume_control_app', 'destroy_volume_control', 'gvc_mixer_dialog_new',
           'gvc_mixer_dialog_set_page', 'top_builder', 'main_builder', 'dialog',
