@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <future>
 
 #include "command-line.h"
 #include "config.h"
@@ -65,10 +66,24 @@ gboolean on_first_draw(GtkWidget* widget, cairo_t*, gpointer)
     return FALSE;
 }
 
+void connected_to_bus(GObject*, GAsyncResult* result, gpointer)
+{
+    // The registration holds its own reference; a bus that cannot be
+    // reached is reported by the registration.
+    g_autoptr(GDBusConnection) connection = g_bus_get_finish(result, nullptr);
+}
+
 }  // namespace
 
 bool shell_setup(int* argc, char*** argv, int* status)
 {
+    // The edition flag (a search through dpkg's status file) and the
+    // session bus's connection (its handshake with the bus, which the single
+    // instance's registration then uses) are made in threads of their own
+    // while GTK starts.
+    std::future<bool> edition = std::async(std::launch::async, [] { return read_edition_flag(); });
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, connected_to_bus, nullptr);
+
     setlocale(LC_ALL, "");
     bindtextdomain(GETTEXT_PACKAGE, LOCALEDIR);
     bind_textdomain_codeset(GETTEXT_PACKAGE, "UTF-8");
@@ -90,7 +105,7 @@ bool shell_setup(int* argc, char*** argv, int* status)
 
     // The edition flag decides what the panels and the navigation show, so
     // it is known before either is built.
-    isPMQ = read_edition_flag() ? 1 : 0;
+    isPMQ = edition.get() ? 1 : 0;
 
     init_mainwindow_without_pages();
 

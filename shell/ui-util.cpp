@@ -99,6 +99,28 @@ GtkWidget* builder_widget(GtkBuilder* builder, const char* id)
     return object ? GTK_WIDGET(object) : nullptr;
 }
 
+GdkPixbuf* home_icon(const char* name)
+{
+    if (!name)
+        return nullptr;
+    g_autofree char* path = g_strconcat("/org/tarvo/control-center/home-icons/", name, nullptr);
+    g_autoptr(GBytes) data = g_resources_lookup_data(path, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    // Two 32-bit little-endian numbers, width and height, then RGBA rows
+    // (data/icons/icon-pixels.py).
+    gsize size = 0;
+    const auto* bytes = static_cast<const guint8*>(data ? g_bytes_get_data(data, &size) : nullptr);
+    if (!bytes || size < 8)
+        return nullptr;
+    guint32 width = GUINT32_FROM_LE(*reinterpret_cast<const guint32*>(bytes));
+    guint32 height = GUINT32_FROM_LE(*reinterpret_cast<const guint32*>(bytes + 4));
+    if (width == 0 || height == 0 || width > 1024 || height > 1024 ||
+        size != 8 + gsize(width) * height * 4)
+        return nullptr;
+    g_autoptr(GBytes) pixels = g_bytes_new_from_bytes(data, 8, size - 8);
+    return gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, int(width), int(height),
+                                     int(width) * 4);
+}
+
 void set_widget_background(GtkWidget* widget, const char* colour)
 {
     set_colour(widget, kBackground, colour);

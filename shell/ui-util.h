@@ -18,6 +18,11 @@ void set_widget_foreground(GtkWidget* widget, const char* colour);
 // The colour last set with set_widget_background(), or nullptr.
 const char* widget_background(GtkWidget* widget);
 
+// A home-page button picture by its name (the installed PNG's name without
+// ".png"), from the pixels compiled into the program: no file is read or
+// decoded.  nullptr when the program has no picture of that name.
+GdkPixbuf* home_icon(const char* name);
+
 // Draws one grey separator line (0.3, 0.3, 0.3; width 0.2) from (x1, y1) to
 // (x2, y2), as every page's heading lines are drawn.
 void draw_separator(cairo_t* cr, double x1, double y1, double x2, double y2);
