@@ -72,6 +72,18 @@ TEST(Startup, PanelsAreSetUpAfterTheFirstFrameInTheFixedOrder)
     EXPECT_EQ(gtk_builder_get_object(builder, "bt_time"), nullptr);
     EXPECT_NE(gtk_builder_get_object(builder, "button1"), nullptr);
     EXPECT_EQ(gtk_window_get_icon_name(GTK_WINDOW(window)), nullptr);
+    // The search field's magnifier is the icon theme's own file, found
+    // without loading the window's icon theme; after the first frame the
+    // field names the icon again.
+    GtkEntry* search = GTK_ENTRY(widget("home_search_entry"));
+    ASSERT_EQ(gtk_entry_get_icon_storage_type(search, GTK_ENTRY_ICON_PRIMARY), GTK_IMAGE_GICON);
+    GIcon* shown = gtk_entry_get_icon_gicon(search, GTK_ENTRY_ICON_PRIMARY);
+    ASSERT_TRUE(G_IS_FILE_ICON(shown));
+    g_autofree char* shown_path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(shown)));
+    g_autoptr(GtkIconInfo) themed = gtk_icon_theme_lookup_icon(
+        gtk_icon_theme_get_default(), "edit-find-symbolic", 16, GTK_ICON_LOOKUP_DIR_LTR);
+    ASSERT_NE(themed, nullptr);
+    EXPECT_STREQ(shown_path, gtk_icon_info_get_filename(themed));
     size_t before_first_frame = size_t(-1);
     g_signal_connect(window, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) -> gboolean {
                          auto* count = static_cast<size_t*>(data);
@@ -88,6 +100,7 @@ TEST(Startup, PanelsAreSetUpAfterTheFirstFrameInTheFixedOrder)
     EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(widget("notebook1"))), 0);
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(window)), "Control Center");
     EXPECT_STREQ(gtk_window_get_icon_name(GTK_WINDOW(window)), "preferences-desktop");
+    EXPECT_STREQ(gtk_entry_get_icon_name(search, GTK_ENTRY_ICON_PRIMARY), "edit-find-symbolic");
     // The navigation came with them and leads to the pages.
     ASSERT_NE(notebook2, nullptr);
     EXPECT_EQ(gtk_widget_get_parent(widget("panel_area")), widget("notebook1"));
