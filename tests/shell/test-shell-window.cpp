@@ -231,6 +231,7 @@ TEST_F(ShellTest, ButtonsHaveTooltipsAndImages)
 TEST_F(ShellTest, HomeButtonsShowTheInstalledPicturesPixels)
 {
     start_shell({.pmq = 1});
+    EXPECT_EQ(gtk_widget_get_parent(widget("home_box")), widget("home_viewport"));
     auto pixels = [](GdkPixbuf* p) {
         std::string rows;
         int stride = gdk_pixbuf_get_rowstride(p), row = gdk_pixbuf_get_width(p) * 4;

@@ -71,6 +71,9 @@ TEST(Startup, PanelsAreSetUpAfterTheFirstFrameInTheFixedOrder)
     EXPECT_EQ(gtk_builder_get_object(builder, "notebook2"), nullptr);
     EXPECT_EQ(gtk_builder_get_object(builder, "bt_time"), nullptr);
     EXPECT_NE(gtk_builder_get_object(builder, "button1"), nullptr);
+    // The home page's contents are in their viewport (shell.ui keeps them
+    // apart until both are made).
+    EXPECT_EQ(gtk_widget_get_parent(widget("home_box")), widget("home_viewport"));
     EXPECT_EQ(gtk_window_get_icon_name(GTK_WINDOW(window)), nullptr);
     // The search field's magnifier is the icon theme's own file, found
     // without loading the window's icon theme; after the first frame the
