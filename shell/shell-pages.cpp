@@ -11,6 +11,7 @@ namespace {
 
 constexpr const char* kPanelArea = "panel_area";
 constexpr const char* kPanelSlot = "panel_slot";
+constexpr const char* kHomeFile = "shell-home.ui";
 
 const ShellPage* find_page(unsigned page)
 {
@@ -125,6 +126,19 @@ GtkWidget* loaded_page(GtkBuilder* builder, unsigned page)
 
 bool load_shell_objects(GtkBuilder* builder, const char* path, GError** error)
 {
+    // The same objects alone in an interface of their own (assemble-ui.py):
+    // only they are parsed before the first frame.
+    g_autofree char* folder = g_path_get_dirname(path);
+    g_autofree char* home = g_build_filename(folder, kHomeFile, nullptr);
+    g_autofree char* text = nullptr;
+    gsize length = 0;
+    if (g_file_get_contents(home, &text, &length, nullptr)) {
+        if (!gtk_builder_add_from_string(builder, text, length, error))
+            return false;
+        put_home_in_viewport(builder);
+        return true;
+    }
+    // Without it, from the whole file.
     std::vector<char*> ids;
     for (const char* const* id = shell_objects(); *id; id++)
         if (g_strcmp0(*id, kPanelArea) != 0)

@@ -13,6 +13,7 @@
 #include "edition-flag.h"
 #include "panel-calls.h"
 #include "shell-window.h"
+#include "ui-util.h"
 
 namespace tcc {
 
@@ -191,6 +192,8 @@ bool shell_setup(int* argc, char*** argv, int* status)
     // it is known before either is built.
     isPMQ = edition.get() ? 1 : 0;
 
+    // The home page's title takes the program's text colour.
+    prepare_foreground(TCC_BUTTON_TEXT);
     init_mainwindow_without_pages();
 
     if (builder) {

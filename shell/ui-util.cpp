@@ -131,6 +131,12 @@ void set_widget_foreground(GtkWidget* widget, const char* colour)
     set_colour(widget, kForeground, colour);
 }
 
+void prepare_foreground(const char* colour)
+{
+    if (colour)
+        colour_class(kForeground, colour);
+}
+
 const char* widget_background(GtkWidget* widget)
 {
     return widget ? static_cast<const char*>(g_object_get_data(G_OBJECT(widget), "tcc-background"))

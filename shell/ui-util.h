@@ -15,6 +15,11 @@ GtkWidget* builder_widget(GtkBuilder* builder, const char* id);
 void set_widget_background(GtkWidget* widget, const char* colour);
 void set_widget_foreground(GtkWidget* widget, const char* colour);
 
+// Installs the rule of a foreground colour now, before the widgets that
+// take it are made: a rule installed later makes every widget's style be
+// worked out again.
+void prepare_foreground(const char* colour);
+
 // The colour last set with set_widget_background(), or nullptr.
 const char* widget_background(GtkWidget* widget);
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "config.h"
 #include "shell/panel-calls.h"
 #include "shell/shell-startup.h"
 #include "shell/shell-window.h"
@@ -122,6 +123,19 @@ TEST(Startup, PanelsAreSetUpAfterTheFirstFrameInTheFixedOrder)
     EXPECT_STREQ(tcc::widget_background(widget("vp_mouse")), TCC_VP_BLUE);
     click("bt_startpage");
     EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(widget("notebook1"))), 0);
+}
+
+// What is parsed before the first frame: the shell's own objects alone,
+// without the panel area and the pages.
+TEST(Startup, HomeInterfaceHoldsOnlyTheHomeObjects)
+{
+    g_autofree char* text = nullptr;
+    ASSERT_TRUE(g_file_get_contents(UIDIR "/shell-home.ui", &text, nullptr, nullptr));
+    std::string home(text);
+    for (const char* id : {"window1", "home_box", "home_search_entry", "button14"})
+        EXPECT_NE(home.find(std::string("id=\"") + id + "\""), std::string::npos) << id;
+    for (const char* id : {"panel_area", "notebook2", "bt_time", "page_scroll_0", "page_slot_0"})
+        EXPECT_EQ(home.find(std::string("id=\"") + id + "\""), std::string::npos) << id;
 }
 
 TEST(Startup, ASecondStartOpensAPageWhosePanelWasNotSetUp)
