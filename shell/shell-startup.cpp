@@ -149,23 +149,31 @@ gboolean on_first_draw(GtkWidget* widget, cairo_t*, gpointer)
     return FALSE;
 }
 
-void connected_to_bus(GObject*, GAsyncResult* result, gpointer)
+// What start-up learns in a thread of its own while GTK starts: the edition
+// flag (a search through dpkg's status file) and the session bus's
+// connection (its handshake with the bus), which the single instance's
+// registration then takes up.
+struct EarlyFacts {
+    bool edition = false;
+    GDBusConnection* bus = nullptr;  // owned; nullptr when it cannot be reached
+};
+
+EarlyFacts learn_early_facts()
 {
-    // The registration holds its own reference; a bus that cannot be
-    // reached is reported by the registration.
-    g_autoptr(GDBusConnection) connection = g_bus_get_finish(result, nullptr);
+    EarlyFacts facts;
+    // A bus that cannot be reached is reported by the registration; without
+    // an address the registration alone tries to find one.
+    if (g_getenv("DBUS_SESSION_BUS_ADDRESS"))
+        facts.bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    facts.edition = read_edition_flag();
+    return facts;
 }
 
 }  // namespace
 
 bool shell_setup(int* argc, char*** argv, int* status)
 {
-    // The edition flag (a search through dpkg's status file) and the
-    // session bus's connection (its handshake with the bus, which the single
-    // instance's registration then uses) are made in threads of their own
-    // while GTK starts.
-    std::future<bool> edition = std::async(std::launch::async, [] { return read_edition_flag(); });
-    g_bus_get(G_BUS_TYPE_SESSION, nullptr, connected_to_bus, nullptr);
+    std::future<EarlyFacts> early = std::async(std::launch::async, learn_early_facts);
 
     setlocale(LC_ALL, "");
     bindtextdomain(GETTEXT_PACKAGE, LOCALEDIR);
@@ -179,9 +187,12 @@ bool shell_setup(int* argc, char*** argv, int* status)
 
     tarvo_init(argc, argv);
 
+    EarlyFacts facts = early.get();
     // A later start hands its request to the running instance before any
     // panel is set up, so it leaves no trace and ends quickly.
-    if (!unique_register()) {
+    bool first = unique_register();
+    g_clear_object(&facts.bus);
+    if (!first) {
         *status = 0;
         return false;
     }
@@ -190,7 +201,7 @@ bool shell_setup(int* argc, char*** argv, int* status)
 
     // The edition flag decides what the panels and the navigation show, so
     // it is known before either is built.
-    isPMQ = edition.get() ? 1 : 0;
+    isPMQ = facts.edition ? 1 : 0;
 
     // The home page's title takes the program's text colour.
     prepare_foreground(TCC_BUTTON_TEXT);
