@@ -377,13 +377,9 @@ void set_button_image(GtkWidget* button, const char* icon)
 {
     if (!button || !GTK_IS_BUTTON(button))
         return;
-    GtkWidget* image = nullptr;
-    if (g_autoptr(GdkPixbuf) pixbuf = tcc::home_icon(icon)) {
-        image = gtk_image_new_from_pixbuf(pixbuf);
-    } else {
-        g_autofree char* path = g_strdup_printf("%s/%s.png", ICONSDIR, icon);
-        image = gtk_image_new_from_file(path);
-    }
+    g_autofree char* path = g_strdup_printf("%s/%s.png", ICONSDIR, icon);
+    g_autoptr(GdkPixbuf) pixbuf = tcc::home_icon(icon, path);
+    GtkWidget* image = pixbuf ? gtk_image_new_from_pixbuf(pixbuf) : gtk_image_new_from_file(path);
     gtk_button_set_image(GTK_BUTTON(button), image);
     gtk_button_set_always_show_image(GTK_BUTTON(button), TRUE);
 }

@@ -1,5 +1,6 @@
 #include "ui-util.h"
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -99,12 +100,20 @@ GtkWidget* builder_widget(GtkBuilder* builder, const char* id)
     return object ? GTK_WIDGET(object) : nullptr;
 }
 
-GdkPixbuf* home_icon(const char* name)
+GdkPixbuf* home_icon(const char* name, const char* path)
 {
-    if (!name)
+    if (!name || !path)
         return nullptr;
-    g_autofree char* path = g_strconcat("/org/tarvo/control-center/home-icons/", name, nullptr);
-    g_autoptr(GBytes) data = g_resources_lookup_data(path, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    g_autofree char* key = g_strconcat("/org/tarvo/control-center/home-icons/", name, nullptr);
+    g_autofree char* png_key = g_strconcat(key, ".png", nullptr);
+    g_autoptr(GBytes) png = g_resources_lookup_data(png_key, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    g_autofree char* file = nullptr;
+    gsize file_size = 0;
+    if (!png || !g_file_get_contents(path, &file, &file_size, nullptr) ||
+        file_size != g_bytes_get_size(png) ||
+        memcmp(file, g_bytes_get_data(png, nullptr), file_size) != 0)
+        return nullptr;
+    g_autoptr(GBytes) data = g_resources_lookup_data(key, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
     // Two 32-bit little-endian numbers, width and height, then RGBA rows
     // (data/icons/icon-pixels.py).
     gsize size = 0;

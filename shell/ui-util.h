@@ -24,9 +24,11 @@ void prepare_foreground(const char* colour);
 const char* widget_background(GtkWidget* widget);
 
 // A home-page button picture by its name (the installed PNG's name without
-// ".png"), from the pixels compiled into the program: no file is read or
-// decoded.  nullptr when the program has no picture of that name.
-GdkPixbuf* home_icon(const char* name);
+// ".png") and its installed file: the pixels compiled into the program when
+// the file is the very PNG they were made from, so that it is not decoded.
+// nullptr when the file is another, missing or unreadable, or the program
+// has no picture of that name (the caller then loads the file itself).
+GdkPixbuf* home_icon(const char* name, const char* path);
 
 // Draws one grey separator line (0.3, 0.3, 0.3; width 0.2) from (x1, y1) to
 // (x2, y2), as every page's heading lines are drawn.

@@ -6,7 +6,8 @@ premultiplied, as GdkPixbuf holds them), after a header of two 32-bit
 little-endian numbers, width and height.  The pictures go into a GResource
 compiled into the program as C source, one entry per picture named
 /org/tarvo/control-center/home-icons/NAME (NAME: the file name without
-".png"), so that the home page shows them without reading or decoding a file
+".png"), with the PNG file itself beside it as NAME.png: the home page shows
+the pixels when the installed file is that very file, without decoding it
 before its first frame.
 
 Usage: icon-pixels.py GLIB-COMPILE-RESOURCES OUTPUT.c PNG...
@@ -91,7 +92,10 @@ def main():
             width, height, pixels = decode_png(path)
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(struct.pack("<II", width, height) + pixels)
+            with open(path, "rb") as source, open(os.path.join(folder, name + ".png"), "wb") as f:
+                f.write(source.read())
             entries.append(f"    <file>{name}</file>")
+            entries.append(f"    <file>{name}.png</file>")
         xml = os.path.join(folder, "home-icons.gresource.xml")
         with open(xml, "w", encoding="utf-8") as f:
             f.write('<?xml version="1.0" encoding="UTF-8"?>\n<gresources>\n'

@@ -227,7 +227,9 @@ TEST_F(ShellTest, ButtonsHaveTooltipsAndImages)
 }
 
 // The pictures compiled into the program are the installed PNGs, pixel for
-// pixel, and the buttons show them; an unknown name has none.
+// pixel, and the buttons show them; they stand in only for the very file
+// they were made from (another picture under the name, a missing file or an
+// unknown name have none: the file itself is then loaded).
 TEST_F(ShellTest, HomeButtonsShowTheInstalledPicturesPixels)
 {
     start_shell({.pmq = 1});
@@ -252,10 +254,14 @@ TEST_F(ShellTest, HomeButtonsShowTheInstalledPicturesPixels)
         EXPECT_EQ(gdk_pixbuf_get_width(shown), gdk_pixbuf_get_width(file)) << icon;
         EXPECT_EQ(gdk_pixbuf_get_height(shown), gdk_pixbuf_get_height(file)) << icon;
         EXPECT_TRUE(pixels(shown) == pixels(file)) << "pixels of " << icon << " differ";
-        g_autoptr(GdkPixbuf) compiled = tcc::home_icon(icon.c_str());
+        g_autoptr(GdkPixbuf) compiled = tcc::home_icon(icon.c_str(), path);
         EXPECT_NE(compiled, nullptr) << icon;
     }
-    EXPECT_EQ(tcc::home_icon("no-such-picture"), nullptr);
+    std::string first(tcc::page_table()[0].icon), second(tcc::page_table()[1].icon);
+    g_autofree char* other = g_strdup_printf("%s/%s.png", ICONSDIR, second.c_str());
+    EXPECT_EQ(tcc::home_icon(first.c_str(), other), nullptr);
+    EXPECT_EQ(tcc::home_icon(first.c_str(), "/nonexistent/picture.png"), nullptr);
+    EXPECT_EQ(tcc::home_icon("no-such-picture", other), nullptr);
 }
 
 // Outside tools start without a shell; the log tells the real outcome.
