@@ -39,6 +39,21 @@ const char* type_name(int type)
 
 void on_adjustment_value_changed(GtkAdjustment* adjustment, GvcBalanceBar* bar);
 
+// The slider's trough is drawn without side details.  The rule goes on each
+// slider (its trough and highlight take their style from it), not on the
+// screen: a provider added to the screen restyles every widget of every
+// window, every page that was opened.
+GtkCssProvider* trough_style()
+{
+    static GtkCssProvider* css = [] {
+        GtkCssProvider* provider = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(
+            provider, "#balance-bar-scale trough highlight { background: none; }", -1, nullptr);
+        return provider;
+    }();
+    return css;
+}
+
 // Shows the map's value; nothing is sent back for it.
 void show_value(GvcBalanceBar* bar)
 {
@@ -169,6 +184,9 @@ void setup(GvcBalanceBar* bar)
     bar->scale = gtk_scale_new(GTK_ORIENTATION_HORIZONTAL, bar->adjustment);
     gtk_widget_set_size_request(bar->scale, 128, -1);
     gtk_widget_set_name(bar->scale, "balance-bar-scale");
+    gtk_style_context_add_provider(gtk_widget_get_style_context(bar->scale),
+                                   GTK_STYLE_PROVIDER(trough_style()),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     gtk_box_pack_start(GTK_BOX(bar->scale_box), bar->scale, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(bar->scale_box), bar->end_box, FALSE, FALSE, 0);
 
@@ -268,16 +286,6 @@ static void gvc_balance_bar_class_init(GvcBalanceBarClass* klass)
         "balance-type", "balance type", "Balance, fade or subwoofer", 0, 2, 0,
         (GParamFlags)(G_PARAM_READWRITE | G_PARAM_CONSTRUCT_ONLY | G_PARAM_STATIC_STRINGS));
     g_object_class_install_properties(object_class, N_PROPS, props);
-
-    // the slider's trough is drawn without side details
-    GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(
-        css, "#balance-bar-scale trough highlight { background: none; }", -1, nullptr);
-    GdkScreen* screen = gdk_screen_get_default();
-    if (screen)
-        gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(css),
-                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(css);
 }
 
 static void gvc_balance_bar_init(GvcBalanceBar* bar)

@@ -45,6 +45,16 @@ void on_monitor_suspended(pa_stream* s, void* userdata)
         show_monitor_value(GVC_MIXER_DIALOG(userdata), -1);
 }
 
+// Whether the level meter's record stream listens to the source and has
+// not failed or ended.
+bool monitors(GvcMixerDialog* dialog, GvcMixerStream* source)
+{
+    GObject* meter = G_OBJECT(dialog->level_meter);
+    auto* s = static_cast<pa_stream*>(g_object_get_data(meter, "pa_stream"));
+    return s && g_object_get_data(meter, "stream") == source &&
+           PA_STREAM_IS_GOOD(pa_stream_get_state(s));
+}
+
 void start_monitor(GvcMixerDialog* dialog, GvcMixerStream* source)
 {
     pa_context* context = gvc_mixer_control_get_pa_context(dialog->control);
@@ -111,8 +121,10 @@ void stop_monitor(GvcMixerDialog* dialog)
 
 void update_input_settings(GvcMixerDialog* dialog)
 {
-    stop_monitor(dialog);
     GvcMixerStream* stream = gvc_mixer_control_get_default_source(dialog->control);
+    // the meter that already listens to this source goes on
+    if (stream == nullptr || !monitors(dialog, stream))
+        stop_monitor(dialog);
     if (stream == nullptr) {
         g_debug("Default source stream not found");
         return;

@@ -28,23 +28,43 @@ GtkWidget* add_balance_bar(GvcMixerDialog* dialog, GvcChannelMap* map, int type)
     return bar;
 }
 
-}  // namespace
-
-void update_output_settings(GvcMixerDialog* dialog)
+bool shows_map(GvcMixerDialog* dialog, GvcChannelMap* map)
 {
-    clear_bar(&dialog->balance_bar);
-    clear_bar(&dialog->fade_bar);
-    clear_bar(&dialog->subwoofer_bar);
-    GvcMixerStream* stream = gvc_mixer_control_get_default_sink(dialog->control);
-    if (stream == nullptr) {
-        g_warning("Default sink stream not found");
-        return;
-    }
+    if (dialog->balance_bar == nullptr)
+        return false;
+    g_autoptr(GvcChannelMap) shown = nullptr;
+    g_object_get(dialog->balance_bar, "channel-map", &shown, nullptr);
+    return shown == map;
+}
+
+void update_output_volume_bar(GvcMixerDialog* dialog, GvcMixerStream* stream)
+{
     gvc_channel_bar_set_base_volume(GVC_CHANNEL_BAR(dialog->output_volume_bar),
                                     gvc_mixer_stream_get_base_volume(stream));
     gvc_channel_bar_set_is_amplified(GVC_CHANNEL_BAR(dialog->output_volume_bar),
                                      gvc_mixer_stream_get_can_decibel(stream));
-    GvcChannelMap* map = gvc_mixer_stream_get_channel_map(stream);
+}
+
+}  // namespace
+
+void update_output_settings(GvcMixerDialog* dialog)
+{
+    GvcMixerStream* stream = gvc_mixer_control_get_default_sink(dialog->control);
+    GvcChannelMap* map = stream ? gvc_mixer_stream_get_channel_map(stream) : nullptr;
+    // A stream keeps its map for its whole life and the bars follow its
+    // values: bars made for the same map stay.
+    if (map && shows_map(dialog, map)) {
+        update_output_volume_bar(dialog, stream);
+        return;
+    }
+    clear_bar(&dialog->balance_bar);
+    clear_bar(&dialog->fade_bar);
+    clear_bar(&dialog->subwoofer_bar);
+    if (stream == nullptr) {
+        g_warning("Default sink stream not found");
+        return;
+    }
+    update_output_volume_bar(dialog, stream);
     if (map == nullptr) {
         g_warning("Default sink stream has no channel map");
         return;

@@ -48,20 +48,33 @@ GtkWidget* widget(const std::string& id)
     return object && GTK_IS_WIDGET(object) ? GTK_WIDGET(object) : nullptr;
 }
 
+// Whether the page holds its controls.  The sound page makes them when the
+// sound server has answered, after the click: until then it is drawn empty,
+// and a visit lasts until it is drawn with them.
+bool filled(const tcc::PageInfo& info)
+{
+    if (info.entry != "data_sound")
+        return true;
+    GtkWidget* place = widget("volume_control_viewport");
+    return place && GTK_IS_BIN(place) && gtk_bin_get_child(GTK_BIN(place));
+}
+
 // A visit of the page behind a home button; a negative time when the button
-// opened nothing or the page was not drawn.
-double visit(GtkWidget* button, unsigned page)
+// opened nothing or the page was not drawn with its controls.
+double visit(GtkWidget* button, const tcc::PageInfo& info)
 {
     show_mainpage();
     wait_for_paint(g_get_monotonic_time());
     gint64 start = g_get_monotonic_time();
     gtk_button_clicked(GTK_BUTTON(button));
     if (gtk_notebook_get_current_page(GTK_NOTEBOOK(notebook1)) != 1 ||
-        gtk_notebook_get_current_page(GTK_NOTEBOOK(notebook2)) != int(page))
+        gtk_notebook_get_current_page(GTK_NOTEBOOK(notebook2)) != int(info.page))
         return -1;
-    GtkWidget* shown = gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook2), int(page));
+    GtkWidget* shown = gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook2), int(info.page));
     double ms = wait_for_paint(start);
-    return shown && gtk_widget_get_mapped(shown) ? ms : -1;
+    while (ms >= 0 && !filled(info) && ms < 5000)
+        ms = wait_for_paint(start);
+    return shown && gtk_widget_get_mapped(shown) && filled(info) ? ms : -1;
 }
 
 }  // namespace
@@ -92,7 +105,7 @@ int main(int argc, char** argv)
         if (!button || !gtk_widget_get_visible(button))
             continue;
         std::string name(info.entry);
-        double first = visit(button, info.page);
+        double first = visit(button, info);
         if (!report.check(first >= 0, name + " opens and draws its page"))
             continue;
         visited++;
@@ -100,7 +113,7 @@ int main(int argc, char** argv)
             continue;
         std::vector<double> later;
         for (int i = 0; i < tcc::bench::rounds(5); i++)
-            later.push_back(visit(button, info.page));
+            later.push_back(visit(button, info));
         std::sort(later.begin(), later.end());
         if (!report.check(later[0] >= 0, name + " opens and draws its page again"))
             continue;

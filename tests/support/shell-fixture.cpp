@@ -173,6 +173,18 @@ bool fits_page_room(GtkWidget* page, int* min_width)
     return page && minimum <= kPageRoomWidth;
 }
 
+Drawing draw_widget(GtkWidget* w)
+{
+    Drawing drawing(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, gtk_widget_get_allocated_width(w),
+                                               gtk_widget_get_allocated_height(w)),
+                    cairo_surface_destroy);
+    cairo_t* cr = cairo_create(drawing.get());
+    gtk_widget_draw(w, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(drawing.get());
+    return drawing;
+}
+
 void close_message_dialogs(int response)
 {
     GList* windows = gtk_window_list_toplevels();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ std::vector<std::string> controls_without_value_text(GtkWidget* root);
 // `page` fits it without scrolling sideways (its minimum width).
 inline constexpr int kPageRoomWidth = 960 - 210 - 10;
 bool fits_page_room(GtkWidget* page, int* min_width = nullptr);
+
+// The widget drawn at its allocated size into an ARGB32 image.
+using Drawing = std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)>;
+Drawing draw_widget(GtkWidget* w);
 
 // Answers (with `response`) every message dialog that is open.
 void close_message_dialogs(int response = GTK_RESPONSE_OK);

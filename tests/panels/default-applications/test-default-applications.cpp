@@ -618,13 +618,9 @@ TEST_F(DefaultAppsPage, HeadingLinesUnderTheSectionLabels)
         const int height = gtk_widget_get_allocated_height(label);
         ASSERT_GT(width, 400);
         ASSERT_GT(height, 22);
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-        cairo_t* cr = cairo_create(surface);
-        gtk_widget_draw(label, cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
+        Drawing drawing = draw_widget(label);
+        const unsigned char* data = cairo_image_surface_get_data(drawing.get());
+        const int stride = cairo_image_surface_get_stride(drawing.get());
         auto alpha = [&](int x, int y) { return data[y * stride + x * 4 + 3]; };
         // The line lies across pixel rows 20 and 21 from x 15 on; nothing
         // else of the label is drawn out there.
@@ -633,7 +629,6 @@ TEST_F(DefaultAppsPage, HeadingLinesUnderTheSectionLabels)
         EXPECT_EQ(alpha(10, 21), 0);
         EXPECT_EQ(alpha(300, 10), 0);
         EXPECT_EQ(alpha(300, 24), 0);
-        cairo_surface_destroy(surface);
     }
 }
 

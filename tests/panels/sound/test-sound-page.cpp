@@ -5,7 +5,10 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+
+#include <pulse/pulseaudio.h>
 
 #include "panels/sound/gvc-balance-bar.h"
 #include "panels/sound/gvc-channel-bar-private.h"
@@ -22,6 +25,7 @@
 #include "support/commands.h"
 #include "support/sound-recording.h"
 #include "support/log-capture.h"
+#include "support/shell-fixture.h"
 #include "support/wait.h"
 
 using tcc::test::clear_log;
@@ -337,6 +341,38 @@ INSTANTIATE_TEST_SUITE_P(Maps, SoundPageMaps,
                                                  "front-center,lfe",
                                                  true, true, true}));
 
+// The default output or input announced again, as the server does when
+// another default comes and goes: the balance bars made for its channel map
+// and the meter's record stream stay.
+TEST_F(SoundPage, SameDefaultsAgainKeepTheBarsAndTheMeter)
+{
+    start_page();
+    ASSERT_TRUE(wait_until([&] {
+        parts_now();
+        return parts.balance_bar && gvc_mixer_dialog_get_monitor(page()) &&
+               pa_stream_get_state(static_cast<pa_stream*>(gvc_mixer_dialog_get_monitor(
+                   page()))) == PA_STREAM_READY;
+    }));
+    GWeakRef balance;
+    g_weak_ref_init(&balance, parts.balance_bar);
+    auto* monitor = static_cast<pa_stream*>(gvc_mixer_dialog_get_monitor(page()));
+    pa_stream_ref(monitor);
+    g_signal_emit_by_name(control(), "default-sink-changed",
+                          gvc_mixer_stream_get_id(gvc_mixer_control_get_default_sink(control())));
+    g_signal_emit_by_name(control(), "default-source-changed",
+                          gvc_mixer_stream_get_id(gvc_mixer_control_get_default_source(control())));
+    spin(0.2);
+    g_autoptr(GObject) kept = G_OBJECT(g_weak_ref_get(&balance));
+    g_weak_ref_clear(&balance);
+    parts_now();
+    EXPECT_NE(kept, nullptr);
+    EXPECT_EQ(static_cast<gpointer>(parts.balance_bar), static_cast<gpointer>(kept));
+    EXPECT_TRUE(gtk_widget_get_sensitive(parts.balance_bar));
+    EXPECT_EQ(gvc_mixer_dialog_get_monitor(page()), monitor);
+    EXPECT_EQ(pa_stream_get_state(monitor), PA_STREAM_READY);
+    pa_stream_unref(monitor);
+}
+
 GtkWidget* scale_in(GtkWidget* root)
 {
     if (GTK_IS_SCALE(root))
@@ -435,6 +471,72 @@ size_t expect_focusables_named(GtkWidget* root)
                                                     << " named \"" << (name ? name : "") << "\"";
     }
     return focusable.size();
+}
+
+// Pixels of a widget's drawing with a clear hue (a highlight in the theme's
+// selection colour, not the greys of a trough, slider or marks).
+int coloured_pixels(GtkWidget* w)
+{
+    tcc::test::Drawing drawing = tcc::test::draw_widget(w);
+    const unsigned char* data = cairo_image_surface_get_data(drawing.get());
+    int stride = cairo_image_surface_get_stride(drawing.get()), count = 0;
+    int width = gtk_widget_get_allocated_width(w), height = gtk_widget_get_allocated_height(w);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            const unsigned char* p = data + y * stride + x * 4;
+            int high = std::max({p[0], p[1], p[2]}), low = std::min({p[0], p[1], p[2]});
+            count += p[3] > 128 && high - low > 60;
+        }
+    return count;
+}
+
+// The page of every notebook above the widget brought forward.
+void show_in_window(GtkWidget* w)
+{
+    for (GtkWidget* child = w; child; child = gtk_widget_get_parent(child))
+        if (GtkWidget* parent = gtk_widget_get_parent(child); parent && GTK_IS_NOTEBOOK(parent))
+            gtk_notebook_set_current_page(GTK_NOTEBOOK(parent),
+                                          gtk_notebook_page_num(GTK_NOTEBOOK(parent), child));
+}
+
+bool drawn(GtkWidget* w)
+{
+    return gtk_widget_get_mapped(w) && gtk_widget_get_allocated_width(w) > 100;
+}
+
+// The balance slider's trough shows no highlight, and its rule stays with
+// the page's sliders: a slider of the same name elsewhere keeps its own (a
+// rule for the whole screen would restyle every widget of every page).
+TEST_F(SoundPage, BalanceTroughRuleStaysWithItsSliders)
+{
+    start_page();
+    ASSERT_TRUE(wait_until([&] {
+        parts_now();
+        return parts.balance_bar != nullptr;
+    }));
+    GtkWidget* balance = scale_in(parts.balance_bar);
+    ASSERT_NE(balance, nullptr);
+    show_in_window(balance);
+    ASSERT_TRUE(wait_until([&] { return drawn(balance); }));
+    ASSERT_TRUE(gtk_widget_is_sensitive(balance));
+    // the same slider, at the same size and value, in a window of its own
+    GtkWidget* other = gtk_offscreen_window_new();
+    GtkWidget* scale = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, -1, 1, 0.5);
+    gtk_widget_set_name(scale, "balance-bar-scale");
+    gtk_scale_set_draw_value(GTK_SCALE(scale), FALSE);
+    for (double at : {-1.0, 0.0, 1.0})
+        gtk_scale_add_mark(GTK_SCALE(scale), at, GTK_POS_BOTTOM, at ? "<small>Mark</small>" : nullptr);
+    gtk_widget_set_size_request(scale, gtk_widget_get_allocated_width(balance),
+                                gtk_widget_get_allocated_height(balance));
+    gtk_range_set_value(GTK_RANGE(scale), gtk_range_get_value(GTK_RANGE(balance)));
+    gtk_container_add(GTK_CONTAINER(other), scale);
+    gtk_widget_show_all(other);
+    ASSERT_TRUE(wait_until([&] { return drawn(scale); }));
+    // the highlight is an outline in the selection colour, not filled
+    int plain = coloured_pixels(scale), page = coloured_pixels(balance);
+    EXPECT_GT(page, 0);
+    EXPECT_LT(page, plain);
+    gtk_widget_destroy(other);
 }
 
 // Every control of every tab that takes the focus says what it is for, and
@@ -602,7 +704,9 @@ TEST_F(SoundPage, RebuildsFromTheNewServerAfterARestart)
     ASSERT_TRUE(wait_until(
         [&] { return list_text(parts.output_device_list) == "*Null Output A;Null Output B;"; },
         30));
-    EXPECT_EQ(list_text(parts.input_device_list), "*Null Input;");
+    // The sources are announced after the sinks.
+    EXPECT_TRUE(wait_until([&] { return list_text(parts.input_device_list) == "*Null Input;"; }))
+        << list_text(parts.input_device_list);
     EXPECT_TRUE(gtk_widget_get_sensitive(parts.output_volume_bar));
     EXPECT_EQ(gvc_mixer_dialog_get_application_count(page()), 0u);
     Process after("exec pacat -p --client-name=TccAfter </dev/zero");
