@@ -11,7 +11,12 @@ notebook, so that the shell can load a page's objects only when the page is
 needed.  TABLE, a C++ source, lists the objects of each page and the shell's
 own top-level objects for that.
 
-Usage: assemble-ui.py TEMPLATE OUTPUT TABLE [PAGE=FRAGMENT]..."""
+HOME is an interface of its own with only what the window shows first: the
+shell's top-level objects without the panel area ("panel_area", the
+navigation and the panel notebook).  The builder then parses only them before
+the first frame instead of passing over every page of OUTPUT.
+
+Usage: assemble-ui.py TEMPLATE OUTPUT TABLE HOME [PAGE=FRAGMENT]..."""
 
 import re
 import sys
@@ -19,6 +24,9 @@ import xml.etree.ElementTree as ET
 
 # Slots filled at run time by the outside panel libraries, or holding the
 # pages of the outside tools.
+# The shell's top-level object that HOME leaves out.
+PANEL_AREA = "panel_area"
+
 FIXED_SLOTS = {1: "users_page", 4: "network_tool_page", 7: "printer_page", 12: "power_page"}
 
 PLACEHOLDER = """<object class="GtkBox" id="{id}">
@@ -63,11 +71,27 @@ def write_table(path, shell_ids, page_ids):
         f.write("\n".join(out))
 
 
+def write_home(path, interface):
+    root = ET.fromstring(interface.encode("utf-8"))
+    home = ET.Element("interface", root.attrib)
+    for child in root:
+        if child.tag == "requires" or (child.tag == "object" and child.get("id") in HOME_IDS):
+            home.append(child)
+    text = ET.tostring(home, encoding="unicode")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n'
+                "<!-- Made by shell/assemble-ui.py: the home page's part of shell.ui. -->\n")
+        f.write(text + "\n")
+
+
+HOME_IDS = set()
+
+
 def main():
-    template_path, output_path, table_path = sys.argv[1], sys.argv[2], sys.argv[3]
+    template_path, output_path, table_path, home_path = sys.argv[1:5]
     fragments = {}
     extras = {}
-    for arg in sys.argv[4:]:
+    for arg in sys.argv[5:]:
         page, path = arg.split("=", 1)
         with open(path, encoding="utf-8") as f:
             text = f.read()
@@ -93,6 +117,9 @@ def main():
     pages = sorted(int(p) for p in re.findall(r"<!-- PAGE (\d+) -->", template))
     shell_root = ET.fromstring(re.sub(r"<!-- [A-Z -]+\d* -->", "", template).encode("utf-8"))
     shell_ids = [o.get("id") for o in shell_root if o.tag == "object"]
+    if PANEL_AREA not in shell_ids:
+        sys.exit(f"{template_path}: no top-level object {PANEL_AREA}")
+    HOME_IDS.update(i for i in shell_ids if i != PANEL_AREA)
 
     top_level = []
     page_ids = {}
@@ -114,6 +141,7 @@ def main():
     with open(output_path, "w", encoding="utf-8") as f:
         f.write(result)
     write_table(table_path, shell_ids, page_ids)
+    write_home(home_path, result)
 
 
 if __name__ == "__main__":

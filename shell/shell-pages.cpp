@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kPanelArea = "panel_area";
 constexpr const char* kPanelSlot = "panel_slot";
+constexpr const char* kHomeFile = "shell-home.ui";
 
 const ShellPage* find_page(unsigned page)
 {
@@ -73,6 +74,18 @@ void forget_file_when_done(GtkBuilder* builder)
     cached_file() = CachedFile{};
 }
 
+// Puts the home page's contents into their viewport, once (shell.ui keeps
+// them apart: a viewport given its adjustments with a child measures it).
+void put_home_in_viewport(GtkBuilder* builder)
+{
+    GObject* box = gtk_builder_get_object(builder, "home_box");
+    GObject* viewport = gtk_builder_get_object(builder, "home_viewport");
+    if (!box || !GTK_IS_WIDGET(box) || !viewport || !GTK_IS_CONTAINER(viewport) ||
+        gtk_widget_get_parent(GTK_WIDGET(box)))
+        return;
+    gtk_container_add(GTK_CONTAINER(viewport), GTK_WIDGET(box));
+}
+
 // Puts the panel area into notebook1's second page, in place of its slot,
 // once.
 void put_area_in_slot(GtkBuilder* builder)
@@ -123,12 +136,28 @@ GtkWidget* loaded_page(GtkBuilder* builder, unsigned page)
 
 bool load_shell_objects(GtkBuilder* builder, const char* path, GError** error)
 {
+    // The same objects alone in an interface of their own (assemble-ui.py):
+    // only they are parsed before the first frame.
+    g_autofree char* folder = g_path_get_dirname(path);
+    g_autofree char* home = g_build_filename(folder, kHomeFile, nullptr);
+    g_autofree char* text = nullptr;
+    gsize length = 0;
+    if (g_file_get_contents(home, &text, &length, nullptr)) {
+        if (!gtk_builder_add_from_string(builder, text, length, error))
+            return false;
+        put_home_in_viewport(builder);
+        return true;
+    }
+    // Without it, from the whole file.
     std::vector<char*> ids;
     for (const char* const* id = shell_objects(); *id; id++)
         if (g_strcmp0(*id, kPanelArea) != 0)
             ids.push_back(const_cast<char*>(*id));
     ids.push_back(nullptr);
-    return add_objects(builder, path, ids.data(), error);
+    if (!add_objects(builder, path, ids.data(), error))
+        return false;
+    put_home_in_viewport(builder);
+    return true;
 }
 
 bool panel_area_attached(GtkBuilder* builder)
@@ -189,6 +218,7 @@ GtkWidget* attach_page(GtkBuilder* builder, const char* path, unsigned page)
 
 void attach_loaded_pages(GtkBuilder* builder)
 {
+    put_home_in_viewport(builder);
     put_area_in_slot(builder);
     for (const ShellPage& p : shell_pages())
         put_in_slot(builder, p.page);

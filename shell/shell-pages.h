@@ -20,8 +20,10 @@ struct ShellPage {
 std::span<const ShellPage> shell_pages();
 const char* const* shell_objects();
 
-// Loads the window and the shell's own objects from shell.ui, without the
-// pages and without the panel area.  Returns false (with error set) when the file cannot be loaded.
+// Loads the window and the shell's own objects, without the pages and
+// without the panel area: from shell-home.ui beside shell.ui (the same
+// objects alone), or from shell.ui when that is missing.  Returns false
+// (with error set) when they cannot be loaded.
 bool load_shell_objects(GtkBuilder* builder, const char* path, GError** error);
 
 // The panel area (the navigation row and notebook2) is a top-level object

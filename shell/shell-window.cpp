@@ -386,7 +386,8 @@ void set_button_image(GtkWidget* button, const char* icon)
     if (!button || !GTK_IS_BUTTON(button))
         return;
     g_autofree char* path = g_strdup_printf("%s/%s.png", ICONSDIR, icon);
-    GtkWidget* image = gtk_image_new_from_file(path);
+    g_autoptr(GdkPixbuf) pixbuf = tcc::home_icon(icon, path);
+    GtkWidget* image = pixbuf ? gtk_image_new_from_pixbuf(pixbuf) : gtk_image_new_from_file(path);
     gtk_button_set_image(GTK_BUTTON(button), image);
     gtk_button_set_always_show_image(GTK_BUTTON(button), TRUE);
 }

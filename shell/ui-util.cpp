@@ -1,5 +1,6 @@
 #include "ui-util.h"
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -141,6 +142,36 @@ GtkWidget* builder_widget(GtkBuilder* builder, const char* id)
     return object ? GTK_WIDGET(object) : nullptr;
 }
 
+GdkPixbuf* home_icon(const char* name, const char* path)
+{
+    if (!name || !path)
+        return nullptr;
+    g_autofree char* key = g_strconcat("/org/tarvo/control-center/home-icons/", name, nullptr);
+    g_autofree char* png_key = g_strconcat(key, ".png", nullptr);
+    g_autoptr(GBytes) png = g_resources_lookup_data(png_key, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    g_autofree char* file = nullptr;
+    gsize file_size = 0;
+    if (!png || !g_file_get_contents(path, &file, &file_size, nullptr) ||
+        file_size != g_bytes_get_size(png) ||
+        memcmp(file, g_bytes_get_data(png, nullptr), file_size) != 0)
+        return nullptr;
+    g_autoptr(GBytes) data = g_resources_lookup_data(key, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    // Two 32-bit little-endian numbers, width and height, then RGBA rows
+    // (data/icons/icon-pixels.py).
+    gsize size = 0;
+    const auto* bytes = static_cast<const guint8*>(data ? g_bytes_get_data(data, &size) : nullptr);
+    if (!bytes || size < 8)
+        return nullptr;
+    guint32 width = GUINT32_FROM_LE(*reinterpret_cast<const guint32*>(bytes));
+    guint32 height = GUINT32_FROM_LE(*reinterpret_cast<const guint32*>(bytes + 4));
+    if (width == 0 || height == 0 || width > 1024 || height > 1024 ||
+        size != 8 + gsize(width) * height * 4)
+        return nullptr;
+    g_autoptr(GBytes) pixels = g_bytes_new_from_bytes(data, 8, size - 8);
+    return gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, int(width), int(height),
+                                     int(width) * 4);
+}
+
 void set_widget_background(GtkWidget* widget, const char* colour)
 {
     set_colour(widget, kBackground, colour);
@@ -149,6 +180,12 @@ void set_widget_background(GtkWidget* widget, const char* colour)
 void set_widget_foreground(GtkWidget* widget, const char* colour)
 {
     set_colour(widget, kForeground, colour);
+}
+
+void prepare_foreground(const char* colour)
+{
+    if (colour)
+        colour_class(kForeground, colour);
 }
 
 const char* widget_background(GtkWidget* widget)

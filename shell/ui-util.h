@@ -15,8 +15,20 @@ GtkWidget* builder_widget(GtkBuilder* builder, const char* id);
 void set_widget_background(GtkWidget* widget, const char* colour);
 void set_widget_foreground(GtkWidget* widget, const char* colour);
 
+// Installs the rule of a foreground colour now, before the widgets that
+// take it are made: a rule installed later makes every widget's style be
+// worked out again.
+void prepare_foreground(const char* colour);
+
 // The colour last set with set_widget_background(), or nullptr.
 const char* widget_background(GtkWidget* widget);
+
+// A home-page button picture by its name (the installed PNG's name without
+// ".png") and its installed file: the pixels compiled into the program when
+// the file is the very PNG they were made from, so that it is not decoded.
+// nullptr when the file is another, missing or unreadable, or the program
+// has no picture of that name (the caller then loads the file itself).
+GdkPixbuf* home_icon(const char* name, const char* path);
 
 // Draws one grey separator line (0.3, 0.3, 0.3; width 0.2) from (x1, y1) to
 // (x2, y2), as every page's heading lines are drawn.

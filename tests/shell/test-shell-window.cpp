@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "config.h"
 #include "shell/command-line.h"
 #include "shell/page-table.h"
 #include "shell/panel-calls.h"
@@ -223,6 +224,44 @@ TEST_F(ShellTest, ButtonsHaveTooltipsAndImages)
         EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(image)), GTK_IMAGE_PIXBUF)
             << "icon " << info.icon << " did not load";
     }
+}
+
+// The pictures compiled into the program are the installed PNGs, pixel for
+// pixel, and the buttons show them; they stand in only for the very file
+// they were made from (another picture under the name, a missing file or an
+// unknown name have none: the file itself is then loaded).
+TEST_F(ShellTest, HomeButtonsShowTheInstalledPicturesPixels)
+{
+    start_shell({.pmq = 1});
+    EXPECT_EQ(gtk_widget_get_parent(widget("home_box")), widget("home_viewport"));
+    auto pixels = [](GdkPixbuf* p) {
+        std::string rows;
+        int stride = gdk_pixbuf_get_rowstride(p), row = gdk_pixbuf_get_width(p) * 4;
+        for (int y = 0; y < gdk_pixbuf_get_height(p); y++)
+            rows.append(reinterpret_cast<const char*>(gdk_pixbuf_read_pixels(p)) + y * stride, row);
+        return rows;
+    };
+    for (const auto& info : tcc::page_table()) {
+        std::string icon(info.icon);
+        g_autofree char* path = g_strdup_printf("%s/%s.png", ICONSDIR, icon.c_str());
+        g_autoptr(GError) error = nullptr;
+        g_autoptr(GdkPixbuf) file = gdk_pixbuf_new_from_file(path, &error);
+        ASSERT_NE(file, nullptr) << error->message;
+        ASSERT_TRUE(gdk_pixbuf_get_has_alpha(file)) << icon;
+        GtkWidget* home = widget(std::string(info.home_button).c_str());
+        GdkPixbuf* shown = gtk_image_get_pixbuf(GTK_IMAGE(gtk_button_get_image(GTK_BUTTON(home))));
+        ASSERT_NE(shown, nullptr) << icon;
+        EXPECT_EQ(gdk_pixbuf_get_width(shown), gdk_pixbuf_get_width(file)) << icon;
+        EXPECT_EQ(gdk_pixbuf_get_height(shown), gdk_pixbuf_get_height(file)) << icon;
+        EXPECT_TRUE(pixels(shown) == pixels(file)) << "pixels of " << icon << " differ";
+        g_autoptr(GdkPixbuf) compiled = tcc::home_icon(icon.c_str(), path);
+        EXPECT_NE(compiled, nullptr) << icon;
+    }
+    std::string first(tcc::page_table()[0].icon), second(tcc::page_table()[1].icon);
+    g_autofree char* other = g_strdup_printf("%s/%s.png", ICONSDIR, second.c_str());
+    EXPECT_EQ(tcc::home_icon(first.c_str(), other), nullptr);
+    EXPECT_EQ(tcc::home_icon(first.c_str(), "/nonexistent/picture.png"), nullptr);
+    EXPECT_EQ(tcc::home_icon("no-such-picture", other), nullptr);
 }
 
 // Outside tools start without a shell; the log tells the real outcome.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "config.h"
 #include "shell/panel-calls.h"
 #include "shell/shell-startup.h"
 #include "shell/shell-window.h"
@@ -71,7 +72,22 @@ TEST(Startup, PanelsAreSetUpAfterTheFirstFrameInTheFixedOrder)
     EXPECT_EQ(gtk_builder_get_object(builder, "notebook2"), nullptr);
     EXPECT_EQ(gtk_builder_get_object(builder, "bt_time"), nullptr);
     EXPECT_NE(gtk_builder_get_object(builder, "button1"), nullptr);
+    // The home page's contents are in their viewport (shell.ui keeps them
+    // apart until both are made).
+    EXPECT_EQ(gtk_widget_get_parent(widget("home_box")), widget("home_viewport"));
     EXPECT_EQ(gtk_window_get_icon_name(GTK_WINDOW(window)), nullptr);
+    // The search field's magnifier is the icon theme's own file, found
+    // without loading the window's icon theme; after the first frame the
+    // field names the icon again.
+    GtkEntry* search = GTK_ENTRY(widget("home_search_entry"));
+    ASSERT_EQ(gtk_entry_get_icon_storage_type(search, GTK_ENTRY_ICON_PRIMARY), GTK_IMAGE_GICON);
+    GIcon* shown = gtk_entry_get_icon_gicon(search, GTK_ENTRY_ICON_PRIMARY);
+    ASSERT_TRUE(G_IS_FILE_ICON(shown));
+    g_autofree char* shown_path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(shown)));
+    g_autoptr(GtkIconInfo) themed = gtk_icon_theme_lookup_icon(
+        gtk_icon_theme_get_default(), "edit-find-symbolic", 16, GTK_ICON_LOOKUP_DIR_LTR);
+    ASSERT_NE(themed, nullptr);
+    EXPECT_STREQ(shown_path, gtk_icon_info_get_filename(themed));
     size_t before_first_frame = size_t(-1);
     g_signal_connect(window, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) -> gboolean {
                          auto* count = static_cast<size_t*>(data);
@@ -88,6 +104,7 @@ TEST(Startup, PanelsAreSetUpAfterTheFirstFrameInTheFixedOrder)
     EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(widget("notebook1"))), 0);
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(window)), "Control Center");
     EXPECT_STREQ(gtk_window_get_icon_name(GTK_WINDOW(window)), "preferences-desktop");
+    EXPECT_STREQ(gtk_entry_get_icon_name(search, GTK_ENTRY_ICON_PRIMARY), "edit-find-symbolic");
     // The navigation came with them and leads to the pages.
     ASSERT_NE(notebook2, nullptr);
     EXPECT_EQ(gtk_widget_get_parent(widget("panel_area")), widget("notebook1"));
@@ -106,6 +123,19 @@ TEST(Startup, PanelsAreSetUpAfterTheFirstFrameInTheFixedOrder)
     EXPECT_STREQ(tcc::widget_background(widget("vp_mouse")), TCC_VP_BLUE);
     click("bt_startpage");
     EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(widget("notebook1"))), 0);
+}
+
+// What is parsed before the first frame: the shell's own objects alone,
+// without the panel area and the pages.
+TEST(Startup, HomeInterfaceHoldsOnlyTheHomeObjects)
+{
+    g_autofree char* text = nullptr;
+    ASSERT_TRUE(g_file_get_contents(UIDIR "/shell-home.ui", &text, nullptr, nullptr));
+    std::string home(text);
+    for (const char* id : {"window1", "home_box", "home_search_entry", "button14"})
+        EXPECT_NE(home.find(std::string("id=\"") + id + "\""), std::string::npos) << id;
+    for (const char* id : {"panel_area", "notebook2", "bt_time", "page_scroll_0", "page_slot_0"})
+        EXPECT_EQ(home.find(std::string("id=\"") + id + "\""), std::string::npos) << id;
 }
 
 TEST(Startup, ASecondStartOpensAPageWhosePanelWasNotSetUp)
