@@ -270,7 +270,11 @@ void rebuild_rate_combo(App* app)
         if (int(mate_rr_mode_get_width(m)) != r.width ||
             int(mate_rr_mode_get_height(m)) != r.height)
             continue;
+        // A mode without timings (a virtual screen's) has no rate: its
+        // figure is garbage, never a row.
         int rate = mate_rr_mode_get_freq(m);
+        if (rate <= 0)
+            continue;
         add_row(rows, {rate_text(rate), nullptr, 0, 0, rate, -1});
         if (rate > best)
             best = rate;

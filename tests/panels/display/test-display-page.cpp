@@ -1005,6 +1005,26 @@ TEST(Degraded, MissingWidgetsAndSchemasDoNotStopTheSetUp)
     g_clear_object(&builder);
 }
 
+// Xvfb's modes carry no timings, so the output library works out no rate
+// for them.
+TEST(Degraded, ModesWithoutARateAreNotListed)
+{
+    init_mainwindow();
+    window = widget("window1");
+    ASSERT_EQ(add_display_app(builder), 1);
+    gtk_widget_show_all(window);
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook1")), 1);
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook2")), 11);
+    ASSERT_TRUE(wait_until([] { return tcc::display::page_for_tests()->current_output != nullptr; }));
+    ASSERT_FALSE(combo_texts("resolution_combo").empty());
+    for (const std::string& text : combo_texts("refresh_combo"))
+        EXPECT_GT(std::atoi(text.c_str()), 0) << text;
+    tcc::display::reset_page_for_tests();
+    gtk_widget_destroy(window);
+    window = nullptr;
+    g_clear_object(&builder);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
