@@ -31,10 +31,10 @@ struct Scheduler {
     // Set up after the first frame: a page goes into notebook2 only when it
     // is opened.
     bool deferred = false;
-    // The panel table comes from the panels' module, which is still loading
-    // before the first frame: the states are made when they are first
-    // needed (the first set-up, a page opened).
-    bool states_pending = false;
+    // Between a start (run_panel_setup, defer_panel_setup) and the
+    // tear-down.  The panel table comes from the panels' module, which is
+    // still loading before the first frame: the states are made when they
+    // are first needed (the first set-up, a page opened).
     bool started = false;
 };
 
@@ -47,10 +47,8 @@ Scheduler& scheduler()
 std::vector<SetupState>& states()
 {
     Scheduler& s = scheduler();
-    if (s.states_pending) {
-        s.states_pending = false;
+    if (s.started && s.state.empty())
         s.state.assign(panel_registry().size(), SetupState::Waiting);
-    }
     return s.state;
 }
 
@@ -173,7 +171,6 @@ int run_panel_setup(GtkBuilder* builder)
     s.builder = builder;
     s.deferred = false;
     s.started = true;
-    s.states_pending = false;
     s.state.assign(panel_registry().size(), SetupState::Waiting);
     for (size_t i = 0; i < s.state.size(); i++)
         set_up_entry(i);
@@ -188,7 +185,6 @@ void defer_panel_setup(GtkBuilder* builder)
     s.deferred = true;
     s.started = true;
     s.state.clear();
-    s.states_pending = true;
     // The panel area is not sized or drawn before a page is opened (it is
     // loaded then, when only the window was); the pages without a panel (the
     // outside tools' slots) keep their empty slot.
@@ -261,7 +257,7 @@ void run_panel_teardown(GtkBuilder* builder)
     auto registry = panel_registry();
     // Without a start-up that went through here (a page set up on its own)
     // every panel is torn down.
-    if (states().empty() && !s.started)
+    if (!s.started)
         s.state.assign(registry.size(), SetupState::Done);
     std::vector<size_t> order;
     for (size_t i = 0; i < s.state.size(); i++)

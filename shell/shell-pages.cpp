@@ -142,22 +142,21 @@ bool load_shell_objects(GtkBuilder* builder, const char* path, GError** error)
     g_autofree char* home = g_build_filename(folder, kHomeFile, nullptr);
     g_autofree char* text = nullptr;
     gsize length = 0;
+    bool loaded;
     if (g_file_get_contents(home, &text, &length, nullptr)) {
-        if (!gtk_builder_add_from_string(builder, text, length, error))
-            return false;
-        put_home_in_viewport(builder);
-        return true;
+        loaded = gtk_builder_add_from_string(builder, text, length, error) != 0;
+    } else {
+        // Without it, from the whole file.
+        std::vector<char*> ids;
+        for (const char* const* id = shell_objects(); *id; id++)
+            if (g_strcmp0(*id, kPanelArea) != 0)
+                ids.push_back(const_cast<char*>(*id));
+        ids.push_back(nullptr);
+        loaded = add_objects(builder, path, ids.data(), error);
     }
-    // Without it, from the whole file.
-    std::vector<char*> ids;
-    for (const char* const* id = shell_objects(); *id; id++)
-        if (g_strcmp0(*id, kPanelArea) != 0)
-            ids.push_back(const_cast<char*>(*id));
-    ids.push_back(nullptr);
-    if (!add_objects(builder, path, ids.data(), error))
-        return false;
-    put_home_in_viewport(builder);
-    return true;
+    if (loaded)
+        put_home_in_viewport(builder);
+    return loaded;
 }
 
 bool panel_area_attached(GtkBuilder* builder)

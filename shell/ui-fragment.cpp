@@ -23,7 +23,6 @@ std::size_t tag_end(std::string_view text, std::size_t at)
     return std::string_view::npos;
 }
 
-// The value of attribute `name` in a start tag, or empty.
 // The element's name in a start or end tag.
 std::string_view tag_name(std::string_view tag)
 {
@@ -32,6 +31,7 @@ std::string_view tag_name(std::string_view tag)
     return tag.substr(from, to == std::string_view::npos ? tag.size() - from : to - from);
 }
 
+// The value of attribute `name` in a start tag, or empty.
 std::string attribute(std::string_view tag, std::string_view name)
 {
     std::size_t from = 0;

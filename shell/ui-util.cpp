@@ -1,7 +1,7 @@
 #include "ui-util.h"
 
 #include <cstring>
-#include <map>
+#include <set>
 #include <string>
 
 namespace tcc {
@@ -39,16 +39,16 @@ std::string rule_css(const ColourRule& rule, const char* colour)
     return css;
 }
 
-GtkCssProvider* screen_provider(const std::string& css, const char* colours)
+// Installs the rules on the screen for the whole run.
+void install_on_screen(const std::string& css, const char* colours)
 {
-    GtkCssProvider* provider = gtk_css_provider_new();
+    g_autoptr(GtkCssProvider) provider = gtk_css_provider_new();
     g_autoptr(GError) error = nullptr;
     if (!gtk_css_provider_load_from_data(provider, css.c_str(), -1, &error))
         g_warning("Could not use colour %s: %s", colours, error->message);
     if (GdkScreen* screen = gdk_screen_get_default())
         gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    return provider;
 }
 
 // The colours the program gives after the first frame as well as before it
@@ -74,19 +74,19 @@ const KnownColour kKnownColours[] = {
 // each widget providers of its own.
 std::string colour_class(const ColourRule& rule, const char* colour)
 {
-    static std::map<std::string, GtkCssProvider*> providers = [] {
-        std::map<std::string, GtkCssProvider*> known;
+    static std::set<std::string> installed = [] {
+        std::set<std::string> known;
         std::string css;
-        for (const KnownColour& k : kKnownColours)
+        for (const KnownColour& k : kKnownColours) {
             css += rule_css(k.rule, k.colour);
-        GtkCssProvider* shared = screen_provider(css, "of the pages");
-        for (const KnownColour& k : kKnownColours)
-            known.emplace(class_name(k.rule, k.colour), shared);
+            known.insert(class_name(k.rule, k.colour));
+        }
+        install_on_screen(css, "of the pages");
         return known;
     }();
     std::string name = class_name(rule, colour);
-    if (!providers.count(name))
-        providers.emplace(name, screen_provider(rule_css(rule, colour), colour));
+    if (installed.insert(name).second)
+        install_on_screen(rule_css(rule, colour), colour);
     return name;
 }
 
@@ -170,6 +170,20 @@ GdkPixbuf* home_icon(const char* name, const char* path)
     g_autoptr(GBytes) pixels = g_bytes_new_from_bytes(data, 8, size - 8);
     return gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, int(width), int(height),
                                      int(width) * 4);
+}
+
+void use_list_style(GtkWidget* combo)
+{
+    static GtkCssProvider* list_style = [] {
+        GtkCssProvider* provider = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(
+            provider, "combobox { -GtkComboBox-appears-as-list: true; }", -1, nullptr);
+        return provider;
+    }();
+    if (combo)
+        gtk_style_context_add_provider(gtk_widget_get_style_context(combo),
+                                       GTK_STYLE_PROVIDER(list_style),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 void set_widget_background(GtkWidget* widget, const char* colour)

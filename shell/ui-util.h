@@ -20,6 +20,12 @@ void set_widget_foreground(GtkWidget* widget, const char* colour);
 // worked out again.
 void prepare_foreground(const char* colour);
 
+// Gives a combo the list style: its rows pop up as a scrolled list, not as
+// a menu, which makes a menu item for every row and again on every change
+// of the rows.  The combo takes the style up when its style is next worked
+// out (emit "style-updated" to have it now).
+void use_list_style(GtkWidget* combo);
+
 // The colour last set with set_widget_background(), or nullptr.
 const char* widget_background(GtkWidget* widget);
 

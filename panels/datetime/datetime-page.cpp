@@ -91,17 +91,7 @@ namespace tcc::datetime {
 
 void append_combo_texts(GtkComboBoxText* combo, const std::vector<std::string>& texts)
 {
-    // Long lists pop up as a scrolled list: as a menu the combo would make
-    // a menu item for every row, at start-up and on every change.
-    static GtkCssProvider* list_style = [] {
-        GtkCssProvider* provider = gtk_css_provider_new();
-        gtk_css_provider_load_from_data(provider, "combobox { -GtkComboBox-appears-as-list: true; }",
-                                        -1, nullptr);
-        return provider;
-    }();
-    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(combo)),
-                                   GTK_STYLE_PROVIDER(list_style),
-                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    tcc::use_list_style(GTK_WIDGET(combo));
     // The combo takes up the style only when told its style changed, which
     // GTK does later: until then it is a menu, which makes an item for every
     // row in quadratic time.  Tell it now, before the rows come.

@@ -51,21 +51,6 @@ std::unordered_map<GtkWidget*, ListState>& lists()
     return states;
 }
 
-// Long lists pop up as a scrolled list: as a menu the combo would make a
-// menu item for every row, and again on every change of the rows.
-void use_list_style(GtkWidget* combo)
-{
-    static GtkCssProvider* list_style = [] {
-        GtkCssProvider* provider = gtk_css_provider_new();
-        gtk_css_provider_load_from_data(
-            provider, "combobox { -GtkComboBox-appears-as-list: true; }", -1, nullptr);
-        return provider;
-    }();
-    gtk_style_context_add_provider(gtk_widget_get_style_context(combo),
-                                   GTK_STYLE_PROVIDER(list_style),
-                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-}
-
 // The row to add, unless a row with its text is there already.
 void add_row(std::vector<ListRow>& rows, ListRow row)
 {
@@ -190,7 +175,7 @@ GtkWidget* setup_combo(GtkBuilder* builder, const char* id, int sort_column, GCa
     gtk_cell_layout_clear(GTK_CELL_LAYOUT(combo));
     gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(combo), cell, TRUE);
     gtk_cell_layout_set_attributes(GTK_CELL_LAYOUT(combo), cell, "text", COL_TEXT, nullptr);
-    use_list_style(combo);
+    tcc::use_list_style(combo);
     g_signal_connect(combo, "changed", handler, app);
     lists()[combo] = ListState{{}, handler, app};
     set_accessible_name(combo, accessible_name);
